@@ -1,0 +1,156 @@
+#include "cli/batch_command.h"
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "cli/json_report.h"
+#include "decode/decode_host.h"
+#include "decode/decode_run.h"
+#include "decode/statistics_report.h"
+#include "decode/telemetry_store.h"
+#include "output/cp1252.h"
+#include "output/product_info.h"
+#include "output/settings_file.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] LOG...\n"
+    "\n"
+    "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
+    "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
+    "\n"
+    "  --no-tlm          write no output files\n"
+    "  --call-sign TEXT  call sign for the TLM rows (default: the first line of\n"
+    "                    corvane.ini in the current directory, else QX7ZB)\n"
+    "  --json            print one JSON object per log instead of statistics\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"
+    "\n"
+    "Exit status: 0 every log decoded completely, 1 a run failed, 2 usage error.\n";
+
+struct Options {
+    bool writeTlm = true;
+    bool json = false;
+    bool callSignGiven = false;
+    std::string callSign;
+    std::vector<std::string> logs;
+};
+
+// Stands in for the window: no pointer, no events; the address box is kept
+// from one log to the next as the window keeps it.
+class BatchHost final : public DecodeHost {
+public:
+    BatchHost(bool writeTlm, std::string callSign) : writeTlm_(writeTlm), callSign_(std::move(callSign)) {}
+
+    void SetBusy(bool) override {}
+    void SetAddressText(std::string_view text) override { address_ = text; }
+    void ProcessPendingEvents() override {}
+    bool IsTlmChecked() const override { return writeTlm_; }
+    std::string CallSign() const override { return callSign_; }
+    void EndOfRunRefresh() override {}
+
+    const std::string& Address() const { return address_; }
+
+private:
+    bool writeTlm_;
+    std::string callSign_;
+    std::string address_;
+};
+
+enum class Parse { Run, Help, Version, Error };
+
+Parse ParseArguments(const std::vector<std::string>& arguments, Options& options, std::string& error)
+{
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.logs.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            return Parse::Help;
+        } else if (argument == "--version") {
+            return Parse::Version;
+        } else if (argument == "--no-tlm") {
+            options.writeTlm = false;
+        } else if (argument == "--json") {
+            options.json = true;
+        } else if (argument == "--call-sign") {
+            if (i + 1 == arguments.size()) {
+                error = "--call-sign needs a value";
+                return Parse::Error;
+            }
+            options.callSign = Utf8ToCp1252(arguments[++i]);
+            options.callSignGiven = true;
+        } else {
+            error = "unknown option " + argument;
+            return Parse::Error;
+        }
+    }
+    if (options.logs.empty()) {
+        error = "no log given";
+        return Parse::Error;
+    }
+    return Parse::Run;
+}
+
+std::string DefaultCallSign()
+{
+    const std::string path = (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
+    return ReadSettingsLine(path).value_or(kDefaultCallSign);
+}
+
+void PrintStatistics(std::ostream& out, const TelemetryStore& store, const std::string& logPath)
+{
+    out << logPath << '\n';
+    std::string text;
+    for (const auto& piece : StatisticsReport(store)) {
+        text += piece.Text;
+    }
+    for (const char c : Cp1252ToUtf8(text)) {
+        if (c != '\r') {
+            out << c;
+        }
+    }
+    out << "\n\n";
+}
+
+}  // namespace
+
+int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    std::string error;
+    switch (ParseArguments(arguments, options, error)) {
+    case Parse::Help: out << kUsage; return kExitAllComplete;
+    case Parse::Version: out << "corvane-decode " << kVersionText << '\n'; return kExitAllComplete;
+    case Parse::Error: err << "corvane-decode: " << error << '\n' << kUsage; return kExitUsage;
+    case Parse::Run: break;
+    }
+
+    BatchHost host(options.writeTlm, options.callSignGiven ? options.callSign : DefaultCallSign());
+    const auto store = std::make_unique<TelemetryStore>();
+    int status = kExitAllComplete;
+    for (const std::string& log : options.logs) {
+        store->LogPath = log;
+        const RunResult result = DecodeLogFile(*store, host, log);
+        if (!result.IsComplete()) {
+            status = kExitRunFailed;
+            err << "corvane-decode: " << log << ": "
+                << (result.Message.empty() ? "stopped" : Cp1252ToUtf8(result.Message)) << '\n';
+        }
+        if (options.json) {
+            out << JsonReport(*store, log, result.IsComplete(), host.Address()) << '\n';
+        } else {
+            PrintStatistics(out, *store, log);
+        }
+    }
+    out.flush();
+    return status;
+}
+
+}  // namespace corvane

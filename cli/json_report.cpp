@@ -1,0 +1,61 @@
+#include "cli/json_report.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "decode/telemetry_store.h"
+#include "output/cp1252.h"
+
+namespace corvane {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json RecordJson(const TelemetryStore& store, const FrameRecord& record)
+{
+    return json{
+        {"value", record.Value},
+        {"edac", record.Edac},
+        {"status1", StatusText(record.Status1)},
+        {"status2", StatusText(record.Status2)},
+        {"hex_line", HexLineText(record)},
+        {"timestamp", Cp1252ToUtf8(store.Text(record.Timestamp))},
+    };
+}
+
+}  // namespace
+
+std::string JsonReport(const TelemetryStore& store, const std::string& logPath, bool complete,
+                       const std::string& addressText)
+{
+    json records = json::array();
+    for (int r = 1; r <= store.RecordCount; ++r) {
+        records.push_back(RecordJson(store, store.Records[static_cast<std::size_t>(r)]));
+    }
+    json samples = json::array();
+    for (int c = 0; c < kChannelCount; ++c) {
+        const auto& table = store.SampleTable[c];
+        samples.push_back(std::vector<double>(table.begin() + 1, table.begin() + 1 + store.SampleCount[c]));
+    }
+    const int largestCount = *std::max_element(store.SampleCount.begin(), store.SampleCount.end());
+    json timestamps = json::array();
+    for (int n = 1; n <= largestCount; ++n) {
+        timestamps.push_back(Cp1252ToUtf8(store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)])));
+    }
+    const json report{
+        {"log", logPath},
+        {"complete", complete},
+        {"address", Cp1252ToUtf8(addressText)},
+        {"record_count", store.RecordCount},
+        {"status_frame_count", store.StatusFrameCount},
+        {"time_frame_count", store.TimeFrameCount},
+        {"sample_count", store.SampleCount},
+        {"records", std::move(records)},
+        {"samples", std::move(samples)},
+        {"sample_timestamps", std::move(timestamps)},
+    };
+    // A path given on the command line need not be valid UTF-8.
+    return report.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace corvane

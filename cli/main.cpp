@@ -1,0 +1,11 @@
+#include <clocale>
+#include <iostream>
+
+#include "cli/batch_command.h"
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    std::ios::sync_with_stdio(false);
+    return corvane::RunBatchCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}

@@ -1,0 +1,25 @@
+// The seven housekeeping channels of the boot loader telemetry: their names
+// and units as shown and written, and the conversion of a raw 8-bit reading
+// into engineering units.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace corvane {
+
+inline constexpr int kChannelCount = 7;
+
+// Names are padded with spaces to 19 characters; the padding is part of the
+// name wherever it is shown or written. Texts are Windows-1252 bytes.
+struct ChannelInfo {
+    std::string Name;
+    std::string Unit;
+};
+
+const std::array<ChannelInfo, kChannelCount>& DefaultChannelTable();
+
+// Calibrated value of a raw reading of channel 0..6, unrounded.
+double CalibrateSample(int channel, int raw);
+
+}  // namespace corvane

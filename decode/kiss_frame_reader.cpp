@@ -1,0 +1,94 @@
+#include "decode/kiss_frame_reader.h"
+
+#include <cstring>
+
+namespace corvane {
+
+void KissFrameReader::Reset()
+{
+    framePos_ = 0;
+    escapePending_ = false;
+    inFrame_ = false;
+    aborted_ = false;
+}
+
+bool KissFrameReader::Store(int position, std::uint8_t byte)
+{
+    if (position > kFrameCapacity) {
+        return false;
+    }
+    buffer_[static_cast<std::size_t>(position)] = byte;
+    return true;
+}
+
+KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size_t size,
+                                             std::size_t& consumed)
+{
+    const std::uint8_t* p = data;
+    const std::uint8_t* const end = data + size;
+    consumed = size;
+    if (aborted_) {
+        return Event::Abort;
+    }
+    if (!inFrame_) {
+        const void* open = size == 0 ? nullptr : std::memchr(p, FEND, size);
+        if (open == nullptr) {
+            return Event::None;
+        }
+        p = static_cast<const std::uint8_t*>(open) + 1;
+        inFrame_ = true;
+        framePos_ = 0;
+    }
+    int pos = framePos_;
+    while (p != end) {
+        const std::uint8_t b = *p++;
+        ++pos;
+        bool fits = true;
+        if (b == FESC) {
+            escapePending_ = true;
+            // A reserved position past the buffer means whatever follows
+            // stores beyond 512: the frame is lost already.
+            fits = pos <= kFrameCapacity;
+        } else if ((b == TFEND || b == TFESC) && escapePending_) {
+            escapePending_ = false;
+            if (pos >= 2) {
+                --pos;
+                fits = Store(pos, b == TFEND ? FEND : FESC);
+            } else {
+                // An escape left over from an earlier frame has no position
+                // to complete here: the byte is ordinary content.
+                fits = Store(pos, b);
+            }
+        } else {
+            fits = Store(pos, b);
+        }
+        if (!fits || b == FEND) {
+            framePos_ = pos;
+            inFrame_ = false;
+            aborted_ = !fits;
+            consumed = static_cast<std::size_t>(p - data);
+            return fits ? Event::FrameEnded : Event::Abort;
+        }
+    }
+    framePos_ = pos;
+    return Event::None;
+}
+
+KissFrameReader::Event KissFrameReader::Finish()
+{
+    if (aborted_) {
+        return Event::Abort;
+    }
+    if (!inFrame_) {
+        return Event::None;
+    }
+    inFrame_ = false;
+    ++framePos_;
+    if (framePos_ > kFrameCapacity) {
+        aborted_ = true;
+        return Event::Abort;
+    }
+    return Event::FrameEnded;
+}
+
+}  // namespace corvane

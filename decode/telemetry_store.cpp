@@ -1,0 +1,62 @@
+#include "decode/telemetry_store.h"
+
+#include <algorithm>
+
+#include "decode/frame_decoder.h"
+
+namespace corvane {
+
+TelemetryStore::TelemetryStore()
+    : Records(kTableCapacity + 1),
+      Channels(DefaultChannelTable()),
+      SampleTimestamp(kTableCapacity + 1)
+{
+    for (auto& samples : SampleTable) {
+        samples.assign(kTableCapacity + 1, 0.0);
+    }
+}
+
+std::string_view TelemetryStore::Text(TextRef ref) const
+{
+    return std::string_view(TimestampPool).substr(ref.offset, ref.length);
+}
+
+TextRef TelemetryStore::AddTimestampText(std::string_view text)
+{
+    const TextRef ref{static_cast<std::uint32_t>(TimestampPool.size()),
+                      static_cast<std::uint32_t>(text.size())};
+    TimestampPool.append(text);
+    return ref;
+}
+
+void TelemetryStore::ResetRun()
+{
+    SampleCount.fill(0);
+    RecordCount = 0;
+    TimeFrameCount = 0;
+    StatusFrameCount = 0;
+    std::fill(Records.begin(), Records.end(), FrameRecord{});
+    TimestampPool.clear();
+}
+
+std::string StatusText(std::int16_t status)
+{
+    return status < 0 ? std::string() : std::to_string(status);
+}
+
+std::string HexLineText(const FrameRecord& record)
+{
+    const auto& b = record.HexBytes;
+    switch (record.HexKind) {
+    case HexLineKind::Data:
+        return Hex2(b[0]) + " " + Hex2(b[1]) + "              [data frame channel #" +
+               std::to_string(b[0]) + "]";
+    case HexLineKind::Status:
+        return Hex2(b[0]) + " " + Hex2(b[1]) + " " + Hex2(b[2]) + " " + Hex2(b[3]) +
+               "      [status frame]";
+    case HexLineKind::None: break;
+    }
+    return {};
+}
+
+}  // namespace corvane

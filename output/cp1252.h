@@ -1,0 +1,16 @@
+// Windows-1252, the one-byte code page of every text Corvane reads and
+// writes ("°" is 0xB0), to and from UTF-8 for the window and JSON.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// Characters without a Windows-1252 byte become '?'; malformed UTF-8
+// sequences too.
+std::string Utf8ToCp1252(std::string_view utf8);
+
+}  // namespace corvane

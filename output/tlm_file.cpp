@@ -1,0 +1,93 @@
+#include "output/tlm_file.h"
+
+#include <algorithm>
+
+#include "decode/telemetry_store.h"
+#include "output/number_format.h"
+#include "output/text_file.h"
+
+namespace corvane {
+namespace {
+
+constexpr char kCsvDecimalSeparator = '.';  // a decimal comma would split every value
+constexpr std::size_t kTimestampFirstChar = 5;  // the date after the 5-character prefix
+constexpr std::size_t kTimestampLength = 23;
+
+#ifdef _WIN32
+constexpr std::string_view kPathSeparators = "/\\";
+#else
+constexpr std::string_view kPathSeparators = "/";
+#endif
+
+std::string OutputBase(const std::string& logPath)
+{
+    const auto separator = logPath.find_last_of(kPathSeparators);
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const auto dot = logPath.find('.', nameStart + 1);
+    return dot == std::string::npos ? logPath : logPath.substr(0, dot);
+}
+
+std::string HeaderLine(const TelemetryStore& store)
+{
+    std::string line = "Timestamp,Call";
+    for (const auto& channel : store.Channels) {
+        line += ',';
+        line += CsvField(channel.Name);
+    }
+    line += kLineEnd;
+    return line;
+}
+
+std::int16_t MinimumSampleCount(const TelemetryStore& store)
+{
+    return std::min<std::int16_t>(kTableCapacity,
+                                  *std::min_element(store.SampleCount.begin(), store.SampleCount.end()));
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+void MakeOutputPaths(TelemetryStore& store, const std::string& logPath)
+{
+    const std::string base = OutputBase(logPath);
+    store.TlmPath = base + ".csv";
+    store.InfoPath = base + ".info";
+}
+
+bool WriteTlmFile(TelemetryStore& store, const std::string& callSign)
+{
+    store.MinSampleCount = MinimumSampleCount(store);
+    const std::string call = CsvField(callSign);
+    std::string content = HeaderLine(store);
+    content.reserve(content.size() + static_cast<std::size_t>(store.MinSampleCount) * 80);
+    for (int i = 1; i <= store.MinSampleCount; ++i) {
+        const std::string_view timestamp = store.Text(store.SampleTimestamp[static_cast<std::size_t>(i)]);
+        content += CsvField(timestamp.substr(std::min(kTimestampFirstChar, timestamp.size()),
+                                             kTimestampLength));
+        content += ',';
+        content += call;
+        for (const auto& samples : store.SampleTable) {
+            content += ',';
+            AppendFixed2(content, samples[static_cast<std::size_t>(i)], kCsvDecimalSeparator);
+        }
+        content += kLineEnd;
+    }
+    return ReplaceFile(store.TlmPath, content);
+}
+
+}  // namespace corvane
