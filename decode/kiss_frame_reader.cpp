@@ -3,6 +3,19 @@
 #include <cstring>
 
 namespace corvane {
+namespace {
+
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const std::uint8_t b : {FEND, FESC, TFEND, TFESC}) {
+        special[b] = true;
+    }
+    return special;
+}();
+
+bool IsSpecial(std::uint8_t b) { return kSpecialBytes[b]; }
+
+}  // namespace
 
 void KissFrameReader::Reset()
 {
@@ -10,6 +23,14 @@ void KissFrameReader::Reset()
     escapePending_ = false;
     inFrame_ = false;
     aborted_ = false;
+}
+
+KissFrameReader::Event KissFrameReader::Overflow(int position)
+{
+    framePos_ = position;
+    inFrame_ = false;
+    aborted_ = true;
+    return Event::Abort;
 }
 
 bool KissFrameReader::Store(int position, std::uint8_t byte)
@@ -41,6 +62,20 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
     }
     int pos = framePos_;
     while (p != end) {
+        // Ordinary bytes go to the buffer as they are, a run at a time.
+        const std::uint8_t* const run = p;
+        while (p != end && !IsSpecial(*p)) {
+            ++p;
+        }
+        const int length = static_cast<int>(p - run);
+        if (length > kFrameCapacity - pos) {
+            return Overflow(pos);
+        }
+        std::memcpy(buffer_.data() + pos + 1, run, static_cast<std::size_t>(length));
+        pos += length;
+        if (p == end) {
+            break;
+        }
         const std::uint8_t b = *p++;
         ++pos;
         bool fits = true;
@@ -62,12 +97,14 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
         } else {
             fits = Store(pos, b);
         }
-        if (!fits || b == FEND) {
+        if (!fits) {
+            return Overflow(pos);
+        }
+        if (b == FEND) {
             framePos_ = pos;
             inFrame_ = false;
-            aborted_ = !fits;
             consumed = static_cast<std::size_t>(p - data);
-            return fits ? Event::FrameEnded : Event::Abort;
+            return Event::FrameEnded;
         }
     }
     framePos_ = pos;

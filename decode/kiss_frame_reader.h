@@ -34,7 +34,7 @@ public:
     void Reset();
 
     // Consumes bytes until a frame ends, the frame overflows, or the bytes
-    // run out; `consumed` tells how many were used. Bytes outside a frame
+    // run out; `consumed` tells how many were used (all of them on Abort). Bytes outside a frame
     // are skipped until a FEND opens one. After Abort the reader stays
     // aborted until Reset().
     Event Feed(const std::uint8_t* data, std::size_t size, std::size_t& consumed);
@@ -59,6 +59,7 @@ public:
 
 private:
     bool Store(int position, std::uint8_t byte);
+    Event Overflow(int position);
 
     std::array<std::uint8_t, kFrameCapacity + 1> buffer_{};
     int framePos_ = 0;
