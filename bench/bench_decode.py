@@ -10,10 +10,10 @@ peak resident memory of each program.
 Usage: python3 bench/bench_decode.py [--build build] [--runs 7] [--mb 200]
 """
 import argparse
-import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -22,15 +22,19 @@ SHARED_BENCH = ROOT.parent / "shared" / "bench"
 
 
 def run_once(command):
-    """Wall time in seconds and peak resident memory in MiB of one run."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    code = os.waitstatus_to_exitcode(status)
-    if code not in (0, 1):
+    """Wall time in seconds and peak resident memory in MiB of one run.
+
+    GNU time reports the peak memory: a child forked from this Python
+    process would count the interpreter's pages before its exec."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        completed = subprocess.run(["/usr/bin/time", "-f", "%x %M", "-o", report.name, *command],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        code, peak_kib = (int(field) for field in report.read().split()[-2:])
+    if completed.returncode not in (0, 1) or code not in (0, 1):
         sys.exit(f"{command[0]} failed with exit status {code}")
-    return elapsed, usage.ru_maxrss / 1024.0
+    return elapsed, peak_kib / 1024.0
 
 
 def ensure_log(directory: Path, profile: str, mb: int) -> Path:

@@ -52,7 +52,9 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
         return Event::Abort;
     }
     if (!inFrame_) {
-        const void* open = size == 0 ? nullptr : std::memchr(p, FEND, size);
+        // Frames usually follow each other directly; otherwise skip to the
+        // next FEND.
+        const void* open = size == 0 ? nullptr : *p == FEND ? p : std::memchr(p, FEND, size);
         if (open == nullptr) {
             return Event::None;
         }
@@ -62,21 +64,14 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
     }
     int pos = framePos_;
     while (p != end) {
-        // Ordinary bytes go to the buffer as they are, a run at a time.
-        const std::uint8_t* const run = p;
-        while (p != end && !IsSpecial(*p)) {
-            ++p;
-        }
-        const int length = static_cast<int>(p - run);
-        if (length > kFrameCapacity - pos) {
-            return Overflow(pos);
-        }
-        std::memcpy(buffer_.data() + pos + 1, run, static_cast<std::size_t>(length));
-        pos += length;
-        if (p == end) {
-            break;
-        }
         const std::uint8_t b = *p++;
+        if (!IsSpecial(b)) {
+            if (pos >= kFrameCapacity) {
+                return Overflow(pos + 1);
+            }
+            buffer_[static_cast<std::size_t>(++pos)] = b;
+            continue;
+        }
         ++pos;
         bool fits = true;
         if (b == FESC) {
