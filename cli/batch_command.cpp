@@ -43,7 +43,10 @@ struct Options {
 // from one log to the next as the window keeps it.
 class BatchHost final : public DecodeHost {
 public:
-    BatchHost(bool writeTlm, std::string callSign) : writeTlm_(writeTlm), callSign_(std::move(callSign)) {}
+    BatchHost(bool writeTlm, std::string callSign)
+        : writeTlm_(writeTlm), callSign_(std::move(callSign))
+    {
+    }
 
     void SetBusy(bool) override {}
     void SetAddressText(std::string_view text) override { address_ = text; }
@@ -62,7 +65,8 @@ private:
 
 enum class Parse { Run, Help, Version, Error };
 
-Parse ParseArguments(const std::vector<std::string>& arguments, Options& options, std::string& error)
+Parse ParseArguments(const std::vector<std::string>& arguments, Options& options,
+                     std::string& error)
 {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -100,7 +104,8 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
 
 std::string DefaultCallSign()
 {
-    const std::string path = (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
+    const std::string path =
+        (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
     return ReadSettingsLine(path).value_or(kDefaultCallSign);
 }
 
@@ -126,10 +131,12 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     Options options;
     std::string error;
     switch (ParseArguments(arguments, options, error)) {
-    case Parse::Help: out << kUsage; return kExitAllComplete;
-    case Parse::Version: out << "corvane-decode " << kVersionText << '\n'; return kExitAllComplete;
-    case Parse::Error: err << "corvane-decode: " << error << '\n' << kUsage; return kExitUsage;
-    case Parse::Run: break;
+        case Parse::Help: out << kUsage; return kExitAllComplete;
+        case Parse::Version:
+            out << "corvane-decode " << kVersionText << '\n';
+            return kExitAllComplete;
+        case Parse::Error: err << "corvane-decode: " << error << '\n' << kUsage; return kExitUsage;
+        case Parse::Run: break;
     }
 
     BatchHost host(options.writeTlm, options.callSignGiven ? options.callSign : DefaultCallSign());

@@ -14,6 +14,7 @@ inline constexpr int kExitUsage = 2;
 
 // Runs the command with its arguments (without the program name); returns
 // the exit status.
-int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err);
 
 }  // namespace corvane

@@ -35,12 +35,14 @@ std::string JsonReport(const TelemetryStore& store, const std::string& logPath, 
     json samples = json::array();
     for (int c = 0; c < kChannelCount; ++c) {
         const auto& table = store.SampleTable[c];
-        samples.push_back(std::vector<double>(table.begin() + 1, table.begin() + 1 + store.SampleCount[c]));
+        samples.push_back(
+            std::vector<double>(table.begin() + 1, table.begin() + 1 + store.SampleCount[c]));
     }
     const int largestCount = *std::max_element(store.SampleCount.begin(), store.SampleCount.end());
     json timestamps = json::array();
     for (int n = 1; n <= largestCount; ++n) {
-        timestamps.push_back(Cp1252ToUtf8(store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)])));
+        timestamps.push_back(
+            Cp1252ToUtf8(store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)])));
     }
     const json report{
         {"log", logPath},

@@ -7,5 +7,6 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     std::ios::sync_with_stdio(false);
-    return corvane::RunBatchCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return corvane::RunBatchCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                    std::cerr);
 }

@@ -70,9 +70,10 @@ ScanEnd ScanLog(std::FILE* log, TelemetryStore& store, DecodeHost& host, RunStat
         return ScanEnd::ReadError;
     }
     switch (reader.Finish()) {
-    case KissFrameReader::Event::Abort: return ScanEnd::Abort;
-    case KissFrameReader::Event::FrameEnded: return decode(true) ? ScanEnd::EndOfLog : ScanEnd::Stopped;
-    case KissFrameReader::Event::None: break;
+        case KissFrameReader::Event::Abort: return ScanEnd::Abort;
+        case KissFrameReader::Event::FrameEnded:
+            return decode(true) ? ScanEnd::EndOfLog : ScanEnd::Stopped;
+        case KissFrameReader::Event::None: break;
     }
     return ScanEnd::EndOfLog;
 }
@@ -84,7 +85,10 @@ RunResult Failed(DecodeHost& host, RunOutcome outcome, std::string message)
     return {outcome, std::move(message)};
 }
 
-std::string CannotWrite(const std::string& path) { return kCannotWriteText + path; }
+std::string CannotWrite(const std::string& path)
+{
+    return kCannotWriteText + path;
+}
 
 // The end of a run with the check mark set. A run that began unchecked has
 // no summary header yet: it gets one for this log, never the paths of an
@@ -131,10 +135,10 @@ RunResult DecodeLogFile(TelemetryStore& store, DecodeHost& host, const std::stri
     const ScanEnd end = ScanLog(log.file, store, host, run);
     log.Close();
     switch (end) {
-    case ScanEnd::Abort: return Failed(host, RunOutcome::NoKissFile, kNoKissFileText);
-    case ScanEnd::ReadError: return Failed(host, RunOutcome::CannotReadLog, kCannotReadLogText);
-    case ScanEnd::Stopped: host.SetBusy(false); return {RunOutcome::Stopped, {}};
-    case ScanEnd::EndOfLog: break;
+        case ScanEnd::Abort: return Failed(host, RunOutcome::NoKissFile, kNoKissFileText);
+        case ScanEnd::ReadError: return Failed(host, RunOutcome::CannotReadLog, kCannotReadLogText);
+        case ScanEnd::Stopped: host.SetBusy(false); return {RunOutcome::Stopped, {}};
+        case ScanEnd::EndOfLog: break;
     }
 
     RunResult result{run.Truncated ? RunOutcome::Truncated : RunOutcome::Complete, {}};

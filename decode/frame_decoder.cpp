@@ -41,7 +41,10 @@ bool OpensRecord(const TelemetryStore& store, bool endOfFile)
     return !endOfFile || store.RecordCount == 0;
 }
 
-bool IsFull(std::int16_t count) { return count >= kTableCapacity; }
+bool IsFull(std::int16_t count)
+{
+    return count >= kTableCapacity;
+}
 
 void DecodeTimestamp(TelemetryStore& store, RunState& run)
 {

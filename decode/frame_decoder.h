@@ -14,9 +14,9 @@ class DecodeHost;
 
 // What one run carries from frame to frame besides the store.
 struct RunState {
-    TextRef CurrentTimestamp;     // text of the latest timestamp frame of the run
-    bool Truncated = false;       // a frame was dropped because a table was full
-    bool AddressShown = false;    // the status frame addresses are in the address box
+    TextRef CurrentTimestamp;   // text of the latest timestamp frame of the run
+    bool Truncated = false;     // a frame was dropped because a table was full
+    bool AddressShown = false;  // the status frame addresses are in the address box
 };
 
 // Decodes the frame in store.Reader. `endOfFile` is true for a frame that the

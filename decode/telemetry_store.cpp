@@ -48,13 +48,13 @@ std::string HexLineText(const FrameRecord& record)
 {
     const auto& b = record.HexBytes;
     switch (record.HexKind) {
-    case HexLineKind::Data:
-        return Hex2(b[0]) + " " + Hex2(b[1]) + "              [data frame channel #" +
-               std::to_string(b[0]) + "]";
-    case HexLineKind::Status:
-        return Hex2(b[0]) + " " + Hex2(b[1]) + " " + Hex2(b[2]) + " " + Hex2(b[3]) +
-               "      [status frame]";
-    case HexLineKind::None: break;
+        case HexLineKind::Data:
+            return Hex2(b[0]) + " " + Hex2(b[1]) + "              [data frame channel #" +
+                   std::to_string(b[0]) + "]";
+        case HexLineKind::Status:
+            return Hex2(b[0]) + " " + Hex2(b[1]) + " " + Hex2(b[2]) + " " + Hex2(b[3]) +
+                   "      [status frame]";
+        case HexLineKind::None: break;
     }
     return {};
 }

@@ -47,10 +47,10 @@ struct TelemetryStore {
 
     KissFrameReader Reader;  // frame buffer, frame position and escape state
 
-    std::vector<FrameRecord> Records;                                  // [0] unused
-    std::array<ChannelInfo, kChannelCount> Channels;                   // channel table
-    std::array<std::vector<double>, kChannelCount> SampleTable;        // [c][0] unused
-    std::vector<TextRef> SampleTimestamp;                              // [0] unused
+    std::vector<FrameRecord> Records;                            // [0] unused
+    std::array<ChannelInfo, kChannelCount> Channels;             // channel table
+    std::array<std::vector<double>, kChannelCount> SampleTable;  // [c][0] unused
+    std::vector<TextRef> SampleTimestamp;                        // [0] unused
     std::array<std::int16_t, kChannelCount> SampleCount{};
     std::array<double, kChannelCount> ChannelAverage{};
     std::int16_t MinSampleCount = 0;

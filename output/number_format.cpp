@@ -33,9 +33,8 @@ void AppendFixed2(std::string& out, double value, char decimalSeparator)
     }
     // d.dddddddddddddde+XX: the 15 significant digits and the exponent.
     char scientific[32];
-    const auto written = std::to_chars(scientific, scientific + sizeof scientific,
-                                       std::fabs(value), std::chars_format::scientific,
-                                       kSignificantDigits - 1);
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                       std::chars_format::scientific, kSignificantDigits - 1);
     char digits[kSignificantDigits];
     digits[0] = scientific[0];
     for (int i = 1; i < kSignificantDigits; ++i) {
@@ -68,7 +67,8 @@ void AppendFixed2(std::string& out, double value, char decimalSeparator)
     while (first < length - (kDecimals + 1) && hundredths[first] == '0') {
         ++first;
     }
-    const bool zero = std::all_of(hundredths + first, hundredths + length, [](char c) { return c == '0'; });
+    const bool zero =
+        std::all_of(hundredths + first, hundredths + length, [](char c) { return c == '0'; });
     if (value < 0 && !zero) {
         out += '-';
     }

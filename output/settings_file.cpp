@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "decode/telemetry_store.h"
 #include "decode/decode_run.h"
+#include "decode/telemetry_store.h"
 #include "output/text_file.h"
 
 namespace corvane {
@@ -33,8 +33,7 @@ std::optional<std::string> ReadSettingsLine(const std::string& path)
 
 LoadedSettings LoadSettings(TelemetryStore& store)
 {
-    store.SettingsPath =
-        (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
+    store.SettingsPath = (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
     LoadedSettings loaded;
     if (auto line = ReadSettingsLine(store.SettingsPath)) {
         loaded.CallSign = std::move(*line);

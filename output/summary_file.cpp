@@ -18,7 +18,8 @@ constexpr std::string_view kNoSamplesLine = "no complete data record found";
 
 bool WriteSummaryHeader(const TelemetryStore& store)
 {
-    std::string header = std::string(kProductName) + " Ver. " + kVersionText + "     " + kCreditText;
+    std::string header =
+        std::string(kProductName) + " Ver. " + kVersionText + "     " + kCreditText;
     header += kLineEnd;
     header += kRule;
     header += kLineEnd;

@@ -9,7 +9,7 @@
 namespace corvane {
 namespace {
 
-constexpr char kCsvDecimalSeparator = '.';  // a decimal comma would split every value
+constexpr char kCsvDecimalSeparator = '.';      // a decimal comma would split every value
 constexpr std::size_t kTimestampFirstChar = 5;  // the date after the 5-character prefix
 constexpr std::size_t kTimestampLength = 23;
 
@@ -40,8 +40,8 @@ std::string HeaderLine(const TelemetryStore& store)
 
 std::int16_t MinimumSampleCount(const TelemetryStore& store)
 {
-    return std::min<std::int16_t>(kTableCapacity,
-                                  *std::min_element(store.SampleCount.begin(), store.SampleCount.end()));
+    return std::min<std::int16_t>(
+        kTableCapacity, *std::min_element(store.SampleCount.begin(), store.SampleCount.end()));
 }
 
 }  // namespace
@@ -76,9 +76,10 @@ bool WriteTlmFile(TelemetryStore& store, const std::string& callSign)
     std::string content = HeaderLine(store);
     content.reserve(content.size() + static_cast<std::size_t>(store.MinSampleCount) * 80);
     for (int i = 1; i <= store.MinSampleCount; ++i) {
-        const std::string_view timestamp = store.Text(store.SampleTimestamp[static_cast<std::size_t>(i)]);
-        content += CsvField(timestamp.substr(std::min(kTimestampFirstChar, timestamp.size()),
-                                             kTimestampLength));
+        const std::string_view timestamp =
+            store.Text(store.SampleTimestamp[static_cast<std::size_t>(i)]);
+        content += CsvField(
+            timestamp.substr(std::min(kTimestampFirstChar, timestamp.size()), kTimestampLength));
         content += ',';
         content += call;
         for (const auto& samples : store.SampleTable) {

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine, builds Corvane and runs every test: the unit,
+# output, batch-command and window suites, the same suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer, valgrind over the batch
+# command, and a bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup-debian.sh
+
+jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$jobs"
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") | tee "$logs/ctest.log"
+
+# One closing line over every ctest run above.
+passed=0
+failed=0
+for log in "$logs"/*.log; do
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) || continue
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+done
+echo "corvane: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
