@@ -1,0 +1,78 @@
+// corvane-screenshot: opens the real main window, decodes a log through its
+// "Open" command with "Write TLM File" off, and saves a PNG of the window.
+//
+// usage: corvane-screenshot LOG OUTPUT.png [RECORD [CHANNEL]]
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QAction>
+#include <cstdio>
+
+#include "decode/telemetry_store.h"
+#include "output/settings_file.h"
+#include "ui/form1.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kFailureStatus = 1;
+
+// The window keeps its settings file in the current directory; the picture
+// is taken from a scratch directory holding the default call sign, so no
+// user's settings are read or changed.
+bool EnterScratchDirectory(const QTemporaryDir& scratch)
+{
+    QFile settings(scratch.filePath(corvane::kSettingsFileName));
+    if (!settings.open(QIODevice::WriteOnly) ||
+        settings.write(QByteArray(corvane::kDefaultCallSign) + "\r\n") < 0) {
+        return false;
+    }
+    settings.close();
+    return QDir::setCurrent(scratch.path());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 3) {
+        std::fputs("usage: corvane-screenshot LOG OUTPUT.png [RECORD [CHANNEL]]\n", stderr);
+        return kUsageStatus;
+    }
+    const QString log = QFileInfo(arguments[1]).absoluteFilePath();
+    const QString output = QFileInfo(arguments[2]).absoluteFilePath();
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !EnterScratchDirectory(scratch)) {
+        std::fputs("corvane-screenshot: cannot prepare a scratch directory\n", stderr);
+        return kFailureStatus;
+    }
+
+    static corvane::TelemetryStore store;
+    corvane::Form1 form(store);
+    form.show();
+    form.WriteTLMFile->setChecked(false);
+    form.SetLogFileChooser([&log](QWidget*) { return log; });
+    form.MenuFileOpen->trigger();
+    if (!form.LastRunResult().IsComplete()) {
+        std::fprintf(stderr, "corvane-screenshot: %s\n", form.LastRunResult().Message.c_str());
+        return kFailureStatus;
+    }
+    if (arguments.size() > 3) {
+        form.HScroll1->setValue(arguments[3].toInt());
+    }
+    if (arguments.size() > 4) {
+        form.Option1.at(static_cast<std::size_t>(arguments[4].toInt() % corvane::kChannelCount))
+            ->click();
+    }
+    QApplication::processEvents();
+    if (!form.grab().save(output, "PNG")) {
+        std::fprintf(stderr, "corvane-screenshot: cannot write %s\n", qPrintable(output));
+        return kFailureStatus;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Channel selection and chart of Form1: the selected channel's value box is
+// highlighted and its samples of the last run are charted.
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
+#include <span>
+
+#include "decode/telemetry_store.h"
+#include "ui/channel_chart.h"
+#include "ui/cp1252_text.h"
+#include "ui/form1.h"
+#include "ui/window_style.h"
+
+namespace corvane {
+namespace {
+
+// A sample's label is the time of day within its timestamp text.
+constexpr std::size_t kTimeOfDayStart = 16;
+constexpr std::size_t kTimeOfDayLength = 8;
+
+}  // namespace
+
+void Form1::OnOptionClick(int k)
+{
+    const QColor text = palette().color(QPalette::Text);
+    for (int j = 0; j < kChannelCount; ++j) {
+        SetBoxColours(Text1[j], QColor::fromRgb(kUnselectedValueColour), text);
+    }
+    SetBoxColours(Text1[k], QColor::fromRgb(kSelectedValueColour), text);
+    ShowChannel(k);
+}
+
+// Checking a button that is not yet checked runs the selection handler.
+void Form1::SelectChannel(int k)
+{
+    Option1[k]->setChecked(true);
+}
+
+void Form1::ShowChannel(int ch)
+{
+    const ChannelInfo& channel = store_.Channels[ch];
+    Frame1->setTitle(FromCp1252(channel.Name + "[" + channel.Unit + "]"));
+    const auto count = static_cast<std::size_t>(store_.SampleCount[ch]);
+    const std::span<const double> values(store_.SampleTable[ch].data() + 1, count);
+    MSChart1->ShowSamples(values, [this](int i) {
+        const std::string_view timestamp =
+            store_.Text(store_.SampleTimestamp[static_cast<std::size_t>(i)]);
+        return timestamp.empty() ? QString::number(i)
+                                 : FromCp1252(Mid(timestamp, kTimeOfDayStart, kTimeOfDayLength));
+    });
+}
+
+}  // namespace corvane

@@ -1,0 +1,421 @@
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "decode/telemetry_store.h"
+#include "output/product_info.h"
+#include "output/settings_file.h"
+#include "ui/channel_chart.h"
+#include "ui/cp1252_text.h"
+#include "ui/info_window.h"
+#include "ui/shape.h"
+#include "ui/statistics_window.h"
+#include "ui/twips.h"
+#include "ui/window_style.h"
+
+namespace corvane {
+namespace {
+
+// The client area below the menu bar, in twips.
+constexpr int kAreaWidth = 11415;
+constexpr int kAreaHeight = 7725;
+constexpr int kRuleLength = 11400;
+constexpr int kRowTop = 360;
+constexpr int kRowPitch = 240;
+constexpr int kLampWidth = 375;
+constexpr int kLampHeight = 135;
+constexpr int kCaptionHeight = 255;
+// Events are handled at most this often during a run: often enough for a
+// live window, rarely enough to decode at nearly the batch command's speed.
+constexpr qint64 kEventIntervalMs = 15;
+
+constexpr std::array<const char*, kStatusLampCount> kStatus1Captions{
+    "Time Out", "Valid Command RX", "Scanning RX", "reserved",
+    "reserved", "RX Channel selected", "RX Channel selected", "RX Channel selected"};
+constexpr std::array<const char*, kStatusLampCount> kStatus2Captions{
+    "Watchdog",  "TX allowed",        "TX selected (0-1)", "Invalid CMD Code",
+    "TX Status", "SCC Overrun Error", "CRC Error",         "TLM in progress"};
+
+int RowTop(int k) { return kRowTop + kRowPitch * k; }
+
+QString ArrayName(const char* name, int index)
+{
+    return QString("%1_%2").arg(name).arg(index);
+}
+
+template <typename T>
+T* MakeControl(QWidget* parent, const QString& name, int left, int top, int width, int height)
+{
+    auto* control = new T(parent);
+    control->setObjectName(name);
+    PlaceAt(control, left, top, width, height);
+    return control;
+}
+
+QLineEdit* MakeBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                   bool readOnly)
+{
+    auto* box = MakeControl<QLineEdit>(parent, name, left, top, width, height);
+    box->setReadOnly(readOnly);
+    return box;
+}
+
+QLineEdit* MakeButtonFaceBox(QWidget* parent, const QString& name, int left, int top, int width,
+                             int height, const QColor& text)
+{
+    QLineEdit* box = MakeBox(parent, name, left, top, width, height, true);
+    SetBoxColours(box, ButtonFace(parent), text);
+    return box;
+}
+
+QFrame* MakeRule(QWidget* parent, const char* name, int top)
+{
+    auto* rule = MakeControl<QFrame>(parent, name, 0, top, kRuleLength, 30);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    return rule;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, int left, int top,
+                     int width, int height)
+{
+    auto* frame = MakeControl<QGroupBox>(parent, name, left, top, width, height);
+    frame->setTitle(caption);
+    frame->setFont(SansFont(kSmallPointSize, true));
+    return frame;
+}
+
+// A frame's bold caption font must not pass on to its contents.
+void UseRegularFont(QWidget* frame)
+{
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->setFont(SansFont(kSmallPointSize));
+    }
+}
+
+}  // namespace
+
+Form1::Form1(TelemetryStore& store, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      store_(store),
+      chooser_(ChooseLogFile)
+{
+    BuildWindow();
+    Load();
+}
+
+Form1::~Form1()
+{
+    delete statistics_;
+    delete info_;
+    SetBusy(false);
+}
+
+void Form1::BuildWindow()
+{
+    setObjectName("Form1");
+    setWindowTitle(kProductName);
+    setFont(SansFont(kSmallPointSize));
+    auto* area = new QWidget(this);
+    area->setObjectName("Area");
+    area->setFixedSize(TwipSize(kAreaWidth, kAreaHeight));
+    setCentralWidget(area);
+    BuildTopRow(area);
+    BuildTelemetryFrame(area);
+    BuildStatusFrames(area);
+    BuildChartFrame(area);
+    BuildBottomRow(area);
+    BuildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QRect(QPoint(), sizeHint()).center());
+    }
+}
+
+void Form1::BuildTopRow(QWidget* area)
+{
+    const QColor timestampText = QColor::fromRgb(kTimestampTextColour);
+    Text3[0] = MakeButtonFaceBox(area, "Text3_0", 120, 120, 2415, 285, timestampText);
+    Text3[3] = MakeButtonFaceBox(area, "Text3_3", 2640, 120, 1695, 285, timestampText);
+    Text6 = MakeButtonFaceBox(area, "Text6", 4440, 120, 4815, 285, palette().color(QPalette::Text));
+    HScroll1 = MakeControl<QScrollBar>(area, "HScroll1", 9360, 120, 975, 255);
+    HScroll1->setOrientation(Qt::Horizontal);
+    HScroll1->setRange(1, 1);
+    HScroll1->setValue(1);
+    HScroll1->setEnabled(false);
+    connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::OnSliderChange);
+    Text2 = MakeButtonFaceBox(area, "Text2", 10440, 120, 855, 285,
+                              palette().color(QPalette::WindowText));
+    Text2->setFrame(false);
+    Line1 = MakeRule(area, "Line1", 0);
+    Line2 = MakeRule(area, "Line2", 480);
+}
+
+void Form1::BuildTelemetryFrame(QWidget* area)
+{
+    Frame2 = MakeFrame(area, "Frame2", "Telemetry", 120, 600, 3975, 2535);
+    optionGroup_ = new QButtonGroup(this);
+    for (int k = 0; k < kChannelCount; ++k) {
+        Option1[k] = MakeControl<QRadioButton>(Frame2, ArrayName("Option1", k), 240, RowTop(k),
+                                               255, 255);
+        optionGroup_->addButton(Option1[k], k);
+        Label1[k] = MakeControl<QLabel>(Frame2, ArrayName("Label1", k), 480, RowTop(k), 1935, 255);
+        Text1[k] = MakeBox(Frame2, ArrayName("Text1", k), 2520, RowTop(k), 735, 285, true);
+        SetBoxColours(Text1[k], QColor::fromRgb(kUnselectedValueColour),
+                      palette().color(QPalette::Text));
+        Label2[k] = MakeControl<QLabel>(Frame2, ArrayName("Label2", k), 3360, RowTop(k), 375, 255);
+    }
+    connect(optionGroup_, &QButtonGroup::idToggled, this, [this](int k, bool checked) {
+        if (checked) {
+            OnOptionClick(k);
+        }
+    });
+    Label5 = MakeControl<QLabel>(Frame2, "Label5", 240, 2160, 1095, 255);
+    Label5->setText("EDAC:");
+    Text5 = MakeBox(Frame2, "Text5", 2520, 2160, 735, 285, true);
+    UseRegularFont(Frame2);
+}
+
+void Form1::BuildStatusFrames(QWidget* area)
+{
+    Frame3 = MakeFrame(area, "Frame3", "Status 1", 4320, 600, 3375, 2535);
+    BuildStatusFrame(Frame3, Shape1, Label3, "Shape1", "Label3", 120, 960, 1935, kStatus1Captions);
+    Frame4 = MakeFrame(area, "Frame4", "Status 2", 7920, 600, 3375, 2535);
+    BuildStatusFrame(Frame4, Shape2, Label4, "Shape2", "Label4", 240, 1080, 1815, kStatus2Captions);
+}
+
+void Form1::BuildStatusFrame(QGroupBox* frame, std::array<Shape*, kStatusLampCount>& lamps,
+                             std::array<QLabel*, kStatusLampCount>& captions,
+                             const char* lampName, const char* captionName, int lampLeft,
+                             int captionLeft, int captionWidth,
+                             const std::array<const char*, kStatusLampCount>& texts)
+{
+    // The lamp sits in the middle of its caption's height.
+    constexpr int kLampOffset = (kCaptionHeight - kLampHeight) / 2;
+    for (int k = 0; k < kStatusLampCount; ++k) {
+        lamps[k] = MakeControl<Shape>(frame, ArrayName(lampName, k), lampLeft,
+                                      RowTop(k) + kLampOffset, kLampWidth, kLampHeight);
+        captions[k] = MakeControl<QLabel>(frame, ArrayName(captionName, k), captionLeft, RowTop(k),
+                                          captionWidth, kCaptionHeight);
+        captions[k]->setText(texts[k]);
+    }
+    UseRegularFont(frame);
+}
+
+void Form1::BuildChartFrame(QWidget* area)
+{
+    Frame1 = MakeControl<QGroupBox>(area, "Frame1", 120, 3240, 11175, 3975);
+    Frame1->setFont(SansFont(kLargePointSize, true));
+    MSChart1 = MakeControl<ChannelChart>(Frame1, "MSChart1", 120, 240, 10935, 3615);
+    MSChart1->setToolTip("graphical value");
+    connect(MSChart1, &ChannelChart::FilesDropped, this, &Form1::OnFilesDropped);
+}
+
+void Form1::BuildBottomRow(QWidget* area)
+{
+    Text7 = MakeBox(area, "Text7", 120, 7320, 2055, 285, false);
+    SetBoxColours(Text7, ButtonFace(area), palette().color(QPalette::Text));
+    Text7->setFont(SansFont(kSmallPointSize, true));
+    connect(Text7, &QLineEdit::textChanged, this, &Form1::OnText7Change);
+    Text4 = MakeButtonFaceBox(area, "Text4", 2280, 7320, 9015, 285,
+                              palette().color(QPalette::Text));
+    Text4->setFrame(false);
+}
+
+void Form1::BuildMenus()
+{
+    MnuFile = menuBar()->addMenu("&File");
+    MnuFile->setObjectName("MnuFile");
+    MenuFileOpen = MnuFile->addAction("&Open", QKeySequence::Open, this, &Form1::OnMenuFileOpen);
+    MenuFileOpen->setObjectName("MenuFileOpen");
+    MenuFileExit = MnuFile->addAction("E&xit", QKeySequence::Quit, this, &Form1::OnMenuFileExit);
+    MenuFileExit->setObjectName("MenuFileExit");
+
+    MnuSettings = menuBar()->addMenu("&Settings");
+    MnuSettings->setObjectName("MnuSettings");
+    WriteTLMFile = MnuSettings->addAction("&Write TLM File");
+    WriteTLMFile->setObjectName("WriteTLMFile");
+    WriteTLMFile->setCheckable(true);
+    WriteTLMFile->setChecked(true);
+
+    MnuInfo = menuBar()->addMenu("&Info");
+    MnuInfo->setObjectName("MnuInfo");
+    MnuStatistics = MnuInfo->addAction("&Statistics", this, &Form1::OnMnuStatistics);
+    MnuStatistics->setObjectName("MnuStatistics");
+    MnuAbout = MnuInfo->addAction("&About", this, &Form1::OnMnuAbout);
+    MnuAbout->setObjectName("MnuAbout");
+}
+
+void Form1::Load()
+{
+    InitChannels();
+    const LoadedSettings settings = LoadSettings(store_);
+    Text7->setText(FromCp1252(settings.CallSign));
+    if (!settings.Error.empty()) {
+        SetAddressText(settings.Error);
+    }
+}
+
+void Form1::InitChannels()
+{
+    store_.Channels = DefaultChannelTable();
+    for (int k = 0; k < kChannelCount; ++k) {
+        Label1[k]->setText(FromCp1252(store_.Channels[k].Name));
+        Label2[k]->setText(FromCp1252(store_.Channels[k].Unit));
+        Option1[k]->setAccessibleName(Label1[k]->text().trimmed());
+    }
+    for (int k = 0; k <= 3; ++k) {
+        Text1[k]->clear();
+    }
+}
+
+void Form1::SetBusy(bool on)
+{
+    if (on && !busy_) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (!on && busy_) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    busy_ = on;
+}
+
+// The run's texts are status addresses (ASCII) or messages holding a
+// file-system path, so they are read in the file system's encoding.
+void Form1::SetAddressText(std::string_view text)
+{
+    Text3[3]->setText(QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
+}
+
+void Form1::ProcessPendingEvents()
+{
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventIntervalMs) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+}
+
+bool Form1::IsTlmChecked() const
+{
+    return WriteTLMFile->isChecked();
+}
+
+std::string Form1::CallSign() const
+{
+    return ToCp1252(Text7->text());
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    stopRequested_ = running_;
+    QMainWindow::closeEvent(event);
+}
+
+void Form1::OnMenuFileOpen()
+{
+    if (running_) {
+        return;
+    }
+    const QString chosen = chooser_ ? chooser_(this) : QString();
+    store_.LogPath = QFile::encodeName(chosen).toStdString();
+    InitChannels();
+    Text4->setText(chosen);
+    if (!chosen.isEmpty()) {
+        DecodeLog(chosen);
+    }
+}
+
+void Form1::OnFilesDropped(const QList<QUrl>& urls)
+{
+    if (running_ || urls.isEmpty()) {
+        return;
+    }
+    const QString path = urls.first().toLocalFile();
+    if (path.isEmpty()) {
+        return;
+    }
+    store_.LogPath = QFile::encodeName(path).toStdString();
+    DecodeLog(path);
+}
+
+void Form1::DecodeLog(const QString& path)
+{
+    running_ = true;
+    stopRequested_ = false;
+    MenuFileOpen->setEnabled(false);
+    MSChart1->SetDropsEnabled(false);
+    sinceEvents_.invalidate();
+    lastRun_ = DecodeLogFile(store_, *this, QFile::encodeName(path).toStdString());
+    MSChart1->SetDropsEnabled(true);
+    MenuFileOpen->setEnabled(true);
+    running_ = false;
+}
+
+// "Exit" ends the program at once; a run in progress stops at its next frame.
+void Form1::OnMenuFileExit()
+{
+    stopRequested_ = running_;
+    for (QWidget* window : {static_cast<QWidget*>(statistics_), static_cast<QWidget*>(info_)}) {
+        if (window != nullptr) {
+            window->close();
+        }
+    }
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void Form1::OnText7Change(const QString& text)
+{
+    if (!SaveSettings(store_, ToCp1252(text))) {
+        SetAddressText(kCannotWriteText + store_.SettingsPath);
+    }
+}
+
+StatisticsWindow* Form1::Statistics() const
+{
+    return statistics_;
+}
+
+InfoWindow* Form1::Info() const
+{
+    return info_;
+}
+
+void Form1::OnMnuStatistics()
+{
+    if (statistics_ != nullptr && statistics_->isVisible()) {
+        statistics_->raise();
+        statistics_->activateWindow();
+        return;
+    }
+    statistics_ = new StatisticsWindow(store_);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        statistics_->move(screen->availableGeometry().center() - statistics_->rect().center());
+    }
+    statistics_->show();
+}
+
+void Form1::OnMnuAbout()
+{
+    if (info_ != nullptr && info_->isVisible()) {
+        info_->raise();
+        info_->activateWindow();
+        return;
+    }
+    info_ = new InfoWindow(this);
+    info_->show();
+}
+
+}  // namespace corvane

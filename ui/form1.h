@@ -1,0 +1,155 @@
+// Form1: Corvane's main window. It owns every control that shows telemetry,
+// carries the menus, takes log files from the file dialog or a drop on the
+// chart, keeps the call-sign box, and is the host of the decode run.
+//
+// Its methods are split by concern: the window and its commands
+// (form1.cpp), the record view and slider (record_view.cpp), the channel
+// selection and chart (channel_selection.cpp).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QUrl>
+#include <array>
+#include <functional>
+
+#include "decode/channel_table.h"
+#include "decode/decode_host.h"
+#include "decode/decode_run.h"
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QScrollBar;
+QT_END_NAMESPACE
+
+namespace corvane {
+
+struct TelemetryStore;
+class ChannelChart;
+class InfoWindow;
+class Shape;
+class StatisticsWindow;
+
+inline constexpr int kStatusLampCount = 8;
+
+class Form1 : public QMainWindow, public DecodeHost {
+    Q_OBJECT
+public:
+    // Asks the user for a log; an empty text when the user cancels.
+    using LogFileChooser = std::function<QString(QWidget* parent)>;
+
+    explicit Form1(TelemetryStore& store, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    void SetLogFileChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // DecodeHost
+    void SetBusy(bool on) override;
+    void SetAddressText(std::string_view text) override;
+    void ProcessPendingEvents() override;
+    bool StopRequested() const override { return stopRequested_; }
+    bool IsTlmChecked() const override;
+    std::string CallSign() const override;
+    void EndOfRunRefresh() override;
+
+    void InitChannels();
+    void ShowRecord(int n);
+    void ShowChannel(int ch);
+
+    bool IsRunning() const { return running_; }
+    // The outcome of the last decode run started from this window.
+    const RunResult& LastRunResult() const { return lastRun_; }
+
+    // The controls, named as the operator's manual names them.
+    std::array<QLineEdit*, 4> Text3{};  // elements 0 and 3 only
+    std::array<QLineEdit*, kChannelCount> Text1{};
+    std::array<QLabel*, kChannelCount> Label1{};
+    std::array<QLabel*, kChannelCount> Label2{};
+    std::array<QRadioButton*, kChannelCount> Option1{};
+    std::array<Shape*, kStatusLampCount> Shape1{};
+    std::array<Shape*, kStatusLampCount> Shape2{};
+    std::array<QLabel*, kStatusLampCount> Label3{};
+    std::array<QLabel*, kStatusLampCount> Label4{};
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QLineEdit* Text7 = nullptr;
+    QLabel* Label5 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    ChannelChart* MSChart1 = nullptr;
+    QMenu* MnuFile = nullptr;
+    QMenu* MnuSettings = nullptr;
+    QMenu* MnuInfo = nullptr;
+    QAction* MenuFileOpen = nullptr;
+    QAction* MenuFileExit = nullptr;
+    QAction* WriteTLMFile = nullptr;
+    QAction* MnuStatistics = nullptr;
+    QAction* MnuAbout = nullptr;
+
+    // The secondary windows while they are open.
+    StatisticsWindow* Statistics() const;
+    InfoWindow* Info() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildTopRow(QWidget* area);
+    void BuildTelemetryFrame(QWidget* area);
+    void BuildStatusFrames(QWidget* area);
+    void BuildStatusFrame(QGroupBox* frame, std::array<Shape*, kStatusLampCount>& lamps,
+                          std::array<QLabel*, kStatusLampCount>& captions, const char* lampName,
+                          const char* captionName, int lampLeft, int captionLeft,
+                          int captionWidth, const std::array<const char*, kStatusLampCount>& texts);
+    void BuildChartFrame(QWidget* area);
+    void BuildBottomRow(QWidget* area);
+    void BuildMenus();
+    void Load();
+
+    void OnMenuFileOpen();
+    void OnMenuFileExit();
+    void OnFilesDropped(const QList<QUrl>& urls);
+    void OnText7Change(const QString& text);
+    void OnSliderChange(int value);
+    void OnOptionClick(int k);
+    void OnMnuStatistics();
+    void OnMnuAbout();
+
+    void DecodeLog(const QString& path);
+    void ShowPositionText(int value);
+    void ShowEmptyRun();
+    void SelectChannel(int k);
+    void ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status);
+
+    TelemetryStore& store_;
+    LogFileChooser chooser_;
+    QButtonGroup* optionGroup_ = nullptr;
+    QPointer<StatisticsWindow> statistics_;
+    QPointer<InfoWindow> info_;
+    RunResult lastRun_;
+    QElapsedTimer sinceEvents_;
+    bool running_ = false;
+    bool stopRequested_ = false;
+    bool busy_ = false;
+};
+
+// The open dialog with the three log filters.
+QString ChooseLogFile(QWidget* parent);
+
+}  // namespace corvane

@@ -1,0 +1,14 @@
+#include <QFileDialog>
+
+#include "ui/form1.h"
+
+namespace corvane {
+
+QString ChooseLogFile(QWidget* parent)
+{
+    static const QString kFilters = "Log Files (*.kss);;Text Files (*.txt);;All Files (*.*)";
+    QString firstFilter = kFilters.section(";;", 0, 0);
+    return QFileDialog::getOpenFileName(parent, "Open", QString(), kFilters, &firstFilter);
+}
+
+}  // namespace corvane

@@ -1,0 +1,99 @@
+// The record view and the record slider of Form1: one record's values,
+// EDAC count, status lamps, timestamp and hex line, and the refresh at the
+// end of a complete run.
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "decode/telemetry_store.h"
+#include "output/number_format.h"
+#include "ui/cp1252_text.h"
+#include "ui/form1.h"
+#include "ui/shape.h"
+#include "ui/window_style.h"
+
+namespace corvane {
+namespace {
+
+// The timestamp box shows the text after the frame's "Time " prefix.
+constexpr std::size_t kTimestampStart = 5;
+constexpr std::size_t kTimestampLength = 28;
+constexpr int kChartedAfterRun = 1;
+
+}  // namespace
+
+void Form1::ShowRecord(int n)
+{
+    const FrameRecord& r = store_.Records[static_cast<std::size_t>(std::clamp(n, 0, kTableCapacity))];
+    const char separator = LocaleDecimalSeparator();
+    for (int k = 0; k < kChannelCount; ++k) {
+        Text1[k]->setText(QString::fromStdString(FormatFixed2(r.Value[k], separator)));
+    }
+    Text5->setText(QString::number(r.Edac));
+    if (r.Status1 >= 0 && r.Status2 >= 0) {
+        ShowLamps(Shape1, r.Status1);
+        ShowLamps(Shape2, r.Status2);
+    } else {
+        for (int k = 0; k < kStatusLampCount; ++k) {
+            Shape1[k]->SetFillColour(QColor::fromRgb(kLampNoStatusColour));
+            Shape2[k]->SetFillColour(QColor::fromRgb(kLampNoStatusColour));
+        }
+    }
+    const std::string_view timestamp = store_.Text(r.Timestamp);
+    Text3[0]->setText(timestamp.empty()
+                          ? QString("no timestamp")
+                          : FromCp1252(Mid(timestamp, kTimestampStart, kTimestampLength)));
+    Text6->setText(QString::fromStdString(HexLineText(r)));
+}
+
+// Lamp k shows bit 7 - k of the status byte.
+void Form1::ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status)
+{
+    for (int k = 0; k < kStatusLampCount; ++k) {
+        const bool set = (status & (0x80 >> k)) != 0;
+        lamps[k]->SetFillColour(QColor::fromRgb(set ? kLampOnColour : kLampOffColour));
+    }
+}
+
+void Form1::ShowPositionText(int value)
+{
+    Text2->setText(QString("#%1 / %2").arg(value).arg(store_.RecordCount));
+}
+
+void Form1::OnSliderChange(int value)
+{
+    ShowPositionText(value);
+    if (value > 0) {
+        ShowRecord(value);
+    }
+}
+
+void Form1::EndOfRunRefresh()
+{
+    if (store_.RecordCount == 0) {
+        ShowEmptyRun();
+        return;
+    }
+    HScroll1->setEnabled(true);
+    SetBusy(false);
+    ShowPositionText(HScroll1->value());
+    HScroll1->setMaximum(store_.RecordCount);
+    ShowRecord(HScroll1->value());
+    SelectChannel(kChartedAfterRun);
+    ShowChannel(kChartedAfterRun);
+}
+
+// A run without records leaves nothing to browse: the slider is disabled
+// but keeps its range and value for the next run, and the view is empty.
+void Form1::ShowEmptyRun()
+{
+    HScroll1->setEnabled(false);
+    SetBusy(false);
+    Text2->setText("#0 / 0");
+    ShowRecord(0);
+    SelectChannel(kChartedAfterRun);
+    ShowChannel(kChartedAfterRun);
+}
+
+}  // namespace corvane

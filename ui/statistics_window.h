@@ -1,0 +1,28 @@
+// The Statistics window: the frame counts of the last run as coloured text
+// in a rich text box, composed once when the window is built.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+QT_BEGIN_NAMESPACE
+class QTextEdit;
+QT_END_NAMESPACE
+
+namespace corvane {
+
+struct TelemetryStore;
+
+// Appends `text` at the caret of `box` in `colour` and leaves the caret
+// after it. CR LF line breaks become the box's own line breaks.
+void AddText(QTextEdit* box, const QString& text, const QColor& colour);
+
+class StatisticsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatisticsWindow(const TelemetryStore& store, QWidget* parent = nullptr);
+
+    QTextEdit* RichTextBox1;
+};
+
+}  // namespace corvane
