@@ -56,7 +56,11 @@ void DecodeTimestamp(TelemetryStore& store, RunState& run)
     run.CurrentTimestamp = {};
     const KissFrameReader& frame = store.Reader;
     const int framePos = frame.FramePos();
-    for (int j = 2; j <= framePos; ++j) {
+    // The text runs from after the 0xF0 to the end of the content, so a 0xF0
+    // at the terminator position gives the same empty text as none at all.
+    // That position holds a stale byte when the end of the log cut the frame
+    // off, and reading a text of length -1 from it must not happen.
+    for (int j = 2; j < framePos; ++j) {
         if (frame.At(j) == kNoLayer3Pid) {
             run.CurrentTimestamp = store.AddTimestampText(frame.Text(j + 1, framePos - 1 - j));
             return;

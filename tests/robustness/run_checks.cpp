@@ -1,0 +1,41 @@
+#include "run_checks.h"
+
+#include <gtest/gtest.h>
+
+#include "reference_kiss_reader.h"
+
+namespace corvane::testing {
+
+void ExpectCleanRun(const RunResult& result, const RecordingHost& host, const TelemetryStore& store,
+                    const ScratchDir& dir, const Bytes& log)
+{
+    EXPECT_FALSE(host.busy) << "pointer left as hourglass";
+    EXPECT_EQ(host.refreshes, result.IsComplete() ? 1 : 0);
+    for (const int count : {int{store.RecordCount}, int{store.StatusFrameCount}, int{store.TimeFrameCount}}) {
+        EXPECT_GE(count, 0);
+        EXPECT_LE(count, kTableCapacity);
+    }
+    if (result.IsComplete() && host.IsTlmChecked()) {
+        const auto tlm = ReadFile(dir.File("pass.csv"));
+        ASSERT_TRUE(tlm.has_value()) << "complete run without a TLM file";
+        EXPECT_EQ(ParseCsv(*tlm).size(), static_cast<std::size_t>(store.MinSampleCount) + 1);
+        EXPECT_TRUE(ReadFile(dir.File("pass.info")).has_value());
+    }
+    if (result.Outcome == RunOutcome::Truncated) {
+        EXPECT_EQ(host.address, kLogTruncatedText);
+    }
+
+    const ReferenceScan model = ReferenceReadFrames(log.data(), log.size());
+    EXPECT_EQ(result.Outcome == RunOutcome::NoKissFile, model.Aborted);
+    EXPECT_EQ(host.eventCalls, static_cast<long>(model.Frames.size()));
+    if (result.IsComplete() && !model.Frames.empty()) {
+        const ReferenceFrame& last = model.Frames.back();
+        EXPECT_EQ(store.Reader.FramePos(), last.FramePos);
+        EXPECT_EQ(store.Reader.EscapePending(), last.EscapePending);
+        for (int p = 1; p <= kFrameCapacity; ++p) {
+            ASSERT_EQ(store.Reader.At(p), last.Buffer[static_cast<std::size_t>(p)]) << "position " << p;
+        }
+    }
+}
+
+}  // namespace corvane::testing
