@@ -1,0 +1,114 @@
+// Feeds the KISS reader the same stream three ways: in one block, in blocks
+// of sizes drawn from the input, and through the one-byte-at-a-time model.
+// Every frame (buffer, stale bytes included, position, escape state) and the
+// final outcome must agree, whatever the block boundaries.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "decode/kiss_frame_reader.h"
+#include "reference_kiss_reader.h"
+
+namespace {
+
+using corvane::KissFrameReader;
+using corvane::testing::ReferenceFrame;
+using corvane::testing::ReferenceScan;
+
+// Splits come from a small generator seeded by the input, so the stream
+// itself stays free for the fuzzer to shape.
+struct SplitSizes {
+    std::uint32_t state;
+    std::size_t Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t r = state >> 24;
+        return r < 128 ? 1 + (r & 7) : 1 + (r << 2);  // mostly tiny blocks, some long ones
+    }
+};
+
+ReferenceFrame Snapshot(const KissFrameReader& reader, bool endOfFile)
+{
+    ReferenceFrame frame;
+    for (int p = 1; p <= corvane::kFrameCapacity; ++p) {
+        frame.Buffer[static_cast<std::size_t>(p)] = reader.At(p);
+    }
+    frame.FramePos = reader.FramePos();
+    frame.EndOfFile = endOfFile;
+    frame.EscapePending = reader.EscapePending();
+    return frame;
+}
+
+ReferenceScan ScanInBlocks(const std::uint8_t* data, std::size_t size, SplitSizes* splits)
+{
+    KissFrameReader reader;
+    reader.Reset();
+    ReferenceScan scan;
+    std::size_t offset = 0;
+    while (offset < size) {
+        const std::size_t block = splits == nullptr ? size : splits->Next();
+        const std::size_t end = offset + block < size ? offset + block : size;
+        while (offset < end) {
+            std::size_t consumed = 0;
+            const auto event = reader.Feed(data + offset, end - offset, consumed);
+            if (consumed == 0 || consumed > end - offset) {
+                std::abort();  // no progress, or more than it was given
+            }
+            offset += consumed;
+            if (event == KissFrameReader::Event::Abort) {
+                scan.Aborted = true;
+                return scan;
+            }
+            if (event == KissFrameReader::Event::FrameEnded) {
+                scan.Frames.push_back(Snapshot(reader, false));
+            }
+        }
+    }
+    switch (reader.Finish()) {
+    case KissFrameReader::Event::Abort: scan.Aborted = true; break;
+    case KissFrameReader::Event::FrameEnded: scan.Frames.push_back(Snapshot(reader, true)); break;
+    case KissFrameReader::Event::None: break;
+    }
+    return scan;
+}
+
+bool SameFrame(const ReferenceFrame& a, const ReferenceFrame& b)
+{
+    return a.Buffer == b.Buffer && a.FramePos == b.FramePos && a.EndOfFile == b.EndOfFile &&
+           a.EscapePending == b.EscapePending;
+}
+
+bool SameScan(const ReferenceScan& a, const ReferenceScan& b)
+{
+    if (a.Aborted != b.Aborted || a.Frames.size() != b.Frames.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.Frames.size(); ++i) {
+        if (!SameFrame(a.Frames[i], b.Frames[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4) {
+        return 0;
+    }
+    SplitSizes splits{static_cast<std::uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24)};
+    const std::uint8_t* stream = data + 4;
+    const std::size_t length = size - 4;
+
+    const ReferenceScan model = corvane::testing::ReferenceReadFrames(stream, length);
+    if (!SameScan(model, ScanInBlocks(stream, length, nullptr))) {
+        std::abort();  // the reader disagrees with the model on one block
+    }
+    if (!SameScan(model, ScanInBlocks(stream, length, &splits))) {
+        std::abort();  // block boundaries changed the frames
+    }
+    return 0;
+}
