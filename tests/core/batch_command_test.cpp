@@ -1,0 +1,341 @@
+// The batch command corvane-decode: options, the call sign it uses, the
+// files it writes, its JSON lines, its statistics text and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch_command.h"
+#include "decode/channel_table.h"
+#include "tests/core/test_support.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::Bytes;
+using test::Concat;
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Seven data frames, one per channel, after a timestamp whose text holds a
+// degree sign.
+Bytes AllChannelsLog()
+{
+    Bytes log = test::TimestampFrame("Time 2008-03-28 12:00:00 \xB0"
+                                     "C");
+    for (int c = 0; c < kChannelCount; ++c) {
+        log = Concat({log, test::DataFrame(c, 100 + c)});
+    }
+    return log;
+}
+
+Bytes RoadOfOneLog()
+{
+    return Concat({test::TimestampFrame("Time 2008-03-28 12:00:00 UTC"), test::StatusFrame(),
+                   test::DataFrame(2, 100)});
+}
+
+Bytes NotKissLog() { return Concat({Bytes{0xC0}, Bytes(700, 0x41), Bytes{0xC0}}); }
+
+class BatchCommandTest : public ::testing::Test {
+protected:
+    CommandResult Run(const std::vector<std::string>& arguments)
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        CommandResult result;
+        result.status = RunBatchCommand(arguments, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    std::string Log(std::string_view name, const Bytes& bytes)
+    {
+        const std::string path = dir.File(name);
+        test::WriteFileBytes(path, bytes);
+        return path;
+    }
+
+    // The call sign in the first row of a TLM file.
+    std::string CallSignInTable(const std::string& path)
+    {
+        const auto lines = Lines(test::ReadFileText(path));
+        if (lines.size() < 2) {
+            return "<no row>";
+        }
+        const std::string& row = lines[1];
+        const auto first = row.find(',');
+        return row.substr(first + 1, row.find(',', first + 1) - first - 1);
+    }
+
+    std::size_t FileCount() const
+    {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+    }
+
+    test::TempDir dir;
+    test::ScopedCurrentDirectory inDir{dir.Path()};
+};
+
+TEST_F(BatchCommandTest, HelpAndVersion)
+{
+    const CommandResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: corvane-decode"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    const CommandResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "corvane-decode 1.3\n");
+}
+
+TEST_F(BatchCommandTest, UsageErrorsExitWithTwo)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {}, {"--json"}, {"--bogus", "x.kss"}, {"x.kss", "--call-sign"}, {"--no-tlm"}}) {
+        const CommandResult result = Run(arguments);
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(arguments);
+        EXPECT_NE(result.err.find("usage:"), std::string::npos);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(BatchCommandTest, WritesTableAndSummaryBesideTheLog)
+{
+    const std::string log = Log("pass12.kss", AllChannelsLog());
+    const CommandResult result = Run({log});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::exists(dir.File("pass12.csv")));
+    EXPECT_TRUE(fs::exists(dir.File("pass12.info")));
+    EXPECT_EQ(CallSignInTable(dir.File("pass12.csv")), "QX7ZB");
+    // The settings file is only read, never created.
+    EXPECT_FALSE(fs::exists(dir.File("corvane.ini")));
+}
+
+TEST_F(BatchCommandTest, NoTlmWritesNothing)
+{
+    const std::string log = Log("pass12.kss", AllChannelsLog());
+    EXPECT_EQ(Run({"--no-tlm", log}).status, 0);
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(BatchCommandTest, CallSignComesFromTheOptionThenTheSettingsFile)
+{
+    const std::string log = Log("pass12.kss", AllChannelsLog());
+    test::WriteFileText(dir.File("corvane.ini"), "W1AW\r\nignored\r\n");
+    ASSERT_EQ(Run({log}).status, 0);
+    EXPECT_EQ(CallSignInTable(dir.File("pass12.csv")), "W1AW");
+
+    ASSERT_EQ(Run({"--call-sign", "K1ABC", log}).status, 0);
+    EXPECT_EQ(CallSignInTable(dir.File("pass12.csv")), "K1ABC");
+
+    // A call sign given in UTF-8 is written in Windows-1252, quoted for its comma.
+    ASSERT_EQ(Run({"--call-sign", "\xC3\x84X,1", log}).status, 0);
+    EXPECT_NE(Lines(test::ReadFileText(dir.File("pass12.csv")))[1].find(",\"\xC4X,1\",0.00,"),
+              std::string::npos);
+    EXPECT_EQ(test::ReadFileText(dir.File("corvane.ini")), "W1AW\r\nignored\r\n");
+}
+
+TEST_F(BatchCommandTest, JsonHasExactlyTheListedFields)
+{
+    const std::string log = Log("road.kss", RoadOfOneLog());
+    const CommandResult result = Run({"--json", "--no-tlm", log});
+    ASSERT_EQ(result.status, 0);
+    const auto lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 1u);
+    const json report = json::parse(lines[0]);
+
+    std::set<std::string> keys;
+    for (const auto& item : report.items()) {
+        keys.insert(item.key());
+    }
+    EXPECT_EQ(keys, (std::set<std::string>{"log", "complete", "address", "record_count",
+                                           "status_frame_count", "time_frame_count",
+                                           "sample_count", "records", "samples",
+                                           "sample_timestamps"}));
+    EXPECT_EQ(report["log"], log);
+    EXPECT_EQ(report["complete"], true);
+    EXPECT_EQ(report["address"], "PACSAT -> MBLCTL");
+    EXPECT_EQ(report["record_count"], 2);
+    EXPECT_EQ(report["status_frame_count"], 1);
+    EXPECT_EQ(report["time_frame_count"], 1);
+    EXPECT_EQ(report["sample_count"], json::parse("[0,0,1,0,0,0,0]"));
+
+    ASSERT_EQ(report["records"].size(), 2u);
+    for (const auto& record : report["records"]) {
+        std::set<std::string> recordKeys;
+        for (const auto& item : record.items()) {
+            recordKeys.insert(item.key());
+        }
+        EXPECT_EQ(recordKeys, (std::set<std::string>{"value", "edac", "status1", "status2",
+                                                     "hex_line", "timestamp"}));
+        EXPECT_EQ(record["timestamp"], "Time 2008-03-28 12:00:00 UTC");
+        EXPECT_EQ(record["value"].size(), 7u);
+    }
+    const json& status = report["records"][0];
+    EXPECT_EQ(status["edac"], 300);
+    EXPECT_EQ(status["status1"], "129");
+    EXPECT_EQ(status["status2"], "5");
+    EXPECT_EQ(status["hex_line"], "01 2C 81 05      [status frame]");
+    EXPECT_EQ(status["value"], json::parse("[0,0,0,0,0,0,0]"));
+    const json& data = report["records"][1];
+    EXPECT_EQ(data["edac"], 0);
+    EXPECT_EQ(data["status1"], "");
+    EXPECT_EQ(data["hex_line"], "02 64              [data frame channel #2]");
+    // Numbers read back as the very same double.
+    EXPECT_EQ(data["value"][2].get<double>(), CalibrateSample(2, 100));
+
+    ASSERT_EQ(report["samples"].size(), 7u);
+    EXPECT_EQ(report["samples"][0], json::array());
+    ASSERT_EQ(report["samples"][2].size(), 1u);
+    EXPECT_EQ(report["samples"][2][0].get<double>(), CalibrateSample(2, 100));
+    EXPECT_EQ(report["sample_timestamps"], json::parse(R"(["Time 2008-03-28 12:00:00 UTC"])"));
+}
+
+TEST_F(BatchCommandTest, JsonTextsAreUtf8)
+{
+    const std::string log = Log("all.kss", AllChannelsLog());
+    const CommandResult result = Run({"--json", "--no-tlm", log});
+    ASSERT_EQ(result.status, 0);
+    const json report = json::parse(Lines(result.out).at(0));
+    EXPECT_EQ(report["records"][0]["timestamp"], "Time 2008-03-28 12:00:00 \xC2\xB0"
+                                                 "C");
+    EXPECT_EQ(report["sample_timestamps"].size(), 1u);
+    EXPECT_EQ(report["address"], "");
+    for (int c = 0; c < kChannelCount; ++c) {
+        ASSERT_EQ(report["samples"][static_cast<std::size_t>(c)].size(), 1u);
+        EXPECT_EQ(report["samples"][static_cast<std::size_t>(c)][0].get<double>(),
+                  CalibrateSample(c, 100 + c));
+    }
+}
+
+TEST_F(BatchCommandTest, SeveralLogsInOneProcess)
+{
+    const std::string road = Log("road.kss", RoadOfOneLog());
+    const std::string missing = dir.File("missing.kss");
+    const std::string notKiss = Log("notkiss.kss", NotKissLog());
+    const std::string quiet = Log("quiet.kss", test::DataFrame(1, 1));
+    const CommandResult result = Run({"--json", road, missing, notKiss, quiet});
+
+    EXPECT_EQ(result.status, 1);
+    const auto reasons = Lines(result.err);
+    ASSERT_EQ(reasons.size(), 2u);
+    EXPECT_NE(reasons[0].find(missing), std::string::npos);
+    EXPECT_NE(reasons[0].find("cannot open log"), std::string::npos);
+    EXPECT_NE(reasons[1].find(notKiss), std::string::npos);
+    EXPECT_NE(reasons[1].find("no kiss file"), std::string::npos);
+
+    const auto lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 4u);
+    const json first = json::parse(lines[0]);
+    const json second = json::parse(lines[1]);
+    const json third = json::parse(lines[2]);
+    const json fourth = json::parse(lines[3]);
+    EXPECT_EQ(first["log"], road);
+    EXPECT_EQ(first["complete"], true);
+    EXPECT_EQ(second["log"], missing);
+    EXPECT_EQ(second["complete"], false);
+    EXPECT_EQ(second["address"], "cannot open log");
+    EXPECT_EQ(third["complete"], false);
+    EXPECT_EQ(third["address"], "no kiss file");
+    // The address box keeps its text from one run to the next.
+    EXPECT_EQ(fourth["complete"], true);
+    EXPECT_EQ(fourth["address"], "no kiss file");
+    EXPECT_EQ(fourth["record_count"], 1);
+    EXPECT_EQ(fourth["sample_count"], json::parse("[0,1,0,0,0,0,0]"));
+    EXPECT_FALSE(fs::exists(dir.File("missing.info")));
+    EXPECT_TRUE(fs::exists(dir.File("quiet.info")));
+}
+
+TEST_F(BatchCommandTest, TruncatedLogIsComplete)
+{
+    Bytes log;
+    for (int i = 0; i < kTableCapacity + 1; ++i) {
+        log = Concat({log, Bytes{0xC0, 0x00, 0x01, 0x02, 0xC0}});
+    }
+    const CommandResult result = Run({"--json", "--no-tlm", Log("long.kss", log)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const json report = json::parse(Lines(result.out).at(0));
+    EXPECT_EQ(report["complete"], true);
+    EXPECT_EQ(report["address"], "log truncated");
+    EXPECT_EQ(report["record_count"], kTableCapacity);
+}
+
+TEST_F(BatchCommandTest, PrintsThePathAndTheStatisticsText)
+{
+    const std::string log = Log("road.kss", RoadOfOneLog());
+    const CommandResult result = Run({"--no-tlm", log});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, log +
+                              "\nStatistics\n\n2 Telemetry Frames decoded\n\nStatus Frames:1\n\n"
+                              "Data Ch #0 :0\nData Ch #1 :0\nData Ch #2 :1\nData Ch #3 :0\n"
+                              "Data Ch #4 :0\nData Ch #5 :0\nData Ch #6 :0\n\nTime Frames :1\n\n");
+}
+
+// A path as one shell word (the test folders hold no quote).
+std::string Quoted(const std::string& path)
+{
+    std::string word = "'";
+    word += path;
+    word += '\'';
+    return word;
+}
+
+// The built executable: exit status as a shell sees it.
+int RunExecutable(const std::string& arguments, const test::TempDir& dir)
+{
+    std::string command = Quoted(CORVANE_DECODE_EXE);
+    command += ' ';
+    command += arguments;
+    command += " >" + Quoted(dir.File("stdout.txt"));
+    command += " 2>" + Quoted(dir.File("stderr.txt"));
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_F(BatchCommandTest, ExecutableExitStatus)
+{
+    const std::string good = Log("good.kss", RoadOfOneLog());
+    const std::string bad = Log("bad.kss", NotKissLog());
+    EXPECT_EQ(RunExecutable("--version", dir), 0);
+    EXPECT_EQ(test::ReadFileText(dir.File("stdout.txt")), "corvane-decode 1.3\n");
+    EXPECT_EQ(RunExecutable("--help", dir), 0);
+    EXPECT_EQ(RunExecutable(Quoted(good), dir), 0);
+    EXPECT_EQ(RunExecutable("--json " + Quoted(good), dir), 0);
+    EXPECT_EQ(json::parse(test::ReadFileText(dir.File("stdout.txt")))["record_count"], 2);
+    EXPECT_EQ(RunExecutable(Quoted(good) + " " + Quoted(bad), dir), 1);
+    EXPECT_NE(test::ReadFileText(dir.File("stderr.txt")).find("no kiss file"), std::string::npos);
+    EXPECT_EQ(RunExecutable(Quoted(dir.File("nothere.kss")), dir), 1);
+    EXPECT_EQ(RunExecutable("", dir), 2);
+    EXPECT_EQ(RunExecutable("--frobnicate x.kss", dir), 2);
+}
+
+}  // namespace
+}  // namespace corvane

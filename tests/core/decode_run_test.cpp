@@ -1,0 +1,272 @@
+// The decode run end to end: the worked example of one log, what the run
+// does with the check mark, and how it ends when the log or an output file
+// fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "decode/channel_table.h"
+#include "output/product_info.h"
+#include "tests/core/test_support.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Concat;
+using test::DataFrame;
+using test::StatusFrame;
+using test::TimestampFrame;
+
+const std::string kRule(79, '=');
+
+std::string SummaryHeader()
+{
+    return std::string("Corvane Ver. 1.3     ") + kCreditText + "\r\n" + kRule +
+           "\r\n(average values)\r\n\r\n";
+}
+
+const std::string kTlmHeader =
+    "Timestamp,Call,+10V Battery Bus   ,Battery Charge Reg ,Base Temp          ,"
+    "PSK RF Out         ,+5V RX Bus         ,+8.5V RX Bus       ,+10V RX Bus        \r\n";
+
+std::string NoDataBlocks(int count)
+{
+    std::string blocks;
+    for (int i = 0; i < count; ++i) {
+        blocks += "no complete data record found\r\n\r\n";
+    }
+    return blocks;
+}
+
+std::string AverageLines(const std::string& channel2Average)
+{
+    return "+10V Battery Bus   : 0.00 V\r\n"
+           "Battery Charge Reg : 0.00 mA\r\n"
+           "Base Temp          : " +
+           channel2Average +
+           " \xB0"
+           "C\r\n"
+           "PSK RF Out         : 0.00 W\r\n"
+           "+5V RX Bus         : 0.00 V\r\n"
+           "+8.5V RX Bus       : 0.00 V\r\n"
+           "+10V RX Bus        : 0.00 V\r\n";
+}
+
+class DecodeRunTest : public ::testing::Test {
+protected:
+    RunResult Decode(const Bytes& log, std::string_view name = "pass12.kss")
+    {
+        host.tlmReads = 0;
+        return test::DecodeBytes(*store, host, dir, log, name);
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<TelemetryStore> store = test::NewStore();
+    test::RecordingHost host;
+};
+
+const Bytes& RoadOfOneLog()
+{
+    static const Bytes log =
+        Concat({TimestampFrame("Time 2008-03-28 12:00:00 UTC"), StatusFrame(), DataFrame(2, 100)});
+    return log;
+}
+
+TEST_F(DecodeRunTest, RoadOfOneLog)
+{
+    host.CheckTlm(true);
+    const RunResult result = Decode(RoadOfOneLog());
+
+    EXPECT_EQ(result.Outcome, RunOutcome::Complete);
+    EXPECT_EQ(store->TimeFrameCount, 1);
+    EXPECT_EQ(store->StatusFrameCount, 1);
+    EXPECT_EQ(store->RecordCount, 2);
+    EXPECT_EQ(store->SampleCount, (std::array<std::int16_t, kChannelCount>{0, 0, 1, 0, 0, 0, 0}));
+
+    const FrameRecord& status = store->Records[1];
+    EXPECT_EQ(status.Edac, 300);
+    EXPECT_EQ(StatusText(status.Status1), "129");
+    EXPECT_EQ(StatusText(status.Status2), "5");
+    EXPECT_EQ(HexLineText(status), "01 2C 81 05      [status frame]");
+
+    const FrameRecord& data = store->Records[2];
+    EXPECT_NEAR(data.Value[2], 40.54, 1e-12);
+    EXPECT_EQ(HexLineText(data), "02 64              [data frame channel #2]");
+    EXPECT_EQ(test::TimestampOf(*store, 1), "Time 2008-03-28 12:00:00 UTC");
+    EXPECT_EQ(test::TimestampOf(*store, 2), "Time 2008-03-28 12:00:00 UTC");
+
+    EXPECT_EQ(host.address, "PACSAT -> MBLCTL");
+    EXPECT_EQ(host.events, 3);
+    EXPECT_EQ(host.busyOn, 1);
+    EXPECT_EQ(host.refreshes, 1);
+
+    EXPECT_EQ(store->TlmPath, dir.File("pass12.csv"));
+    EXPECT_EQ(store->InfoPath, dir.File("pass12.info"));
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), kTlmHeader);
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")),
+              SummaryHeader() + NoDataBlocks(6) + AverageLines("40.54"));
+    EXPECT_NEAR(store->ChannelAverage[2], 40.54, 1e-12);
+}
+
+TEST_F(DecodeRunTest, LogWithoutFendStillEndsNormally)
+{
+    host.CheckTlm(true);
+    const RunResult result = Decode(test::BytesOf("no frames in here\r\n"));
+    EXPECT_TRUE(result.IsComplete());
+    EXPECT_EQ(store->RecordCount, 0);
+    EXPECT_EQ(store->TimeFrameCount, 0);
+    EXPECT_EQ(host.events, 0);
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), kTlmHeader);
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")),
+              SummaryHeader() + NoDataBlocks(7) + AverageLines("0.00"));
+}
+
+TEST_F(DecodeRunTest, EmptyLogEndsNormally)
+{
+    const RunResult result = Decode({});
+    EXPECT_EQ(result.Outcome, RunOutcome::Complete);
+    EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(DecodeRunTest, UncheckedMarkTouchesNoFile)
+{
+    test::WriteFileText(dir.File("pass12.csv"), "old table");
+    test::WriteFileText(dir.File("pass12.info"), "old summary");
+    host.CheckTlm(false);
+    EXPECT_TRUE(Decode(RoadOfOneLog()).IsComplete());
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), "old table");
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), "old summary");
+    EXPECT_EQ(host.tlmReads, 2);
+}
+
+TEST_F(DecodeRunTest, UncheckedMarkWritesNoNewFile)
+{
+    host.CheckTlm(false);
+    Decode(RoadOfOneLog(), "quiet.kss");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(DecodeRunTest, MarkSetDuringTheRunWritesCompleteFilesForThisLog)
+{
+    // A run started unchecked has written no header; it must not append to
+    // the summary of an earlier log either.
+    host.CheckTlm(true);
+    Decode(Bytes{}, "earlier.kss");
+    const std::string earlierSummary = test::ReadFileText(dir.File("earlier.info"));
+
+    host.tlmAtStart = false;
+    host.tlmAtEnd = true;
+    EXPECT_TRUE(Decode(RoadOfOneLog(), "later.kss").IsComplete());
+    EXPECT_EQ(test::ReadFileText(dir.File("earlier.info")), earlierSummary);
+    EXPECT_EQ(test::ReadFileText(dir.File("later.csv")), kTlmHeader);
+    EXPECT_EQ(test::ReadFileText(dir.File("later.info")),
+              SummaryHeader() + NoDataBlocks(6) + AverageLines("40.54"));
+}
+
+TEST_F(DecodeRunTest, MarkClearedDuringTheRunLeavesTheHeaderAlone)
+{
+    host.tlmAtStart = true;
+    host.tlmAtEnd = false;
+    EXPECT_TRUE(Decode(RoadOfOneLog()).IsComplete());
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), SummaryHeader());
+    EXPECT_FALSE(fs::exists(dir.File("pass12.csv")));
+}
+
+TEST_F(DecodeRunTest, OverlongFrameEndsTheRunWithNoKissFile)
+{
+    host.CheckTlm(true);
+    const Bytes log = Concat({StatusFrame(), DataFrame(1, 5), Bytes{0xC0},
+                              Bytes(600, 0x41), Bytes{0xC0}, DataFrame(2, 5)});
+    const RunResult result = Decode(log);
+    EXPECT_EQ(result.Outcome, RunOutcome::NoKissFile);
+    EXPECT_FALSE(result.IsComplete());
+    EXPECT_EQ(host.address, "no kiss file");
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(host.refreshes, 0);
+    // What was decoded before the overlong frame stays; nothing after it is read.
+    EXPECT_EQ(store->RecordCount, 2);
+    EXPECT_EQ(store->SampleCount[1], 1);
+    EXPECT_EQ(store->SampleCount[2], 0);
+    // The header written at the start stays as it was; no table, no averages.
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), SummaryHeader());
+    EXPECT_FALSE(fs::exists(dir.File("pass12.csv")));
+}
+
+TEST_F(DecodeRunTest, MissingLogLeavesExistingOutputFilesUntouched)
+{
+    test::WriteFileText(dir.File("pass12.csv"), "good table");
+    test::WriteFileText(dir.File("pass12.info"), "good summary");
+    host.CheckTlm(true);
+    const RunResult result = DecodeLogFile(*store, host, dir.File("pass12.kss"));
+    EXPECT_EQ(result.Outcome, RunOutcome::CannotOpenLog);
+    EXPECT_FALSE(result.IsComplete());
+    EXPECT_EQ(host.address, "cannot open log");
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(host.refreshes, 0);
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), "good table");
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), "good summary");
+}
+
+TEST_F(DecodeRunTest, FolderGivenAsLogCannotBeOpened)
+{
+    host.CheckTlm(true);
+    fs::create_directory(dir.File("folder.kss"));
+    const RunResult result = DecodeLogFile(*store, host, dir.File("folder.kss"));
+    EXPECT_EQ(result.Outcome, RunOutcome::CannotOpenLog);
+    EXPECT_FALSE(fs::exists(dir.File("folder.info")));
+}
+
+TEST_F(DecodeRunTest, SummaryThatCannotBeCreatedEndsTheRunCleanly)
+{
+    fs::create_directory(dir.File("pass12.info"));  // a folder where the file would go
+    host.CheckTlm(true);
+    const RunResult result = Decode(RoadOfOneLog());
+    EXPECT_EQ(result.Outcome, RunOutcome::CannotWrite);
+    EXPECT_FALSE(result.IsComplete());
+    EXPECT_EQ(host.address, "cannot write " + dir.File("pass12.info"));
+    EXPECT_EQ(result.Message, host.address);
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(host.refreshes, 0);
+}
+
+TEST_F(DecodeRunTest, TableThatCannotBeWrittenIsReportedNotSuccess)
+{
+    fs::create_directory(dir.File("pass12.csv"));
+    host.CheckTlm(true);
+    const RunResult result = Decode(RoadOfOneLog());
+    EXPECT_EQ(result.Outcome, RunOutcome::CannotWrite);
+    EXPECT_FALSE(result.IsComplete());
+    EXPECT_EQ(host.address, "cannot write " + dir.File("pass12.csv"));
+    EXPECT_FALSE(host.busy);
+    // The averages still reach the summary.
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")),
+              SummaryHeader() + NoDataBlocks(6) + AverageLines("40.54"));
+}
+
+TEST_F(DecodeRunTest, TwoRunsOverOneLogWriteIdenticalFiles)
+{
+    host.CheckTlm(true);
+    Bytes log;
+    for (int raw : {10, 200, 77, 13}) {
+        for (int c = 0; c < kChannelCount; ++c) {
+            log = Concat({log, DataFrame(c, raw + c)});
+        }
+    }
+    Decode(log);
+    const std::string table = test::ReadFileText(dir.File("pass12.csv"));
+    const std::string summary = test::ReadFileText(dir.File("pass12.info"));
+    const auto averages = store->ChannelAverage;
+    Decode(log);
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), table);
+    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), summary);
+    EXPECT_EQ(store->ChannelAverage, averages);
+    // No temporary file is left beside the outputs.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+}
+
+}  // namespace
+}  // namespace corvane

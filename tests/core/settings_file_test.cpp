@@ -1,0 +1,100 @@
+// The call-sign settings file corvane.ini in the current directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "output/settings_file.h"
+#include "tests/core/test_support.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    std::string IniPath() const { return (dir.Path() / "corvane.ini").string(); }
+
+    test::TempDir dir;
+    test::ScopedCurrentDirectory inDir{dir.Path()};
+    std::unique_ptr<TelemetryStore> store = test::NewStore();
+};
+
+TEST_F(SettingsFileTest, CurrentDirectoryIsTheProcessDirectory)
+{
+    EXPECT_EQ(fs::path(CurrentDirectory()), fs::current_path());
+}
+
+TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultAndLeavesTheBoxEmpty)
+{
+    const LoadedSettings first = LoadSettings(*store);
+    EXPECT_EQ(store->SettingsPath, IniPath());
+    EXPECT_EQ(first.CallSign, "");
+    EXPECT_EQ(first.Error, "");
+    EXPECT_EQ(test::ReadFileText(IniPath()), "QX7ZB\r\n");
+
+    // The next start reads it.
+    auto nextStore = test::NewStore();
+    EXPECT_EQ(LoadSettings(*nextStore).CallSign, "QX7ZB");
+    EXPECT_EQ(test::ReadFileText(IniPath()), "QX7ZB\r\n");
+}
+
+struct LineCase {
+    const char* name;
+    const char* content;
+    const char* callSign;
+};
+
+class SettingsLineTest : public SettingsFileTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(SettingsLineTest, OnlyTheFirstLineIsRead)
+{
+    test::WriteFileText(IniPath(), GetParam().content);
+    const LoadedSettings loaded = LoadSettings(*store);
+    EXPECT_EQ(loaded.CallSign, GetParam().callSign);
+    EXPECT_EQ(loaded.Error, "");
+    // A file that could be read is left as it was.
+    EXPECT_EQ(test::ReadFileText(IniPath()), GetParam().content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsLineTest,
+    ::testing::Values(LineCase{"CrLf", "K1ABC\r\n", "K1ABC"}, LineCase{"Lf", "K1ABC\n", "K1ABC"},
+                      LineCase{"NoLineEnd", "K1ABC", "K1ABC"},
+                      LineCase{"SecondLineIgnored", "K1ABC\r\nW9XYZ\r\n", "K1ABC"},
+                      LineCase{"EmptyFirstLine", "\r\nK1ABC\r\n", ""},
+                      LineCase{"EmptyFirstLineLf", "\nK1ABC\n", ""},
+                      LineCase{"SpacesKept", " K1ABC /P\r\n", " K1ABC /P"},
+                      LineCase{"Windows1252Bytes", "\xC4\xD6\xB0\r\n", "\xC4\xD6\xB0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, SaveReplacesTheWholeFile)
+{
+    LoadSettings(*store);
+    // Typing a call sign letter by letter rewrites the file each time.
+    for (const char* text : {"Q", "QX", "QX7", "QX7Z", "QX7ZB"}) {
+        ASSERT_TRUE(SaveSettings(*store, text));
+        EXPECT_EQ(test::ReadFileText(IniPath()), std::string(text) + "\r\n");
+    }
+    ASSERT_TRUE(SaveSettings(*store, "K1"));
+    EXPECT_EQ(test::ReadFileText(IniPath()), "K1\r\n");
+    ASSERT_TRUE(SaveSettings(*store, ""));
+    EXPECT_EQ(test::ReadFileText(IniPath()), "\r\n");
+    EXPECT_EQ(LoadSettings(*store).CallSign, "");
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFileTest, SettingsThatCanNeitherBeReadNorWrittenDoNotStopTheProgram)
+{
+    fs::create_directory(IniPath());  // a folder in the file's place
+    const LoadedSettings loaded = LoadSettings(*store);
+    EXPECT_EQ(loaded.CallSign, "");
+    EXPECT_NE(loaded.Error, "");
+    EXPECT_FALSE(SaveSettings(*store, "K1ABC"));
+    EXPECT_TRUE(fs::is_directory(IniPath()));
+}
+
+}  // namespace
+}  // namespace corvane
