@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.995, "1.00"}, FormatCase{9.995, "10.00"}, FormatCase{-9.995, "-10.00"},
         FormatCase{0.005, "0.01"}, FormatCase{-0.005, "-0.01"}, FormatCase{99.999, "100.00"},
         FormatCase{1.8567496, "1.86"}, FormatCase{-0.0071, "-0.01"}, FormatCase{101.05, "101.05"},
+        // Halves a double holds exactly round away from zero too.
+        FormatCase{0.125, "0.13"}, FormatCase{-0.125, "-0.13"}, FormatCase{2.5, "2.50"},
         FormatCase{40.54, "40.54"}, FormatCase{21.5, "21.50"}, FormatCase{0.994999, "0.99"},
         // Values that round to zero never carry a minus sign.
         FormatCase{0.0, "0.00"}, FormatCase{-0.0, "0.00"}, FormatCase{-0.004, "0.00"},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decode/channel_table.h"
+#include "decode/statistics_report.h"
 #include "output/product_info.h"
 #include "tests/core/test_support.h"
 
@@ -266,6 +267,58 @@ TEST_F(DecodeRunTest, TwoRunsOverOneLogWriteIdenticalFiles)
     EXPECT_EQ(store->ChannelAverage, averages);
     // No temporary file is left beside the outputs.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+}
+
+TEST_F(DecodeRunTest, EveryRunStartsWithoutAPendingEscape)
+{
+    // The first log ends with an escape left open.
+    Decode(Bytes{0xC0, 0x00, 0xDB, 0xC0});
+    ASSERT_TRUE(store->Reader.EscapePending());
+    // In the next log DC is an ordinary byte: a data frame for channel 1.
+    Decode(Bytes{0xC0, 0x00, 0x01, 0xDC, 0xC0});
+    EXPECT_EQ(store->SampleCount[1], 1);
+    EXPECT_EQ(store->SampleTable[1][1], CalibrateSample(1, 0xDC));
+}
+
+std::string ReportText(const TelemetryStore& store)
+{
+    std::string text;
+    for (const ReportPiece& piece : StatisticsReport(store)) {
+        text += piece.Text;
+    }
+    return text;
+}
+
+TEST(StatisticsReportTest, ElevenPiecesBlueTitleThenBlack)
+{
+    auto store = test::NewStore();
+    const auto pieces = StatisticsReport(*store);
+    ASSERT_EQ(pieces.size(), 11u);
+    EXPECT_EQ(pieces[0].Text, "Statistics\r\n\r\n");
+    EXPECT_EQ(pieces[0].Colour, 0x0000FFu);
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].Colour, 0x000000u) << "piece " << i;
+    }
+    EXPECT_EQ(ReportText(*store),
+              "Statistics\r\n\r\n0 Telemetry Frames decoded\r\n\r\nStatus Frames:0\r\n\r\n"
+              "Data Ch #0 :0\r\nData Ch #1 :0\r\nData Ch #2 :0\r\nData Ch #3 :0\r\n"
+              "Data Ch #4 :0\r\nData Ch #5 :0\r\nData Ch #6 :0\r\n\r\nTime Frames :0");
+}
+
+TEST_F(DecodeRunTest, StatisticsOfARun)
+{
+    Bytes log = Concat({TimestampFrame("a"), TimestampFrame("b")});
+    for (int i = 0; i < 5; ++i) {
+        log = Concat({log, StatusFrame()});
+    }
+    for (int c = 0; c < kChannelCount; ++c) {
+        log = Concat({log, DataFrame(c, 1)});
+    }
+    Decode(log);
+    EXPECT_EQ(ReportText(*store),
+              "Statistics\r\n\r\n12 Telemetry Frames decoded\r\n\r\nStatus Frames:5\r\n\r\n"
+              "Data Ch #0 :1\r\nData Ch #1 :1\r\nData Ch #2 :1\r\nData Ch #3 :1\r\n"
+              "Data Ch #4 :1\r\nData Ch #5 :1\r\nData Ch #6 :1\r\n\r\nTime Frames :2");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decode/channel_table.h"
+#include "output/cp1252.h"
 #include "output/product_info.h"
 #include "output/summary_file.h"
 #include "output/tlm_file.h"
@@ -56,6 +57,21 @@ TEST(CsvFieldTest, QuotesOnlyFieldsThatNeedIt)
     EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
     EXPECT_EQ(CsvField("line\n"), "\"line\n\"");
+}
+
+TEST(Cp1252Test, ConvertsToAndFromUtf8)
+{
+    EXPECT_EQ(Cp1252ToUtf8("25\xB0" "C"), "25\xC2\xB0" "C");
+    EXPECT_EQ(Cp1252ToUtf8("\x80\x9F\xFF"), "\xE2\x82\xAC\xC5\xB8\xC3\xBF");
+    // The five bytes Windows-1252 leaves unassigned stay C1 controls.
+    EXPECT_EQ(Cp1252ToUtf8("\x81"), "\xC2\x81");
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC" "5 \xC2\xB0" "C"), "\x80" "5 \xB0" "C");
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x9C\x93"), "?");  // no Windows-1252 byte
+    EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a?b");  // malformed
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(one)), one) << "byte " << b;
+    }
 }
 
 const std::string kTlmHeader =

@@ -69,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"Windows1252Bytes", "\xC4\xD6\xB0\r\n", "\xC4\xD6\xB0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SettingsFileTest, EmptyFileHasNoLineAndIsRecreatedWithTheDefault)
+{
+    test::WriteFileText(IniPath(), "");
+    const LoadedSettings loaded = LoadSettings(*store);
+    EXPECT_EQ(loaded.CallSign, "");
+    EXPECT_EQ(test::ReadFileText(IniPath()), "QX7ZB\r\n");
+}
+
 TEST_F(SettingsFileTest, SaveReplacesTheWholeFile)
 {
     LoadSettings(*store);
