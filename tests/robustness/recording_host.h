@@ -2,6 +2,7 @@
 // told it, so a test can check the pointer, the address box and the refresh.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,13 @@ public:
 
     void SetBusy(bool on) override { busy = on; }
     void SetAddressText(std::string_view text) override { address = text; }
-    void ProcessPendingEvents() override { ++eventCalls; }
+    void ProcessPendingEvents() override
+    {
+        ++eventCalls;
+        if (onEvents) {
+            onEvents();
+        }
+    }
     bool IsTlmChecked() const override { return writeTlm_; }
     std::string CallSign() const override { return callSign_; }
     // The window's refresh turns the pointer back to normal, as here.
@@ -32,6 +39,7 @@ public:
     std::string address;
     long eventCalls = 0;
     int refreshes = 0;
+    std::function<void()> onEvents;  // what the user does while the run yields
 
 private:
     bool writeTlm_;
