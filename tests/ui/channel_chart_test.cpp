@@ -1,0 +1,165 @@
+// Channel selection and the chart: highlight, caption, one point per sample
+// and labels that stay readable however many samples a channel has.
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLineSeries>
+#include <QtTest>
+
+#include "ui/channel_chart.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QRgb Background(const QLineEdit* box)
+{
+    return box->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+}
+
+QList<QPointF> ChartPoints(const ChannelChart* chart)
+{
+    const auto series = chart->chart()->series();
+    return series.isEmpty() ? QList<QPointF>() : static_cast<QLineSeries*>(series[0])->points();
+}
+
+}  // namespace
+
+class ChannelChartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void clickingChannelFourHighlightsAndChartsIt()
+    {
+        KissLog log;
+        log.Data(4, 100).Data(4, 120).Data(1, 5);
+        fixture_->Open(fixture_->Write(log));
+        Form1& form = fixture_->Window();
+        QTest::mouseClick(form.Option1[4], Qt::LeftButton);
+        QVERIFY(form.Option1[4]->isChecked());
+        for (int k = 0; k < kChannelCount; ++k) {
+            QCOMPARE(Background(form.Text1[k]), QRgb(k == 4 ? 0xFFFFC0 : 0xFFFFFF));
+        }
+        QCOMPARE(form.Frame1->title(), QString("+5V RX Bus         [V]"));
+        const QList<QPointF> points = ChartPoints(form.MSChart1);
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points[0].x(), 1.0);
+        QCOMPARE(points[1].x(), 2.0);
+        QCOMPARE(points[0].y(), fixture_->Store().SampleTable[4][1]);
+        QCOMPARE(points[1].y(), fixture_->Store().SampleTable[4][2]);
+    }
+
+    void captionKeepsNameSpacesAndUnit()
+    {
+        fixture_->Open(fixture_->Write(RoadLog()));
+        Form1& form = fixture_->Window();
+        form.Option1[2]->click();
+        QCOMPARE(form.Frame1->title(), QString("Base Temp          [°C]"));
+        QCOMPARE(ChartPoints(form.MSChart1), QList<QPointF>({QPointF(1, 40.54)}));
+    }
+
+    void endOfRunSelectsChannelOne()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(RoadLog()));
+        form.Option1[5]->click();
+        fixture_->Open(fixture_->Write(RoadLog()));
+        QVERIFY(form.Option1[1]->isChecked());
+        QCOMPARE(Background(form.Text1[1]), QRgb(0xFFFFC0));
+        QCOMPARE(Background(form.Text1[5]), QRgb(0xFFFFFF));
+        QCOMPARE(form.Frame1->title(), QString("Battery Charge Reg [mA]"));
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QStringList>("labels");
+        KissLog plain;
+        plain.Data(3, 10).Data(3, 11).Data(3, 12);
+        QTest::newRow("sample numbers") << QByteArray::fromStdString(plain.Bytes())
+                                        << QStringList({"1", "2", "3"});
+        KissLog timed;
+        timed.Timestamp("Time 2008-03-28 12:34:56 UTC").Data(3, 10).Data(3, 11);
+        timed.Timestamp("Time 2008-03-28 12:35:06 UTC").Data(3, 12);
+        QTest::newRow("times of day") << QByteArray::fromStdString(timed.Bytes())
+                                      << QStringList({"12:34:56", "12:34:56", "12:35:06"});
+        KissLog mixed;
+        mixed.Data(3, 10).Timestamp("Time 2008").Data(3, 11);
+        QTest::newRow("short timestamp") << QByteArray::fromStdString(mixed.Bytes())
+                                         << QStringList({"1", ""});
+    }
+
+    void labels()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(QStringList, labels);
+        fixture_->Open(fixture_->Write(KissLog().Raw(log.toStdString())));
+        Form1& form = fixture_->Window();
+        form.Option1[3]->click();
+        QCOMPARE(form.MSChart1->VisibleLabels(), labels);
+    }
+
+    void channelZeroChartsZeros()
+    {
+        KissLog log;
+        log.Data(0, 0).Data(0, 200).Data(0, 255);
+        fixture_->Open(fixture_->Write(log));
+        fixture_->Window().Option1[0]->click();
+        for (const QPointF& point : ChartPoints(fixture_->Window().MSChart1)) {
+            QCOMPARE(point.y(), 0.0);
+        }
+        QCOMPARE(ChartPoints(fixture_->Window().MSChart1).size(), 3);
+    }
+
+    void channelWithoutSamplesShowsAnEmptyChartUnderItsCaption()
+    {
+        fixture_->Open(fixture_->Write(RoadLog()));
+        Form1& form = fixture_->Window();
+        form.Option1[6]->click();
+        QCOMPARE(form.Frame1->title(), QString("+10V RX Bus        [V]"));
+        QCOMPARE(form.MSChart1->PointCount(), 0);
+        QVERIFY(form.MSChart1->VisibleLabels().isEmpty());
+    }
+
+    // A full channel: every sample is charted, but only as many labels as fit
+    // side by side, evenly spaced from the first sample on.
+    void fullChannelChartsEveryPointWithReadableLabels()
+    {
+        KissLog log;
+        log.Timestamp("Time 2008-03-28 12:34:56 UTC");
+        for (int k = 0; k < kTableCapacity; ++k) {
+            log.Data(3, static_cast<std::uint8_t>(k));
+        }
+        fixture_->Open(fixture_->Write(log));
+        Form1& form = fixture_->Window();
+        form.Option1[3]->click();
+        QCOMPARE(form.MSChart1->PointCount(), kTableCapacity);
+        const QStringList labels = form.MSChart1->VisibleLabels();
+        QVERIFY(labels.size() >= 2);
+        auto* axis = qobject_cast<QCategoryAxis*>(
+            form.MSChart1->chart()->axes(Qt::Horizontal).first());
+        QVERIFY(axis != nullptr);
+        const QFontMetrics metrics(axis->labelsFont());
+        const double pixelsPerSample =
+            form.MSChart1->chart()->plotArea().width() / double(kTableCapacity);
+        const QStringList padded = axis->categoriesLabels();
+        const double spacing =
+            (axis->endValue(padded[1]) - axis->endValue(padded[0])) * pixelsPerSample;
+        QVERIFY2(spacing > metrics.horizontalAdvance("12:34:56"), qPrintable(QString::number(spacing)));
+        QCOMPARE(labels.first(), QString("12:34:56"));
+        QCOMPARE(axis->endValue(padded[0]), 1.0);
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(ChannelChartTest)
+#include "channel_chart_test.moc"

@@ -1,0 +1,338 @@
+// The main window: its look, its commands, the call-sign box and how a run's
+// outcome reaches the user.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "ui/channel_chart.h"
+#include "ui/shape.h"
+#include "ui/statistics_window.h"
+#include "ui/twips.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QString Caption(const QString& text)
+{
+    return QString(text).remove('&');
+}
+
+QStringList Captions(const QList<QAction*>& actions)
+{
+    QStringList captions;
+    for (const QAction* action : actions) {
+        if (!action->isSeparator()) {
+            captions.append(Caption(action->text()));
+        }
+    }
+    return captions;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void windowIsFixedAndTitled()
+    {
+        Form1& form = fixture_->Window();
+        QCOMPARE(form.windowTitle(), QString("Corvane"));
+        QCOMPARE(form.centralWidget()->size(), TwipSize(11415, 7725));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+    }
+
+    void controlsSitAtTheirTwips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("twips");
+        QTest::newRow("timestamp") << "Text3_0" << QRect(120, 120, 2415, 285);
+        QTest::newRow("address") << "Text3_3" << QRect(2640, 120, 1695, 285);
+        QTest::newRow("hex line") << "Text6" << QRect(4440, 120, 4815, 285);
+        QTest::newRow("slider") << "HScroll1" << QRect(9360, 120, 975, 255);
+        QTest::newRow("position") << "Text2" << QRect(10440, 120, 855, 285);
+        QTest::newRow("telemetry") << "Frame2" << QRect(120, 600, 3975, 2535);
+        QTest::newRow("status 1") << "Frame3" << QRect(4320, 600, 3375, 2535);
+        QTest::newRow("status 2") << "Frame4" << QRect(7920, 600, 3375, 2535);
+        QTest::newRow("chart frame") << "Frame1" << QRect(120, 3240, 11175, 3975);
+        QTest::newRow("chart") << "MSChart1" << QRect(120, 240, 10935, 3615);
+        QTest::newRow("call sign") << "Text7" << QRect(120, 7320, 2055, 285);
+        QTest::newRow("log name") << "Text4" << QRect(2280, 7320, 9015, 285);
+        QTest::newRow("last option") << "Option1_6" << QRect(240, 1800, 255, 255);
+        QTest::newRow("first name") << "Label1_0" << QRect(480, 360, 1935, 255);
+        QTest::newRow("value 3") << "Text1_3" << QRect(2520, 1080, 735, 285);
+        QTest::newRow("unit 6") << "Label2_6" << QRect(3360, 1800, 375, 255);
+        QTest::newRow("EDAC label") << "Label5" << QRect(240, 2160, 1095, 255);
+        QTest::newRow("EDAC") << "Text5" << QRect(2520, 2160, 735, 285);
+        QTest::newRow("status 1 caption 7") << "Label3_7" << QRect(960, 2040, 1935, 255);
+        QTest::newRow("status 2 caption 0") << "Label4_0" << QRect(1080, 360, 1815, 255);
+    }
+
+    void controlsSitAtTheirTwips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        const QWidget* control = fixture_->Window().findChild<QWidget*>(name);
+        QVERIFY2(control != nullptr, qPrintable(name));
+        QCOMPARE(control->geometry(),
+                 TwipRect(twips.left(), twips.top(), twips.width(), twips.height()));
+    }
+
+    void lampsAreCentredBesideTheirCaptionsAndBlackAtStart()
+    {
+        Form1& form = fixture_->Window();
+        QCOMPARE(form.Shape1[2]->geometry(), TwipRect(120, 840 + 60, 375, 135));
+        QCOMPARE(form.Shape2[2]->geometry(), TwipRect(240, 840 + 60, 375, 135));
+        for (int k = 0; k < kStatusLampCount; ++k) {
+            QCOMPARE(form.Shape1[k]->FillColour(), QColor(Qt::black));
+            QCOMPARE(form.Shape2[k]->FillColour(), QColor(Qt::black));
+        }
+        QCOMPARE(form.Label3[0]->text(), QString("Time Out"));
+        QCOMPARE(form.Label4[7]->text(), QString("TLM in progress"));
+    }
+
+    void captionsFontsAndColours()
+    {
+        Form1& form = fixture_->Window();
+        QCOMPARE(form.Label1[2]->text(), QString("Base Temp          "));
+        QCOMPARE(form.Label2[2]->text(), QString("°C"));
+        QCOMPARE(form.Label5->text(), QString("EDAC:"));
+        QCOMPARE(form.Frame2->title(), QString("Telemetry"));
+        QVERIFY(form.Frame2->font().bold());
+        QVERIFY(!form.Label1[0]->font().bold());
+        QCOMPARE(form.Frame1->font().pointSizeF(), 9.75);
+        QVERIFY(form.Frame1->font().bold());
+        QVERIFY(form.Text7->font().bold());
+        QCOMPARE(form.Text3[0]->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
+        QCOMPARE(form.Text3[3]->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
+        QVERIFY(form.Text3[0]->isReadOnly());
+        QVERIFY(!form.Text7->isReadOnly());
+        QCOMPARE(form.MSChart1->toolTip(), QString("graphical value"));
+    }
+
+    void menusInOrderWithTlmChecked()
+    {
+        Form1& form = fixture_->Window();
+        QCOMPARE(Captions(form.menuBar()->actions()), QStringList({"File", "Settings", "Info"}));
+        QCOMPARE(Captions(form.MnuFile->actions()), QStringList({"Open", "Exit"}));
+        QCOMPARE(Captions(form.MnuSettings->actions()), QStringList({"Write TLM File"}));
+        QCOMPARE(Captions(form.MnuInfo->actions()), QStringList({"Statistics", "About"}));
+        QVERIFY(form.WriteTLMFile->isCheckable());
+        QVERIFY(form.WriteTLMFile->isChecked());
+        form.WriteTLMFile->trigger();
+        QVERIFY(!form.IsTlmChecked());
+        form.WriteTLMFile->trigger();
+        QVERIFY(form.IsTlmChecked());
+    }
+
+    void sliderDisabledUntilTheFirstRun()
+    {
+        const QScrollBar* slider = fixture_->Window().HScroll1;
+        QVERIFY(!slider->isEnabled());
+        QCOMPARE(slider->minimum(), 1);
+        QCOMPARE(slider->value(), 1);
+    }
+
+    void roadOfOneLog()
+    {
+        Form1& form = fixture_->Window();
+        const QString log = fixture_->Write(RoadLog(), "road.kss");
+        fixture_->Open(log);
+        QVERIFY(form.LastRunResult().IsComplete());
+        QVERIFY(form.HScroll1->isEnabled());
+        QCOMPARE(form.HScroll1->maximum(), 2);
+        QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
+        QCOMPARE(form.Text4->text(), log);
+        QVERIFY(form.Option1[1]->isChecked());
+        QCOMPARE(form.Frame1->title(), QString("Battery Charge Reg [mA]"));
+        QCOMPARE(form.MSChart1->PointCount(), 0);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(QFile::exists(fixture_->Dir() + "/road.csv"));
+        const QByteArray summary = ReadFile(fixture_->Dir() + "/road.info");
+        QVERIFY2(summary.contains("Base Temp          : 40.54 \xB0"
+                                  "C"),
+                 summary.constData());
+    }
+
+    void tlmUncheckedBeforeARunWritesNoFile()
+    {
+        Form1& form = fixture_->Window();
+        form.WriteTLMFile->trigger();
+        fixture_->Open(fixture_->Write(RoadLog(), "road.kss"));
+        QVERIFY(form.LastRunResult().IsComplete());
+        QCOMPARE(QDir(fixture_->Dir()).entryList({"road.*"}, QDir::Files),
+                 QStringList({"road.kss"}));
+    }
+
+    void cancelledDialogEmptiesNameAndFirstValuesAndStartsNoRun()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(RoadLog()));
+        QCOMPARE(form.Text1[2]->text(), QString("0.00"));
+        fixture_->Open(QString());
+        QCOMPARE(form.Text4->text(), QString());
+        for (int k = 0; k <= 3; ++k) {
+            QCOMPARE(form.Text1[k]->text(), QString());
+        }
+        for (int k = 4; k < kChannelCount; ++k) {
+            QCOMPARE(form.Text1[k]->text(), QString("0.00"));
+        }
+        QCOMPARE(fixture_->Store().LogPath, std::string());
+        QCOMPARE(fixture_->Store().RecordCount, std::int16_t{2});
+        QCOMPARE(form.HScroll1->maximum(), 2);
+    }
+
+    void dropOfTwoFilesDecodesTheFirstAndKeepsTheName()
+    {
+        Form1& form = fixture_->Window();
+        KissLog twelve;
+        for (int k = 0; k < 12; ++k) {
+            twelve.Data(3, 10);
+        }
+        const QString first = fixture_->Write(RoadLog(), "first.kss");
+        const QString second = fixture_->Write(twelve, "second.kss");
+        form.Text4->setText("shown before");
+        fixture_->Drop({first, second});
+        QCOMPARE(fixture_->Store().LogPath, QFile::encodeName(first).toStdString());
+        QCOMPARE(form.HScroll1->maximum(), 2);
+        QCOMPARE(form.Text4->text(), QString("shown before"));
+        QVERIFY(!QFile::exists(fixture_->Dir() + "/second.csv"));
+    }
+
+    void dropOfTextThatIsNoFileDoesNothing()
+    {
+        Form1& form = fixture_->Window();
+        QVERIFY(!fixture_->DropText("PACSAT"));
+        QVERIFY(!form.HScroll1->isEnabled());
+        QCOMPARE(fixture_->Store().LogPath, std::string());
+        QCOMPARE(form.Text3[3]->text(), QString());
+    }
+
+    void runFailuresAreShownInTheAddressBox_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("infoIsDirectory");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing log") << QByteArray() << false << "cannot open log";
+        const std::string road = RoadLog().Bytes();
+        QTest::newRow("summary cannot be written")
+            << QByteArray::fromStdString(road) << true << "cannot write <dir>/pass.info";
+        KissLog tooLong;
+        tooLong.Data(1, 1).LongFrame(600);
+        QTest::newRow("frame too long")
+            << QByteArray::fromStdString(tooLong.Bytes()) << false << "no kiss file";
+        KissLog overflowing;
+        for (int k = 0; k <= kTableCapacity; ++k) {
+            overflowing.Data(0, 1);
+        }
+        QTest::newRow("too many records")
+            << QByteArray::fromStdString(overflowing.Bytes()) << false << "log truncated";
+    }
+
+    void runFailuresAreShownInTheAddressBox()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, infoIsDirectory);
+        QFETCH(QString, expected);
+        const QString path = fixture_->Dir() + "/pass.kss";
+        if (!bytes.isEmpty()) {
+            fixture_->Write(KissLog().Raw(bytes.toStdString()));
+        }
+        if (infoIsDirectory) {
+            QVERIFY(QDir(fixture_->Dir()).mkdir("pass.info"));
+        }
+        fixture_->Open(path);
+        QCOMPARE(fixture_->Window().Text3[3]->text(), expected.replace("<dir>", fixture_->Dir()));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(fixture_->Window().MenuFileOpen->isEnabled());
+    }
+
+    void firstStartCreatesTheDefaultSettingsWithAnEmptyBox()
+    {
+        QCOMPARE(fixture_->Window().Text7->text(), QString());
+        QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("QX7ZB\r\n"));
+    }
+
+    void typingACallSignRewritesTheSettingsFile()
+    {
+        Form1& form = fixture_->Window();
+        QTest::keyClicks(form.Text7, "DL1AB");
+        QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("DL1AB\r\n"));
+        QCOMPARE(form.CallSign(), std::string("DL1AB"));
+
+        TelemetryStore store;
+        Form1 restarted(store);
+        QCOMPARE(restarted.Text7->text(), QString("DL1AB"));
+    }
+
+    void callSignIsKeptInWindows1252()
+    {
+        Form1& form = fixture_->Window();
+        form.Text7->setText("ÄB°");
+        QCOMPARE(form.CallSign(), std::string("\xC4" "B\xB0"));
+        QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("\xC4" "B\xB0\r\n"));
+    }
+
+    void settingsThatCannotBeWrittenAreReported()
+    {
+        Form1& form = fixture_->Window();
+        QVERIFY(QFile::remove(fixture_->Dir() + "/corvane.ini"));
+        QVERIFY(QDir(fixture_->Dir()).mkdir("corvane.ini"));
+        QTest::keyClicks(form.Text7, "X");
+        QCOMPARE(form.Text3[3]->text(), "cannot write " + fixture_->Dir() + "/corvane.ini");
+        QVERIFY(form.isVisible());
+    }
+
+    void exitEndsTheProgramAtOnce()
+    {
+        Form1& form = fixture_->Window();
+        form.MnuStatistics->trigger();
+        QPointer<StatisticsWindow> statistics = form.Statistics();
+        QTimer::singleShot(0, form.MenuFileExit, &QAction::trigger);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!form.isVisible());
+        QVERIFY(statistics == nullptr || !statistics->isVisible());
+    }
+
+    void programEndsWhenItsLastWindowCloses()
+    {
+        Form1& form = fixture_->Window();
+        form.MnuStatistics->trigger();
+        QPointer<StatisticsWindow> statistics = form.Statistics();
+        bool runningAfterMainClosed = false;
+        QTimer::singleShot(0, &form, &QWidget::close);
+        QTimer::singleShot(10, statistics, [&] {
+            runningAfterMainClosed = true;
+            statistics->close();
+        });
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        connect(&failsafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        failsafe.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(runningAfterMainClosed);
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

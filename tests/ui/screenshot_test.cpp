@@ -1,0 +1,55 @@
+// The screenshot program beside the tests: it decodes a log in the real
+// window and leaves a picture of it.
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ui/twips.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+class ScreenshotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savesAPictureOfTheDecodedWindow()
+    {
+        QTemporaryDir out;
+        KissLog log = RoadLog();
+        for (int k = 0; k < 20; ++k) {
+            log.Data(1, static_cast<std::uint8_t>(100 + k));
+        }
+        const QString path = log.WriteTo(out.path(), "pass.kss");
+        const QString picture = out.filePath("window.png");
+        QProcess tool;
+        tool.setWorkingDirectory(out.path());
+        tool.start(CORVANE_SCREENSHOT_EXE, {path, picture, "1"});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+
+        const QImage image(picture);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), TwipsToPixels(11415));
+        QVERIFY(image.height() > TwipsToPixels(7725));
+        QVERIFY(image.pixelColor(TwipRect(4320 + 120, 600 + 360 + 60, 375, 135)
+                                     .center() + QPoint(0, image.height() -
+                                                            TwipsToPixels(7725)))
+                    .green() > 200);
+        QVERIFY(!QFile::exists(out.filePath("pass.csv")));
+        QVERIFY(!QFile::exists(out.filePath("corvane.ini")));
+    }
+
+    void refusesMissingArguments()
+    {
+        QProcess tool;
+        tool.start(CORVANE_SCREENSHOT_EXE, {});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 2);
+    }
+};
+
+QTEST_MAIN(ScreenshotTest)
+#include "screenshot_test.moc"

@@ -1,0 +1,152 @@
+// The Statistics and About windows: modeless, one of each, built when first
+// shown and discarded on close.
+#include <QAction>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "ui/info_window.h"
+#include "ui/statistics_window.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QString StatisticsText(int records, int status, const std::array<int, 7>& samples, int times)
+{
+    QString text = QString("Statistics\n\n%1 Telemetry Frames decoded\n\nStatus Frames:%2\n\n")
+                       .arg(records)
+                       .arg(status);
+    for (int k = 0; k < kChannelCount; ++k) {
+        text += QString("Data Ch #%1 :%2\n").arg(k).arg(samples[static_cast<std::size_t>(k)]);
+    }
+    return text + QString("\nTime Frames :%1").arg(times);
+}
+
+QColor ColourAt(QTextEdit* box, int position)
+{
+    QTextCursor cursor(box->document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().foreground().color();
+}
+
+void DiscardClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+class SecondaryWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void addTextAppendsColouredPiecesAtTheCaret()
+    {
+        QTextEdit box;
+        AddText(&box, "ab\r\n", Qt::red);
+        AddText(&box, "c", Qt::blue);
+        QCOMPARE(box.toPlainText(), QString("ab\nc"));
+        QCOMPARE(box.textCursor().position(), 4);
+        QVERIFY(!box.textCursor().hasSelection());
+        QCOMPARE(ColourAt(&box, 0), QColor(Qt::red));
+        QCOMPARE(ColourAt(&box, 3), QColor(Qt::blue));
+    }
+
+    void statisticsBeforeAnyRunAreZero()
+    {
+        Form1& form = fixture_->Window();
+        form.MnuStatistics->trigger();
+        StatisticsWindow* statistics = form.Statistics();
+        QVERIFY(statistics != nullptr);
+        QVERIFY(statistics->isVisible());
+        QVERIFY(!statistics->isModal());
+        QCOMPARE(statistics->windowTitle(), QString("Statistics"));
+        QCOMPARE(statistics->RichTextBox1->toPlainText(), StatisticsText(0, 0, {}, 0));
+        QCOMPARE(ColourAt(statistics->RichTextBox1, 0), QColor(0, 0, 0xFF));
+        QCOMPARE(ColourAt(statistics->RichTextBox1, 12), QColor(Qt::black));
+        QVERIFY(QFontInfo(statistics->RichTextBox1->font()).fixedPitch());
+    }
+
+    void statisticsAfterTheRoadLog()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(RoadLog()));
+        form.MnuStatistics->trigger();
+        QCOMPARE(form.Statistics()->RichTextBox1->toPlainText(),
+                 StatisticsText(2, 1, {0, 0, 1, 0, 0, 0, 0}, 1));
+    }
+
+    void secondCommandOnlyBringsTheWindowForward()
+    {
+        Form1& form = fixture_->Window();
+        form.MnuStatistics->trigger();
+        StatisticsWindow* first = form.Statistics();
+        fixture_->Open(fixture_->Write(RoadLog()));
+        form.MnuStatistics->trigger();
+        QCOMPARE(form.Statistics(), first);
+        QCOMPARE(first->RichTextBox1->toPlainText(), StatisticsText(0, 0, {}, 0));
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](QWidget* w) { return qobject_cast<StatisticsWindow*>(w); }),
+                 1);
+    }
+
+    void closingDiscardsTheWindowAndTheNextCommandComposesAnew()
+    {
+        Form1& form = fixture_->Window();
+        form.MnuStatistics->trigger();
+        QPointer<StatisticsWindow> first = form.Statistics();
+        first->close();
+        fixture_->Open(fixture_->Write(RoadLog()));
+        form.MnuStatistics->trigger();
+        DiscardClosedWindows();
+        QVERIFY(first == nullptr);
+        QCOMPARE(form.Statistics()->RichTextBox1->toPlainText(),
+                 StatisticsText(2, 1, {0, 0, 1, 0, 0, 0, 0}, 1));
+    }
+
+    void aboutShowsProductAndVersionOnce()
+    {
+        Form1& form = fixture_->Window();
+        form.MnuAbout->trigger();
+        InfoWindow* info = form.Info();
+        QVERIFY(info != nullptr);
+        QCOMPARE(info->windowTitle(), QString("Info"));
+        QCOMPARE(info->Label2->text(), QString("Version 1.3    (Mar 28, 2008)"));
+        QCOMPARE(info->findChild<QLabel*>("Label1")->text(), QString("Corvane"));
+        QCOMPARE(info->findChild<QLabel*>("Label8")->text(), QString("QX7ZB"));
+        form.MnuAbout->trigger();
+        QCOMPARE(form.Info(), info);
+        info->close();
+        DiscardClosedWindows();
+        QVERIFY(form.Info() == nullptr);
+    }
+
+    void aboutPictureIsDrawn()
+    {
+        fixture_->Window().MnuAbout->trigger();
+        QWidget* picture = fixture_->Window().Info()->findChild<QWidget*>("Image1");
+        QVERIFY(picture != nullptr);
+        const QImage image = picture->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        QVERIFY(colours.size() > 10);
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(SecondaryWindowsTest)
+#include "secondary_windows_test.moc"

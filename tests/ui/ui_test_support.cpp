@@ -1,0 +1,175 @@
+#include "ui_test_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <QApplication>
+#include <QWindow>
+
+#include "ui/channel_chart.h"
+
+namespace corvane::test {
+namespace {
+
+constexpr char kFend = '\xC0';
+constexpr char kFesc = '\xDB';
+
+std::string Escape(const std::string& content)
+{
+    std::string out;
+    for (const char c : content) {
+        if (c == kFend) {
+            out += {kFesc, '\xDC'};
+        } else if (c == kFesc) {
+            out += {kFesc, '\xDD'};
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Address(std::string_view call, std::uint8_t ssidByte)
+{
+    std::string bytes;
+    for (const char c : call) {
+        bytes += static_cast<char>(static_cast<std::uint8_t>(c) << 1);
+    }
+    bytes += static_cast<char>(ssidByte);
+    return bytes;
+}
+
+}  // namespace
+
+KissLog& KissLog::Frame(const std::string& content)
+{
+    bytes_ += kFend;
+    bytes_ += Escape(content);
+    bytes_ += kFend;
+    return *this;
+}
+
+KissLog& KissLog::Timestamp(std::string_view text)
+{
+    return Frame(std::string("\x09\xF0", 2) + std::string(text));
+}
+
+KissLog& KissLog::Status(int edac, std::uint8_t status1, std::uint8_t status2)
+{
+    std::string content(1, '\0');
+    content += Address("MBLCTL", 0x60) + Address("PACSAT", 0x61);
+    content += {'\x03', '\xF0'};
+    content += static_cast<char>(edac >> 8);
+    content += static_cast<char>(edac & 0xFF);
+    content += static_cast<char>(status1);
+    content += static_cast<char>(status2);
+    return Frame(content);
+}
+
+KissLog& KissLog::Data(std::uint8_t channel, std::uint8_t raw)
+{
+    return Frame({'\0', static_cast<char>(channel), static_cast<char>(raw)});
+}
+
+KissLog& KissLog::LongFrame(int length)
+{
+    return Frame(std::string(static_cast<std::size_t>(length), 'A'));
+}
+
+KissLog& KissLog::Raw(std::string_view bytes)
+{
+    bytes_ += bytes;
+    return *this;
+}
+
+QString KissLog::WriteTo(const QString& directory, const QString& name) const
+{
+    const QString path = QDir(directory).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes_.data(), static_cast<qint64>(bytes_.size()));
+    }
+    return path;
+}
+
+KissLog RoadLog()
+{
+    KissLog log;
+    log.Timestamp("Time 2008-03-28 12:34:56 UTC").Status(0x0102, 129, 0x7E).Data(2, 100);
+    return log;
+}
+
+WindowFixture::WindowFixture() : previousDir_(QDir::currentPath())
+{
+    QDir::setCurrent(scratch_.path());
+    store_ = std::make_unique<TelemetryStore>();
+    form_ = std::make_unique<Form1>(*store_);
+    form_->SetLogFileChooser([this](QWidget*) { return chosen_; });
+    form_->show();
+}
+
+WindowFixture::~WindowFixture()
+{
+    form_.reset();
+    QDir::setCurrent(previousDir_);
+}
+
+QString WindowFixture::Write(const KissLog& log, const QString& name) const
+{
+    return log.WriteTo(scratch_.path(), name);
+}
+
+void WindowFixture::Open(const QString& path)
+{
+    chosen_ = path;
+    form_->MenuFileOpen->trigger();
+}
+
+namespace {
+
+// Drops reach a widget through its window, as from the desktop: a drag
+// enters over the chart, and only an accepted drag is dropped.
+bool SendDrop(Form1& form, QMimeData& mime)
+{
+    QWindow* window = form.windowHandle();
+    const QPoint centre = form.MSChart1->mapTo(&form, form.MSChart1->rect().center());
+    QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return true;
+}
+
+}  // namespace
+
+bool WindowFixture::Drop(const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    mime.setUrls(urls);
+    return SendDrop(*form_, mime);
+}
+
+bool WindowFixture::DropText(const QString& text)
+{
+    QMimeData mime;
+    mime.setText(text);
+    return SendDrop(*form_, mime);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace corvane::test
