@@ -2,13 +2,13 @@
 // "Open" command with "Write TLM File" off, and saves a PNG of the window.
 //
 // usage: corvane-screenshot LOG OUTPUT.png [RECORD [CHANNEL]]
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QAction>
 #include <cstdio>
 
 #include "decode/telemetry_store.h"
@@ -68,6 +68,11 @@ int main(int argc, char** argv)
     if (arguments.size() > 4) {
         form.Option1.at(static_cast<std::size_t>(arguments[4].toInt() % corvane::kChannelCount))
             ->click();
+    }
+    // The picture shows the window at rest, without a focus frame on any box.
+    QApplication::processEvents();
+    if (QWidget* focused = form.focusWidget()) {
+        focused->clearFocus();
     }
     QApplication::processEvents();
     if (!form.grab().save(output, "PNG")) {
