@@ -39,6 +39,9 @@ constexpr int kCaptionHeight = 255;
 // Events are handled at most this often during a run: often enough for a
 // live window, rarely enough to decode at nearly the batch command's speed.
 constexpr qint64 kEventIntervalMs = 15;
+// Reading the clock costs about as much as decoding a short frame, so it is
+// read only every so many frames; that many frames take well under 1 ms.
+constexpr int kFramesPerClockCheck = 256;
 
 constexpr std::array<const char*, kStatusLampCount> kStatus1Captions{
     "Time Out", "Valid Command RX", "Scanning RX", "reserved",
@@ -300,6 +303,10 @@ void Form1::SetAddressText(std::string_view text)
 
 void Form1::ProcessPendingEvents()
 {
+    if (--framesUntilClockCheck_ > 0) {
+        return;
+    }
+    framesUntilClockCheck_ = kFramesPerClockCheck;
     if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventIntervalMs) {
         return;
     }
@@ -357,6 +364,7 @@ void Form1::DecodeLog(const QString& path)
     MenuFileOpen->setEnabled(false);
     MSChart1->SetDropsEnabled(false);
     sinceEvents_.invalidate();
+    framesUntilClockCheck_ = 1;
     lastRun_ = DecodeLogFile(store_, *this, QFile::encodeName(path).toStdString());
     MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);

@@ -144,6 +144,7 @@ private:
     QPointer<InfoWindow> info_;
     RunResult lastRun_;
     QElapsedTimer sinceEvents_;
+    int framesUntilClockCheck_ = 1;
     bool running_ = false;
     bool stopRequested_ = false;
     bool busy_ = false;
