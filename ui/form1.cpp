@@ -44,13 +44,16 @@ constexpr qint64 kEventIntervalMs = 15;
 constexpr int kFramesPerClockCheck = 256;
 
 constexpr std::array<const char*, kStatusLampCount> kStatus1Captions{
-    "Time Out", "Valid Command RX", "Scanning RX", "reserved",
+    "Time Out", "Valid Command RX",    "Scanning RX",         "reserved",
     "reserved", "RX Channel selected", "RX Channel selected", "RX Channel selected"};
 constexpr std::array<const char*, kStatusLampCount> kStatus2Captions{
     "Watchdog",  "TX allowed",        "TX selected (0-1)", "Invalid CMD Code",
     "TX Status", "SCC Overrun Error", "CRC Error",         "TLM in progress"};
 
-int RowTop(int k) { return kRowTop + kRowPitch * k; }
+int RowTop(int k)
+{
+    return kRowTop + kRowPitch * k;
+}
 
 QString ArrayName(const char* name, int index)
 {
@@ -171,8 +174,8 @@ void Form1::BuildTelemetryFrame(QWidget* area)
     Frame2 = MakeFrame(area, "Frame2", "Telemetry", 120, 600, 3975, 2535);
     optionGroup_ = new QButtonGroup(this);
     for (int k = 0; k < kChannelCount; ++k) {
-        Option1[k] = MakeControl<QRadioButton>(Frame2, ArrayName("Option1", k), 240, RowTop(k),
-                                               255, 255);
+        Option1[k] =
+            MakeControl<QRadioButton>(Frame2, ArrayName("Option1", k), 240, RowTop(k), 255, 255);
         optionGroup_->addButton(Option1[k], k);
         Label1[k] = MakeControl<QLabel>(Frame2, ArrayName("Label1", k), 480, RowTop(k), 1935, 255);
         Text1[k] = MakeBox(Frame2, ArrayName("Text1", k), 2520, RowTop(k), 735, 285, true);
@@ -200,9 +203,9 @@ void Form1::BuildStatusFrames(QWidget* area)
 }
 
 void Form1::BuildStatusFrame(QGroupBox* frame, std::array<Shape*, kStatusLampCount>& lamps,
-                             std::array<QLabel*, kStatusLampCount>& captions,
-                             const char* lampName, const char* captionName, int lampLeft,
-                             int captionLeft, int captionWidth,
+                             std::array<QLabel*, kStatusLampCount>& captions, const char* lampName,
+                             const char* captionName, int lampLeft, int captionLeft,
+                             int captionWidth,
                              const std::array<const char*, kStatusLampCount>& texts)
 {
     // The lamp sits in the middle of its caption's height.
@@ -232,8 +235,8 @@ void Form1::BuildBottomRow(QWidget* area)
     SetBoxColours(Text7, ButtonFace(area), palette().color(QPalette::Text));
     Text7->setFont(SansFont(kSmallPointSize, true));
     connect(Text7, &QLineEdit::textChanged, this, &Form1::OnText7Change);
-    Text4 = MakeButtonFaceBox(area, "Text4", 2280, 7320, 9015, 285,
-                              palette().color(QPalette::Text));
+    Text4 =
+        MakeButtonFaceBox(area, "Text4", 2280, 7320, 9015, 285, palette().color(QPalette::Text));
     Text4->setFrame(false);
 }
 
@@ -298,7 +301,8 @@ void Form1::SetBusy(bool on)
 // file-system path, so they are read in the file system's encoding.
 void Form1::SetAddressText(std::string_view text)
 {
-    Text3[3]->setText(QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
+    Text3[3]->setText(
+        QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
 void Form1::ProcessPendingEvents()

@@ -115,8 +115,8 @@ private:
     void BuildStatusFrames(QWidget* area);
     void BuildStatusFrame(QGroupBox* frame, std::array<Shape*, kStatusLampCount>& lamps,
                           std::array<QLabel*, kStatusLampCount>& captions, const char* lampName,
-                          const char* captionName, int lampLeft, int captionLeft,
-                          int captionWidth, const std::array<const char*, kStatusLampCount>& texts);
+                          const char* captionName, int lampLeft, int captionLeft, int captionWidth,
+                          const std::array<const char*, kStatusLampCount>& texts);
     void BuildChartFrame(QWidget* area);
     void BuildBottomRow(QWidget* area);
     void BuildMenus();

@@ -49,7 +49,8 @@ InfoWindow::InfoWindow(const QWidget* mainWindow, QWidget* parent)
     namePalette.setColor(QPalette::WindowText, QColor::fromRgb(kProductNameColour));
     name->setPalette(namePalette);
     AddLabel("Label3", kCreditText, 120, 600, 2775 + 480, 255);
-    AddLabel("Label8", kMakerCallSign, 120, 960, 735, 255)->setFont(SansFont(kSmallPointSize, true));
+    AddLabel("Label8", kMakerCallSign, 120, 960, 735, 255)
+        ->setFont(SansFont(kSmallPointSize, true));
 
     auto* frame = new QGroupBox(this);
     frame->setObjectName("Frame1");

@@ -25,7 +25,8 @@ constexpr int kChartedAfterRun = 1;
 
 void Form1::ShowRecord(int n)
 {
-    const FrameRecord& r = store_.Records[static_cast<std::size_t>(std::clamp(n, 0, kTableCapacity))];
+    const FrameRecord& r =
+        store_.Records[static_cast<std::size_t>(std::clamp(n, 0, kTableCapacity))];
     const char separator = LocaleDecimalSeparator();
     for (int k = 0; k < kChannelCount; ++k) {
         Text1[k]->setText(QString::fromStdString(FormatFixed2(r.Value[k], separator)));

@@ -20,8 +20,8 @@ void DrawSky(QPainter& painter)
     painter.fillRect(QRectF(0, 0, kGridWidth, kGridHeight), sky);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xFF, 0xFF, 0xE0));
-    constexpr std::array<QPointF, 9> kStars{{{8, 10}, {30, 6}, {88, 14}, {70, 40}, {12, 58},
-                                             {92, 70}, {50, 96}, {20, 110}, {80, 118}}};
+    constexpr std::array<QPointF, 9> kStars{
+        {{8, 10}, {30, 6}, {88, 14}, {70, 40}, {12, 58}, {92, 70}, {50, 96}, {20, 110}, {80, 118}}};
     for (const QPointF& star : kStars) {
         painter.drawEllipse(star, 0.9, 0.9);
     }
@@ -34,8 +34,8 @@ void DrawSatellite(QPainter& painter)
     painter.translate(50, 38);
     painter.rotate(-15);
     painter.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 1.2));
-    for (const QPointF& tip : {QPointF(-22, -18), QPointF(22, -18), QPointF(-22, 18),
-                               QPointF(22, 18)}) {
+    for (const QPointF& tip :
+         {QPointF(-22, -18), QPointF(22, -18), QPointF(-22, 18), QPointF(22, 18)}) {
         painter.drawLine(QPointF(0, 0), tip);
     }
     painter.setPen(QPen(Qt::black, 0.8));

@@ -50,6 +50,8 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
         AddText(RichTextBox1, QString::fromStdString(Cp1252ToUtf8(piece.Text)),
                 QColor::fromRgb(piece.Colour));
     }
+    // The report is taller than the window: the reader starts at its title.
+    RichTextBox1->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace corvane

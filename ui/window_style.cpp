@@ -20,8 +20,8 @@ QFont SansFont(double pointSize, bool bold)
 QFont CourierFont(double pointSize)
 {
     QFont font;
-    font.setFamilies({"Courier New", "Courier", "Nimbus Mono PS", "Liberation Mono",
-                      "DejaVu Sans Mono"});
+    font.setFamilies(
+        {"Courier New", "Courier", "Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono"});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSizeF(pointSize);

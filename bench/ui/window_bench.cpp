@@ -85,11 +85,12 @@ int Decode(corvane::Form1& form, const QString& log)
     form.MenuFileOpen->trigger();
     recorder.Stop();
     const double decodeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    std::printf("decode_ms=%.1f passes=%lld longest_gap_ms=%.1f records=%d outcome=%s "
-                "peak_rss_mib=%.1f\n",
-                decodeMs, static_cast<long long>(recorder.Passes()), recorder.LongestGapMs(),
-                static_cast<int>(form.HScroll1->maximum()),
-                form.LastRunResult().IsComplete() ? "complete" : "failed", PeakRssMiB());
+    std::printf(
+        "decode_ms=%.1f passes=%lld longest_gap_ms=%.1f records=%d outcome=%s "
+        "peak_rss_mib=%.1f\n",
+        decodeMs, static_cast<long long>(recorder.Passes()), recorder.LongestGapMs(),
+        static_cast<int>(form.HScroll1->maximum()),
+        form.LastRunResult().IsComplete() ? "complete" : "failed", PeakRssMiB());
     return form.LastRunResult().IsComplete() ? 0 : 1;
 }
 

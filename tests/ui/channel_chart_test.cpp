@@ -83,8 +83,8 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         KissLog plain;
         plain.Data(3, 10).Data(3, 11).Data(3, 12);
-        QTest::newRow("sample numbers") << QByteArray::fromStdString(plain.Bytes())
-                                        << QStringList({"1", "2", "3"});
+        QTest::newRow("sample numbers")
+            << QByteArray::fromStdString(plain.Bytes()) << QStringList({"1", "2", "3"});
         KissLog timed;
         timed.Timestamp("Time 2008-03-28 12:34:56 UTC").Data(3, 10).Data(3, 11);
         timed.Timestamp("Time 2008-03-28 12:35:06 UTC").Data(3, 12);
@@ -92,8 +92,8 @@ private slots:
                                       << QStringList({"12:34:56", "12:34:56", "12:35:06"});
         KissLog mixed;
         mixed.Data(3, 10).Timestamp("Time 2008").Data(3, 11);
-        QTest::newRow("short timestamp") << QByteArray::fromStdString(mixed.Bytes())
-                                         << QStringList({"1", ""});
+        QTest::newRow("short timestamp")
+            << QByteArray::fromStdString(mixed.Bytes()) << QStringList({"1", ""});
     }
 
     void labels()
@@ -143,8 +143,8 @@ private slots:
         QCOMPARE(form.MSChart1->PointCount(), kTableCapacity);
         const QStringList labels = form.MSChart1->VisibleLabels();
         QVERIFY(labels.size() >= 2);
-        auto* axis = qobject_cast<QCategoryAxis*>(
-            form.MSChart1->chart()->axes(Qt::Horizontal).first());
+        auto* axis =
+            qobject_cast<QCategoryAxis*>(form.MSChart1->chart()->axes(Qt::Horizontal).first());
         QVERIFY(axis != nullptr);
         const QFontMetrics metrics(axis->labelsFont());
         const double pixelsPerSample =
@@ -152,7 +152,8 @@ private slots:
         const QStringList padded = axis->categoriesLabels();
         const double spacing =
             (axis->endValue(padded[1]) - axis->endValue(padded[0])) * pixelsPerSample;
-        QVERIFY2(spacing > metrics.horizontalAdvance("12:34:56"), qPrintable(QString::number(spacing)));
+        QVERIFY2(spacing > metrics.horizontalAdvance("12:34:56"),
+                 qPrintable(QString::number(spacing)));
         QCOMPARE(labels.first(), QString("12:34:56"));
         QCOMPARE(axis->endValue(padded[0]), 1.0);
     }

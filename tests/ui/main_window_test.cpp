@@ -286,8 +286,10 @@ private slots:
     {
         Form1& form = fixture_->Window();
         form.Text7->setText("ÄB°");
-        QCOMPARE(form.CallSign(), std::string("\xC4" "B\xB0"));
-        QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("\xC4" "B\xB0\r\n"));
+        QCOMPARE(form.CallSign(), std::string("\xC4"
+                                              "B\xB0"));
+        QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("\xC4"
+                                                                        "B\xB0\r\n"));
     }
 
     void settingsThatCannotBeWrittenAreReported()

@@ -49,9 +49,12 @@ private slots:
         QTest::addColumn<int>("status2");
         QTest::addColumn<QString>("lamps1");
         QTest::addColumn<QString>("lamps2");
-        QTest::newRow("129") << 129 << 0x7E << "GRRRRRRG" << "RGGGGGGR";
-        QTest::newRow("none set") << 0 << 255 << "RRRRRRRR" << "GGGGGGGG";
-        QTest::newRow("single bits") << 0x20 << 0x01 << "RRGRRRRR" << "RRRRRRRG";
+        QTest::newRow("129") << 129 << 0x7E << "GRRRRRRG"
+                             << "RGGGGGGR";
+        QTest::newRow("none set") << 0 << 255 << "RRRRRRRR"
+                                  << "GGGGGGGG";
+        QTest::newRow("single bits") << 0x20 << 0x01 << "RRGRRRRR"
+                                     << "RRRRRRRG";
     }
 
     void statusLamps()
@@ -103,7 +106,10 @@ private slots:
         QTest::newRow("shorter than the prefix") << QByteArray("Tim") << "";
         QTest::newRow("long") << QByteArray("Time 2008-03-28 12:34:56 UTC and a long tail")
                               << "2008-03-28 12:34:56 UTC and ";
-        QTest::newRow("degree sign") << QByteArray("Time 25\xB0" "C") << "25°C";
+        QTest::newRow("degree sign") << QByteArray(
+                                            "Time 25\xB0"
+                                            "C")
+                                     << "25°C";
     }
 
     void timestampBoxShowsTwentyEightCharactersAfterThePrefix()

@@ -34,10 +34,13 @@ private slots:
         QVERIFY(!image.isNull());
         QCOMPARE(image.width(), TwipsToPixels(11415));
         QVERIFY(image.height() > TwipsToPixels(7725));
-        QVERIFY(image.pixelColor(TwipRect(4320 + 120, 600 + 360 + 60, 375, 135)
-                                     .center() + QPoint(0, image.height() -
-                                                            TwipsToPixels(7725)))
-                    .green() > 200);
+        // Record 1 is the status frame with status byte 1 = 129: its "Time Out"
+        // lamp (frame "Status 1" at 4320, 600; lamp at 120, 420) is green.
+        const int menuHeight = image.height() - TwipsToPixels(7725);
+        const QPoint timeOutLamp =
+            TwipRect(4320 + 120, 600 + 420, 375, 135).center() + QPoint(0, menuHeight);
+        const QColor lamp = image.pixelColor(timeOutLamp);
+        QVERIFY(lamp.green() > 200 && lamp.red() < 60);
         QVERIFY(!QFile::exists(out.filePath("pass.csv")));
         QVERIFY(!QFile::exists(out.filePath("corvane.ini")));
     }

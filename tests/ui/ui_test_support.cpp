@@ -1,12 +1,12 @@
 #include "ui_test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
-#include <QApplication>
 #include <QWindow>
 
 #include "ui/channel_chart.h"
