@@ -71,6 +71,7 @@ for target in $targets; do
     echo "== $target"
     grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|broken:)" \
         "$build/$target.log" || true
+    echo
 done
 if [ $status -ne 0 ]; then
     echo "fuzzing found a fault: see $build/*.log and $build/artifacts/" >&2
