@@ -37,12 +37,12 @@ QString WithoutPadding(QString label)
 }  // namespace
 
 ChannelChart::ChannelChart(QWidget* parent)
-    : QChartView(parent),
+    : QChartView(new QChart, parent),
       series_(new QLineSeries),
       categoryAxis_(new QCategoryAxis),
       valueAxis_(new QValueAxis)
 {
-    QChart* chart = new QChart;
+    QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 8, 4));
     chart->setBackgroundRoundness(0);
@@ -57,7 +57,6 @@ ChannelChart::ChannelChart(QWidget* parent)
     series_->attachAxis(categoryAxis_);
     series_->attachAxis(valueAxis_);
     series_->setMarkerSize(kMarkerSize);
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing, false);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
