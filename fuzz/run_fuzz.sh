@@ -12,6 +12,10 @@
 # beside the checkout. Exit status 0 when no target found a fault.
 set -eu
 
+# Ninja when it is there, else CMake's default generator.
+generator=
+if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
+
 if [ $# -lt 1 ]; then
     echo "usage: $0 SECONDS [TARGET...]" >&2
     exit 2
@@ -25,7 +29,7 @@ source_dir=$(dirname "$here")
 build=${CORVANE_FUZZ_BUILD:-$source_dir/build-fuzz}
 real_logs=${CORVANE_REAL_LOGS:-$source_dir/../shared/testdata/real}
 
-CXX=${CXX:-clang++} cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CXX=${CXX:-clang++} cmake -S "$source_dir" -B "$build" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCORVANE_FUZZ=ON -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_TESTS=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets

@@ -11,6 +11,10 @@
 # both checks are clean.
 set -eu
 
+# Ninja when it is there, else CMake's default generator.
+generator=
+if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
+
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 asan_build=${CORVANE_ASAN_BUILD:-$source_dir/build-asan}
@@ -19,7 +23,7 @@ ui=${CORVANE_BUILD_UI:-OFF}
 jobs=$(nproc)
 
 echo "== test suite under ASan and UBSan ($asan_build)"
-cmake -S "$source_dir" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$source_dir" -B "$asan_build" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_UI="$ui" >/dev/null
 cmake --build "$asan_build" -j "$jobs"
 # Every report is fatal; leaks count as failures.
@@ -28,7 +32,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$asan_build" --output-on-failure -j "$jobs"
 
 echo "== valgrind memcheck on corvane-decode ($valgrind_build)"
-cmake -S "$source_dir" -B "$valgrind_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$source_dir" -B "$valgrind_build" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$valgrind_build" -j "$jobs" --target corvane-decode
 
