@@ -18,8 +18,10 @@ constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 struct LogFile {
     explicit LogFile(const std::string& path)
     {
+        // A folder, a device or a pipe is no log: reading one could fail at
+        // once, block, or never end.
         std::error_code error;
-        if (!std::filesystem::is_directory(path, error)) {
+        if (std::filesystem::is_regular_file(path, error)) {
             file = std::fopen(path.c_str(), "rb");
         }
     }

@@ -18,7 +18,10 @@ TelemetryStore::TelemetryStore()
 
 std::string_view TelemetryStore::Text(TextRef ref) const
 {
-    return std::string_view(TimestampPool).substr(ref.offset, ref.length);
+    // Sample timestamps past the current counts may still refer to the pool
+    // of an earlier run; they read as empty rather than outside the pool.
+    const std::string_view pool = TimestampPool;
+    return ref.offset > pool.size() ? std::string_view() : pool.substr(ref.offset, ref.length);
 }
 
 TextRef TelemetryStore::AddTimestampText(std::string_view text)

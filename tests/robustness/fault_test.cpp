@@ -120,6 +120,21 @@ std::vector<FaultCase> FaultCases()
              s.duringRun = [socket] {};  // keeps the socket open for the run
          },
          O::CannotOpenLog, CannotOpen, After::Old, After::Old},
+        // A device or a pipe would block the run or never end it.
+        {"LogIsAnEndlessDevice",
+         [](Scene& s) {
+             fs::remove(s.Log());
+             fs::create_symlink("/dev/zero", s.Log());
+         },
+         O::CannotOpenLog, CannotOpen, After::Old, After::Old},
+        {"LogIsANamedPipe",
+         [](Scene& s) {
+             fs::remove(s.Log());
+             if (mkfifo(s.Log().c_str(), 0600) != 0) {
+                 s.skip = "cannot make a named pipe here";
+             }
+         },
+         O::CannotOpenLog, CannotOpen, After::Old, After::Old},
         {"LogWithoutReadPermission",
          [](Scene& s) {
              fs::permissions(s.Log(), fs::perms::none);
