@@ -16,6 +16,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") | tee "$logs/ctest.log"
 
+# The same suites, window included, under the sanitizers; valgrind over the
+# batch command.
+CORVANE_BUILD_UI=ON QT_QPA_PLATFORM=offscreen bash tools/check_sanitizers.sh | tee "$logs/sanitizers.log"
+
+# A bounded fuzzing run of the decode run and of the KISS reader.
+bash fuzz/run_fuzz.sh 60
+
 # One closing line over every ctest run above.
 passed=0
 failed=0
