@@ -8,6 +8,12 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup-debian.sh
 
+# A locale with a decimal comma, for the tests of the locale's separator.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "no de_DE.UTF-8 locale: the decimal-comma tests will be skipped"
+fi
+
 jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
