@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using test::Bytes;
-using test::Concat;
+using testing::Bytes;
+using testing::Concat;
 
 struct CommandResult {
     int status = -1;
@@ -43,18 +43,19 @@ std::vector<std::string> Lines(const std::string& text)
 // degree sign.
 Bytes AllChannelsLog()
 {
-    Bytes log = test::TimestampFrame("Time 2008-03-28 12:00:00 \xB0"
-                                     "C");
+    Bytes log = testing::TimestampFrame(
+        "Time 2008-03-28 12:00:00 \xB0"
+        "C");
     for (int c = 0; c < kChannelCount; ++c) {
-        log = Concat({log, test::DataFrame(c, 100 + c)});
+        log = Concat({log, testing::DataFrame(c, 100 + c)});
     }
     return log;
 }
 
 Bytes RoadOfOneLog()
 {
-    return Concat({test::TimestampFrame("Time 2008-03-28 12:00:00 UTC"), test::StatusFrame(),
-                   test::DataFrame(2, 100)});
+    return Concat({testing::TimestampFrame("Time 2008-03-28 12:00:00 UTC"), testing::StatusFrame(),
+                   testing::DataFrame(2, 100)});
 }
 
 Bytes NotKissLog() { return Concat({Bytes{0xC0}, Bytes(700, 0x41), Bytes{0xC0}}); }
@@ -75,14 +76,14 @@ protected:
     std::string Log(std::string_view name, const Bytes& bytes)
     {
         const std::string path = dir.File(name);
-        test::WriteFileBytes(path, bytes);
+        testing::WriteFileBytes(path, bytes);
         return path;
     }
 
     // The call sign in the first row of a TLM file.
     std::string CallSignInTable(const std::string& path)
     {
-        const auto lines = Lines(test::ReadFileText(path));
+        const auto lines = Lines(testing::ReadFileText(path));
         if (lines.size() < 2) {
             return "<no row>";
         }
@@ -97,8 +98,8 @@ protected:
             std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
     }
 
-    test::TempDir dir;
-    test::ScopedCurrentDirectory inDir{dir.Path()};
+    testing::ScratchDir dir;
+    testing::CurrentDirectoryGuard inDir{dir.Path()};
 };
 
 TEST_F(BatchCommandTest, HelpAndVersion)
@@ -148,7 +149,7 @@ TEST_F(BatchCommandTest, NoTlmWritesNothing)
 TEST_F(BatchCommandTest, CallSignComesFromTheOptionThenTheSettingsFile)
 {
     const std::string log = Log("pass12.kss", AllChannelsLog());
-    test::WriteFileText(dir.File("corvane.ini"), "W1AW\r\nignored\r\n");
+    testing::WriteFileText(dir.File("corvane.ini"), "W1AW\r\nignored\r\n");
     ASSERT_EQ(Run({log}).status, 0);
     EXPECT_EQ(CallSignInTable(dir.File("pass12.csv")), "W1AW");
 
@@ -157,9 +158,9 @@ TEST_F(BatchCommandTest, CallSignComesFromTheOptionThenTheSettingsFile)
 
     // A call sign given in UTF-8 is written in Windows-1252, quoted for its comma.
     ASSERT_EQ(Run({"--call-sign", "\xC3\x84X,1", log}).status, 0);
-    EXPECT_NE(Lines(test::ReadFileText(dir.File("pass12.csv")))[1].find(",\"\xC4X,1\",0.00,"),
+    EXPECT_NE(Lines(testing::ReadFileText(dir.File("pass12.csv")))[1].find(",\"\xC4X,1\",0.00,"),
               std::string::npos);
-    EXPECT_EQ(test::ReadFileText(dir.File("corvane.ini")), "W1AW\r\nignored\r\n");
+    EXPECT_EQ(testing::ReadFileText(dir.File("corvane.ini")), "W1AW\r\nignored\r\n");
 }
 
 TEST_F(BatchCommandTest, JsonHasExactlyTheListedFields)
@@ -240,7 +241,7 @@ TEST_F(BatchCommandTest, SeveralLogsInOneProcess)
     const std::string road = Log("road.kss", RoadOfOneLog());
     const std::string missing = dir.File("missing.kss");
     const std::string notKiss = Log("notkiss.kss", NotKissLog());
-    const std::string quiet = Log("quiet.kss", test::DataFrame(1, 1));
+    const std::string quiet = Log("quiet.kss", testing::DataFrame(1, 1));
     const CommandResult result = Run({"--json", road, missing, notKiss, quiet});
 
     EXPECT_EQ(result.status, 1);
@@ -309,7 +310,7 @@ std::string Quoted(const std::string& path)
 }
 
 // The built executable: exit status as a shell sees it.
-int RunExecutable(const std::string& arguments, const test::TempDir& dir)
+int RunExecutable(const std::string& arguments, const testing::ScratchDir& dir)
 {
     std::string command = Quoted(CORVANE_DECODE_EXE);
     command += ' ';
@@ -325,13 +326,14 @@ TEST_F(BatchCommandTest, ExecutableExitStatus)
     const std::string good = Log("good.kss", RoadOfOneLog());
     const std::string bad = Log("bad.kss", NotKissLog());
     EXPECT_EQ(RunExecutable("--version", dir), 0);
-    EXPECT_EQ(test::ReadFileText(dir.File("stdout.txt")), "corvane-decode 1.3\n");
+    EXPECT_EQ(testing::ReadFileText(dir.File("stdout.txt")), "corvane-decode 1.3\n");
     EXPECT_EQ(RunExecutable("--help", dir), 0);
     EXPECT_EQ(RunExecutable(Quoted(good), dir), 0);
     EXPECT_EQ(RunExecutable("--json " + Quoted(good), dir), 0);
-    EXPECT_EQ(json::parse(test::ReadFileText(dir.File("stdout.txt")))["record_count"], 2);
+    EXPECT_EQ(json::parse(testing::ReadFileText(dir.File("stdout.txt")))["record_count"], 2);
     EXPECT_EQ(RunExecutable(Quoted(good) + " " + Quoted(bad), dir), 1);
-    EXPECT_NE(test::ReadFileText(dir.File("stderr.txt")).find("no kiss file"), std::string::npos);
+    EXPECT_NE(testing::ReadFileText(dir.File("stderr.txt")).find("no kiss file"),
+              std::string::npos);
     EXPECT_EQ(RunExecutable(Quoted(dir.File("nothere.kss")), dir), 1);
     EXPECT_EQ(RunExecutable("", dir), 2);
     EXPECT_EQ(RunExecutable("--frobnicate x.kss", dir), 2);

@@ -13,8 +13,8 @@
 namespace corvane {
 namespace {
 
-using test::Bytes;
-using test::Concat;
+using testing::Bytes;
+using testing::Concat;
 
 void Append(Bytes& log, const Bytes& part) { log.insert(log.end(), part.begin(), part.end()); }
 
@@ -24,23 +24,23 @@ protected:
     {
         host.CheckTlm(true);
         host.tlmReads = 0;
-        return test::DecodeBytes(*store, host, dir, log, "big.kss");
+        return testing::DecodeBytes(*store, host, dir, log, "big.kss");
     }
 
-    test::TempDir dir;
-    std::unique_ptr<TelemetryStore> store = test::NewStore();
-    test::RecordingHost host;
+    testing::ScratchDir dir;
+    std::unique_ptr<TelemetryStore> store = testing::NewStore();
+    testing::RecordingHost host{/*writeTlm=*/false};
 };
 
 TEST_F(CapacityTest, RecordsAndSamplesStopAt32767)
 {
     Bytes log;
     for (int i = 0; i < kTableCapacity + 3; ++i) {
-        Append(log, test::DataFrame(1, i % 256));
+        Append(log, testing::DataFrame(1, i % 256));
     }
     // Frames after the tables are full are still read: this status frame is
     // dropped, but the scan reaches it.
-    Append(log, test::StatusFrame());
+    Append(log, testing::StatusFrame());
     const RunResult result = Decode(log);
 
     EXPECT_EQ(result.Outcome, RunOutcome::Truncated);
@@ -53,18 +53,18 @@ TEST_F(CapacityTest, RecordsAndSamplesStopAt32767)
     EXPECT_EQ(host.refreshes, 1);
     EXPECT_EQ(store->SampleTable[1][kTableCapacity], CalibrateSample(1, (kTableCapacity - 1) % 256));
     EXPECT_EQ(store->Records[kTableCapacity].Value[1], CalibrateSample(1, (kTableCapacity - 1) % 256));
-    EXPECT_NE(test::ReadFileText(dir.File("big.info")).find("Battery Charge Reg : "),
+    EXPECT_NE(testing::ReadFileText(dir.File("big.info")).find("Battery Charge Reg : "),
               std::string::npos);
-    EXPECT_FALSE(test::ReadFileText(dir.File("big.csv")).empty());
+    EXPECT_FALSE(testing::ReadFileText(dir.File("big.csv")).empty());
 }
 
 TEST_F(CapacityTest, FullRecordTableDropsCountingFramesButACutOffFrameStillFits)
 {
-    Bytes log = test::StatusFrame({.edac = 1});
+    Bytes log = testing::StatusFrame({.edac = 1});
     for (int i = 1; i < kTableCapacity + 1; ++i) {
         Append(log, {0xC0, 0xC0});  // each empty frame repeats the status frame
     }
-    Append(log, test::DataFrame(2, 100));  // would need record 32768
+    Append(log, testing::DataFrame(2, 100));  // would need record 32768
     Append(log, {0xC0, 0x00, 0x03, 0x80});  // cut off: writes into record 32767
     const RunResult result = Decode(log);
 
@@ -84,16 +84,16 @@ TEST_F(CapacityTest, TimestampFramesPastTheLimitKeepTheCurrentText)
     char text[16];
     for (int i = 1; i <= kTableCapacity + 2; ++i) {
         std::snprintf(text, sizeof text, "T%05d", i);
-        Append(log, test::KissFrame(Concat({{0x09, 0xF0}, test::BytesOf(text)})));
+        Append(log, testing::KissFrame(Concat({{0x09, 0xF0}, testing::BytesOf(text)})));
     }
-    Append(log, test::DataFrame(6, 20));
+    Append(log, testing::DataFrame(6, 20));
     const RunResult result = Decode(log);
 
     EXPECT_EQ(result.Outcome, RunOutcome::Truncated);
     EXPECT_EQ(store->TimeFrameCount, kTableCapacity);
     EXPECT_EQ(store->RecordCount, 1);
-    EXPECT_EQ(test::TimestampOf(*store, 1), "T32767");
-    EXPECT_EQ(test::SampleTimestampOf(*store, 1), "T32767");
+    EXPECT_EQ(testing::TimestampOf(*store, 1), "T32767");
+    EXPECT_EQ(testing::SampleTimestampOf(*store, 1), "T32767");
     EXPECT_EQ(host.address, "log truncated");
 }
 
@@ -103,14 +103,14 @@ TEST_F(CapacityTest, TableOfAFullRunHasOneRowPerSampleOfTheRarestChannel)
     const int rows = kTableCapacity / kChannelCount;
     for (int i = 0; i < rows + 1; ++i) {
         for (int c = 0; c < kChannelCount; ++c) {
-            Append(log, test::DataFrame(c, (i + c) % 256));
+            Append(log, testing::DataFrame(c, (i + c) % 256));
         }
     }
     const RunResult result = Decode(log);
     EXPECT_EQ(result.Outcome, RunOutcome::Truncated);
     EXPECT_EQ(store->RecordCount, kTableCapacity);
     EXPECT_EQ(store->MinSampleCount, rows);
-    const std::string table = test::ReadFileText(dir.File("big.csv"));
+    const std::string table = testing::ReadFileText(dir.File("big.csv"));
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), rows + 1);
 }
 
@@ -118,10 +118,10 @@ TEST_F(CapacityTest, ANewRunAfterATruncatedOneIsNotTruncated)
 {
     Bytes log;
     for (int i = 0; i < kTableCapacity + 1; ++i) {
-        Append(log, test::DataFrame(4, 1));
+        Append(log, testing::DataFrame(4, 1));
     }
     ASSERT_EQ(Decode(log).Outcome, RunOutcome::Truncated);
-    const RunResult again = Decode(test::DataFrame(4, 2));
+    const RunResult again = Decode(testing::DataFrame(4, 2));
     EXPECT_EQ(again.Outcome, RunOutcome::Complete);
     EXPECT_EQ(store->RecordCount, 1);
 }

@@ -15,11 +15,11 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Bytes;
-using test::Concat;
-using test::DataFrame;
-using test::StatusFrame;
-using test::TimestampFrame;
+using testing::Bytes;
+using testing::Concat;
+using testing::DataFrame;
+using testing::StatusFrame;
+using testing::TimestampFrame;
 
 const std::string kRule(79, '=');
 
@@ -61,12 +61,12 @@ protected:
     RunResult Decode(const Bytes& log, std::string_view name = "pass12.kss")
     {
         host.tlmReads = 0;
-        return test::DecodeBytes(*store, host, dir, log, name);
+        return testing::DecodeBytes(*store, host, dir, log, name);
     }
 
-    test::TempDir dir;
-    std::unique_ptr<TelemetryStore> store = test::NewStore();
-    test::RecordingHost host;
+    testing::ScratchDir dir;
+    std::unique_ptr<TelemetryStore> store = testing::NewStore();
+    testing::RecordingHost host{/*writeTlm=*/false};
 };
 
 const Bytes& RoadOfOneLog()
@@ -96,8 +96,8 @@ TEST_F(DecodeRunTest, RoadOfOneLog)
     const FrameRecord& data = store->Records[2];
     EXPECT_NEAR(data.Value[2], 40.54, 1e-12);
     EXPECT_EQ(HexLineText(data), "02 64              [data frame channel #2]");
-    EXPECT_EQ(test::TimestampOf(*store, 1), "Time 2008-03-28 12:00:00 UTC");
-    EXPECT_EQ(test::TimestampOf(*store, 2), "Time 2008-03-28 12:00:00 UTC");
+    EXPECT_EQ(testing::TimestampOf(*store, 1), "Time 2008-03-28 12:00:00 UTC");
+    EXPECT_EQ(testing::TimestampOf(*store, 2), "Time 2008-03-28 12:00:00 UTC");
 
     EXPECT_EQ(host.address, "PACSAT -> MBLCTL");
     EXPECT_EQ(host.events, 3);
@@ -106,8 +106,8 @@ TEST_F(DecodeRunTest, RoadOfOneLog)
 
     EXPECT_EQ(store->TlmPath, dir.File("pass12.csv"));
     EXPECT_EQ(store->InfoPath, dir.File("pass12.info"));
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), kTlmHeader);
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")),
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), kTlmHeader);
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")),
               SummaryHeader() + NoDataBlocks(6) + AverageLines("40.54"));
     EXPECT_NEAR(store->ChannelAverage[2], 40.54, 1e-12);
 }
@@ -115,14 +115,14 @@ TEST_F(DecodeRunTest, RoadOfOneLog)
 TEST_F(DecodeRunTest, LogWithoutFendStillEndsNormally)
 {
     host.CheckTlm(true);
-    const RunResult result = Decode(test::BytesOf("no frames in here\r\n"));
+    const RunResult result = Decode(testing::BytesOf("no frames in here\r\n"));
     EXPECT_TRUE(result.IsComplete());
     EXPECT_EQ(store->RecordCount, 0);
     EXPECT_EQ(store->TimeFrameCount, 0);
     EXPECT_EQ(host.events, 0);
     EXPECT_EQ(host.refreshes, 1);
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), kTlmHeader);
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")),
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), kTlmHeader);
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")),
               SummaryHeader() + NoDataBlocks(7) + AverageLines("0.00"));
 }
 
@@ -135,12 +135,12 @@ TEST_F(DecodeRunTest, EmptyLogEndsNormally)
 
 TEST_F(DecodeRunTest, UncheckedMarkTouchesNoFile)
 {
-    test::WriteFileText(dir.File("pass12.csv"), "old table");
-    test::WriteFileText(dir.File("pass12.info"), "old summary");
+    testing::WriteFileText(dir.File("pass12.csv"), "old table");
+    testing::WriteFileText(dir.File("pass12.info"), "old summary");
     host.CheckTlm(false);
     EXPECT_TRUE(Decode(RoadOfOneLog()).IsComplete());
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), "old table");
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), "old summary");
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), "old table");
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), "old summary");
     EXPECT_EQ(host.tlmReads, 2);
 }
 
@@ -157,14 +157,14 @@ TEST_F(DecodeRunTest, MarkSetDuringTheRunWritesCompleteFilesForThisLog)
     // the summary of an earlier log either.
     host.CheckTlm(true);
     Decode(Bytes{}, "earlier.kss");
-    const std::string earlierSummary = test::ReadFileText(dir.File("earlier.info"));
+    const std::string earlierSummary = testing::ReadFileText(dir.File("earlier.info"));
 
     host.tlmAtStart = false;
     host.tlmAtEnd = true;
     EXPECT_TRUE(Decode(RoadOfOneLog(), "later.kss").IsComplete());
-    EXPECT_EQ(test::ReadFileText(dir.File("earlier.info")), earlierSummary);
-    EXPECT_EQ(test::ReadFileText(dir.File("later.csv")), kTlmHeader);
-    EXPECT_EQ(test::ReadFileText(dir.File("later.info")),
+    EXPECT_EQ(testing::ReadFileText(dir.File("earlier.info")), earlierSummary);
+    EXPECT_EQ(testing::ReadFileText(dir.File("later.csv")), kTlmHeader);
+    EXPECT_EQ(testing::ReadFileText(dir.File("later.info")),
               SummaryHeader() + NoDataBlocks(6) + AverageLines("40.54"));
 }
 
@@ -173,7 +173,7 @@ TEST_F(DecodeRunTest, MarkClearedDuringTheRunLeavesTheHeaderAlone)
     host.tlmAtStart = true;
     host.tlmAtEnd = false;
     EXPECT_TRUE(Decode(RoadOfOneLog()).IsComplete());
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), SummaryHeader());
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), SummaryHeader());
     EXPECT_FALSE(fs::exists(dir.File("pass12.csv")));
 }
 
@@ -193,14 +193,14 @@ TEST_F(DecodeRunTest, OverlongFrameEndsTheRunWithNoKissFile)
     EXPECT_EQ(store->SampleCount[1], 1);
     EXPECT_EQ(store->SampleCount[2], 0);
     // The header written at the start stays as it was; no table, no averages.
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), SummaryHeader());
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), SummaryHeader());
     EXPECT_FALSE(fs::exists(dir.File("pass12.csv")));
 }
 
 TEST_F(DecodeRunTest, MissingLogLeavesExistingOutputFilesUntouched)
 {
-    test::WriteFileText(dir.File("pass12.csv"), "good table");
-    test::WriteFileText(dir.File("pass12.info"), "good summary");
+    testing::WriteFileText(dir.File("pass12.csv"), "good table");
+    testing::WriteFileText(dir.File("pass12.info"), "good summary");
     host.CheckTlm(true);
     const RunResult result = DecodeLogFile(*store, host, dir.File("pass12.kss"));
     EXPECT_EQ(result.Outcome, RunOutcome::CannotOpenLog);
@@ -208,8 +208,8 @@ TEST_F(DecodeRunTest, MissingLogLeavesExistingOutputFilesUntouched)
     EXPECT_EQ(host.address, "cannot open log");
     EXPECT_FALSE(host.busy);
     EXPECT_EQ(host.refreshes, 0);
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), "good table");
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), "good summary");
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), "good table");
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), "good summary");
 }
 
 TEST_F(DecodeRunTest, FolderGivenAsLogCannotBeOpened)
@@ -244,7 +244,7 @@ TEST_F(DecodeRunTest, TableThatCannotBeWrittenIsReportedNotSuccess)
     EXPECT_EQ(host.address, "cannot write " + dir.File("pass12.csv"));
     EXPECT_FALSE(host.busy);
     // The averages still reach the summary.
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")),
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")),
               SummaryHeader() + NoDataBlocks(6) + AverageLines("40.54"));
 }
 
@@ -258,12 +258,12 @@ TEST_F(DecodeRunTest, TwoRunsOverOneLogWriteIdenticalFiles)
         }
     }
     Decode(log);
-    const std::string table = test::ReadFileText(dir.File("pass12.csv"));
-    const std::string summary = test::ReadFileText(dir.File("pass12.info"));
+    const std::string table = testing::ReadFileText(dir.File("pass12.csv"));
+    const std::string summary = testing::ReadFileText(dir.File("pass12.info"));
     const auto averages = store->ChannelAverage;
     Decode(log);
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.csv")), table);
-    EXPECT_EQ(test::ReadFileText(dir.File("pass12.info")), summary);
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), table);
+    EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), summary);
     EXPECT_EQ(store->ChannelAverage, averages);
     // No temporary file is left beside the outputs.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
@@ -291,7 +291,7 @@ std::string ReportText(const TelemetryStore& store)
 
 TEST(StatisticsReportTest, ElevenPiecesBlueTitleThenBlack)
 {
-    auto store = test::NewStore();
+    auto store = testing::NewStore();
     const auto pieces = StatisticsReport(*store);
     ASSERT_EQ(pieces.size(), 11u);
     EXPECT_EQ(pieces[0].Text, "Statistics\r\n\r\n");

@@ -12,27 +12,27 @@
 namespace corvane {
 namespace {
 
-using test::Bytes;
-using test::Concat;
-using test::DataFrame;
-using test::KissFrame;
-using test::StatusFields;
-using test::StatusFrame;
-using test::TimestampFrame;
+using testing::Bytes;
+using testing::Concat;
+using testing::DataFrame;
+using testing::KissFrame;
+using testing::StatusFields;
+using testing::StatusFrame;
+using testing::TimestampFrame;
 
 class FrameDecoderTest : public ::testing::Test {
 protected:
     RunResult Decode(const Bytes& log)
     {
-        host = test::RecordingHost{};
-        return test::DecodeBytes(*store, host, dir, log);
+        host = testing::RecordingHost{/*writeTlm=*/false};
+        return testing::DecodeBytes(*store, host, dir, log, "log.kss");
     }
 
     const FrameRecord& Record(int r) const { return store->Records[static_cast<std::size_t>(r)]; }
 
-    test::TempDir dir;
-    std::unique_ptr<TelemetryStore> store = test::NewStore();
-    test::RecordingHost host;
+    testing::ScratchDir dir;
+    std::unique_ptr<TelemetryStore> store = testing::NewStore();
+    testing::RecordingHost host{/*writeTlm=*/false};
 };
 
 TEST(AddressCharTest, ShiftsRightAndDropsBitZero)
@@ -140,10 +140,10 @@ class StatusAddressTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(StatusAddressTest, OnlyPacsatToMblctlWithSsidZeroIsAStatusFrame)
 {
-    test::TempDir dir;
-    auto store = test::NewStore();
-    test::RecordingHost host;
-    test::DecodeBytes(*store, host, dir, StatusFrame(GetParam().fields));
+    testing::ScratchDir dir;
+    auto store = testing::NewStore();
+    testing::RecordingHost host{/*writeTlm=*/false};
+    testing::DecodeBytes(*store, host, dir, StatusFrame(GetParam().fields), "log.kss");
     EXPECT_EQ(store->StatusFrameCount, GetParam().isStatus ? 1 : 0);
     EXPECT_EQ(store->RecordCount, GetParam().isStatus ? 1 : 0);
     EXPECT_EQ(host.address, GetParam().isStatus ? "PACSAT -> MBLCTL" : "");
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FrameDecoderTest, SsidByteBitsSevenAndZeroAndAddressBitZeroAreIgnored)
 {
-    Bytes content = test::StatusContent();
+    Bytes content = testing::StatusContent();
     content[7] = 0xE1;   // destination SSID byte: bits 7 and 0 set, SSID 0
     content[14] = 0x80;  // source SSID byte: bit 7 set, SSID 0
     content[1] |= 0x01;  // bit 0 of an address character is dropped
@@ -176,22 +176,24 @@ TEST_F(FrameDecoderTest, TimestampTextIsWhatFollowsTheFirstF0)
 {
     Decode(Concat({KissFrame({0x09, 'x', 0xF0, 'a', 0xF0, 'b', 0xB0}), DataFrame(1, 10)}));
     EXPECT_EQ(store->TimeFrameCount, 1);
-    EXPECT_EQ(test::TimestampOf(*store, 1), "a\xF0"
-                                             "b\xB0");
-    EXPECT_EQ(test::SampleTimestampOf(*store, 1), "a\xF0"
-                                                  "b\xB0");
+    EXPECT_EQ(testing::TimestampOf(*store, 1),
+              "a\xF0"
+              "b\xB0");
+    EXPECT_EQ(testing::SampleTimestampOf(*store, 1),
+              "a\xF0"
+              "b\xB0");
 }
 
 TEST_F(FrameDecoderTest, TimestampFrameWithoutF0CountsWithAnEmptyText)
 {
     Decode(Concat({TimestampFrame("Time 2008-03-28 10:00:00 UTC"), DataFrame(1, 10),
-                   KissFrame(test::BytesOf("\x09"
-                                           "2018-12-11 17:05:31.370 UTC")),
+                   KissFrame(testing::BytesOf("\x09"
+                                              "2018-12-11 17:05:31.370 UTC")),
                    DataFrame(1, 11)}));
     EXPECT_EQ(store->TimeFrameCount, 2);
     EXPECT_EQ(store->RecordCount, 2);
-    EXPECT_EQ(test::TimestampOf(*store, 1), "Time 2008-03-28 10:00:00 UTC");
-    EXPECT_EQ(test::TimestampOf(*store, 2), "");
+    EXPECT_EQ(testing::TimestampOf(*store, 1), "Time 2008-03-28 10:00:00 UTC");
+    EXPECT_EQ(testing::TimestampOf(*store, 2), "");
 }
 
 TEST_F(FrameDecoderTest, LaterFramesCarryTheLatestTimestamp)
@@ -200,26 +202,26 @@ TEST_F(FrameDecoderTest, LaterFramesCarryTheLatestTimestamp)
                    TimestampFrame("B"), DataFrame(2, 3)}));
     EXPECT_EQ(store->TimeFrameCount, 2);
     EXPECT_EQ(store->RecordCount, 4);  // timestamp frames open no record
-    EXPECT_EQ(test::TimestampOf(*store, 1), "");
-    EXPECT_EQ(test::TimestampOf(*store, 2), "A");
-    EXPECT_EQ(test::TimestampOf(*store, 3), "A");
-    EXPECT_EQ(test::TimestampOf(*store, 4), "B");
+    EXPECT_EQ(testing::TimestampOf(*store, 1), "");
+    EXPECT_EQ(testing::TimestampOf(*store, 2), "A");
+    EXPECT_EQ(testing::TimestampOf(*store, 3), "A");
+    EXPECT_EQ(testing::TimestampOf(*store, 4), "B");
     // Sample timestamps are shared by all channels: sample 1 of channel 2
     // overwrote the entry that sample 1 of channel 1 wrote.
-    EXPECT_EQ(test::SampleTimestampOf(*store, 1), "B");
-    EXPECT_EQ(test::SampleTimestampOf(*store, 2), "A");
+    EXPECT_EQ(testing::SampleTimestampOf(*store, 1), "B");
+    EXPECT_EQ(testing::SampleTimestampOf(*store, 2), "A");
 }
 
 TEST_F(FrameDecoderTest, TimestampFrameGoesOnToTheAddressStep)
 {
     // A 0x09 frame whose addresses are MBLCTL and PACSAT is also a status
     // frame; its timestamp is the four bytes after the 0xF0.
-    Bytes content = test::StatusContent();
+    Bytes content = testing::StatusContent();
     content[0] = 0x09;
     Decode(KissFrame(content));
     EXPECT_EQ(store->TimeFrameCount, 1);
     EXPECT_EQ(store->StatusFrameCount, 1);
-    EXPECT_EQ(test::TimestampOf(*store, 1), "\x01\x2C\x81\x05");
+    EXPECT_EQ(testing::TimestampOf(*store, 1), "\x01\x2C\x81\x05");
 }
 
 TEST_F(FrameDecoderTest, CutOffTimestampWithAStaleF0AtItsEndHasAnEmptyText)
@@ -254,7 +256,7 @@ TEST_F(FrameDecoderTest, CutOffStatusFrameWritesIntoThePreviousRecord)
     EXPECT_EQ(Record(1).Edac, 7);
     EXPECT_EQ(Record(1).Value[4], CalibrateSample(4, 100));
     EXPECT_EQ(HexLineText(Record(1)), "00 07 81 05      [status frame]");
-    EXPECT_EQ(test::TimestampOf(*store, 1), "T1");
+    EXPECT_EQ(testing::TimestampOf(*store, 1), "T1");
 }
 
 TEST_F(FrameDecoderTest, FirstCountingFrameCutOffOpensRecordOne)
@@ -312,7 +314,7 @@ TEST_F(FrameDecoderTest, SecondRunStartsAfresh)
     EXPECT_EQ(store->StatusFrameCount, 0);
     EXPECT_EQ(store->TimeFrameCount, 0);
     EXPECT_EQ(store->SampleCount, (std::array<std::int16_t, kChannelCount>{0, 0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(test::TimestampOf(*store, 1), "");
+    EXPECT_EQ(testing::TimestampOf(*store, 1), "");
     EXPECT_EQ(Record(1).Value[1], 0.0);
     EXPECT_EQ(Record(2).Value[2], 0.0);
     EXPECT_EQ(Record(1).Edac, 0);
@@ -321,8 +323,9 @@ TEST_F(FrameDecoderTest, SecondRunStartsAfresh)
 
 TEST_F(FrameDecoderTest, WindowYieldsOncePerFrameNotPerSkippedByte)
 {
-    const auto result = Decode(Concat({test::BytesOf("KISS ON\r\n"), DataFrame(1, 1),
-                                       test::BytesOf("noise"), StatusFrame(), Bytes{0xC0, 0xC0}}));
+    const auto result =
+        Decode(Concat({testing::BytesOf("KISS ON\r\n"), DataFrame(1, 1), testing::BytesOf("noise"),
+                       StatusFrame(), Bytes{0xC0, 0xC0}}));
     EXPECT_TRUE(result.IsComplete());
     EXPECT_EQ(host.events, 3);
     EXPECT_EQ(host.refreshes, 1);

@@ -13,8 +13,8 @@
 namespace corvane {
 namespace {
 
-using test::Bytes;
-using test::Concat;
+using testing::Bytes;
+using testing::Concat;
 
 // A frame as the decoder sees it: positions 1..FramePos-1, FramePos, and
 // whether the end of the stream cut it off.
@@ -275,11 +275,11 @@ TEST(KissFrameReaderTest, ShortFrameLeavesOlderBytesBeyondItsEnd)
 {
     KissFrameReader reader;
     reader.Reset();
-    const Bytes long21 = test::KissFrame(test::StatusContent());
+    const Bytes long21 = testing::KissFrame(testing::StatusContent());
     ReadInBlocks(reader, Concat({long21, {0xC0, 0xC0}}), {});
     EXPECT_EQ(reader.FramePos(), 1);
     EXPECT_EQ(reader.At(1), 0xC0);  // the empty frame's terminator
-    const Bytes content = test::StatusContent();
+    const Bytes content = testing::StatusContent();
     for (int p = 2; p <= 21; ++p) {
         EXPECT_EQ(reader.At(p), content[static_cast<std::size_t>(p - 1)]) << "position " << p;
     }

@@ -25,7 +25,7 @@ class OutputNamesTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(OutputNamesTest, BaseEndsAtTheFirstDotOfTheFileName)
 {
-    auto store = test::NewStore();
+    auto store = testing::NewStore();
     MakeOutputPaths(*store, GetParam().log);
     EXPECT_EQ(store->TlmPath, GetParam().tlm);
     EXPECT_EQ(store->InfoPath, GetParam().info);
@@ -103,11 +103,11 @@ protected:
     std::string WriteTable(const std::string& callSign = "QX7ZB")
     {
         EXPECT_TRUE(WriteTlmFile(*store, callSign));
-        return test::ReadFileText(store->TlmPath);
+        return testing::ReadFileText(store->TlmPath);
     }
 
-    test::TempDir dir;
-    std::unique_ptr<TelemetryStore> store = test::NewStore();
+    testing::ScratchDir dir;
+    std::unique_ptr<TelemetryStore> store = testing::NewStore();
 };
 
 TEST_F(TlmFileTest, RowsPairTheIthSampleOfEveryChannelUpToTheSmallestCount)
@@ -181,7 +181,7 @@ TEST_F(TlmFileTest, AnyChannelWithoutSamplesLeavesTheHeaderAlone)
 
 TEST_F(TlmFileTest, ReplacesAnOlderLongerFile)
 {
-    test::WriteFileText(store->TlmPath, std::string(5000, 'x'));
+    testing::WriteFileText(store->TlmPath, std::string(5000, 'x'));
     EXPECT_EQ(WriteTable(), kTlmHeader);
 }
 
@@ -209,7 +209,7 @@ std::string SummaryHeader()
 TEST_F(TlmFileTest, SummaryHeaderHasFourLines)
 {
     ASSERT_TRUE(WriteSummaryHeader(*store));
-    EXPECT_EQ(test::ReadFileText(store->InfoPath), SummaryHeader());
+    EXPECT_EQ(testing::ReadFileText(store->InfoPath), SummaryHeader());
 }
 
 TEST_F(TlmFileTest, SummaryAveragesEveryChannelWithItsUnit)
@@ -240,7 +240,7 @@ TEST_F(TlmFileTest, SummaryAveragesEveryChannelWithItsUnit)
                                  "+5V RX Bus         : 0.00 V\r\n"
                                  "+8.5V RX Bus       : 14.00 V\r\n"
                                  "+10V RX Bus        : 16.33 V\r\n";
-    EXPECT_EQ(test::ReadFileText(store->InfoPath), expected);
+    EXPECT_EQ(testing::ReadFileText(store->InfoPath), expected);
     EXPECT_NEAR(store->ChannelAverage[0], 7.0 / 3, 1e-12);
     EXPECT_EQ(store->ChannelAverage[4], 0.0);
 }
@@ -261,7 +261,7 @@ TEST_F(TlmFileTest, SummaryOfALogWithoutDataFrames)
                 "+5V RX Bus         : 0.00 V\r\n"
                 "+8.5V RX Bus       : 0.00 V\r\n"
                 "+10V RX Bus        : 0.00 V\r\n";
-    EXPECT_EQ(test::ReadFileText(store->InfoPath), expected);
+    EXPECT_EQ(testing::ReadFileText(store->InfoPath), expected);
 }
 
 TEST_F(TlmFileTest, SummaryWritesTheLocaleSeparator)
@@ -275,7 +275,7 @@ TEST_F(TlmFileTest, SummaryWritesTheLocaleSeparator)
     const bool written = WriteSummaryHeader(*store) && WriteSummaryAverages(*store);
     std::setlocale(LC_NUMERIC, previous.c_str());
     ASSERT_TRUE(written);
-    EXPECT_NE(test::ReadFileText(store->InfoPath).find("Base Temp          : 21,50 \xB0"),
+    EXPECT_NE(testing::ReadFileText(store->InfoPath).find("Base Temp          : 21,50 \xB0"),
               std::string::npos);
 }
 

@@ -29,8 +29,8 @@ TEST_P(RealLogTest, DecodesAsTheReaderModelSays)
     if (!fs::exists(path)) {
         GTEST_SKIP() << "real logs not present: " << path;
     }
-    auto store = test::NewStore();
-    test::RecordingHost host;
+    auto store = testing::NewStore();
+    testing::RecordingHost host{/*writeTlm=*/false};
     const RunResult result = DecodeLogFile(*store, host, path.string());
 
     EXPECT_EQ(result.Outcome, GetParam().outcome);
@@ -74,18 +74,18 @@ TEST(RealLogSplitTest, ReaderGivesTheSameFramesForAnyBlockSize)
     if (!fs::exists(path)) {
         GTEST_SKIP() << "real logs not present: " << path;
     }
-    const std::string text = test::ReadFileText(path.string());
-    const test::Bytes stream(text.begin(), text.end());
+    const std::string text = testing::ReadFileText(path.string());
+    const testing::Bytes stream(text.begin(), text.end());
 
     // Frames as (FramePos, content) for the whole stream in one block, then in
     // small odd blocks that split escapes and frames everywhere.
     auto frames = [&](std::size_t blockSize) {
-        std::vector<test::Bytes> seen;
+        std::vector<testing::Bytes> seen;
         KissFrameReader reader;
         reader.Reset();
         auto snapshot = [&] {
-            test::Bytes frame{static_cast<std::uint8_t>(reader.FramePos() & 0xFF),
-                              static_cast<std::uint8_t>(reader.FramePos() >> 8)};
+            testing::Bytes frame{static_cast<std::uint8_t>(reader.FramePos() & 0xFF),
+                                 static_cast<std::uint8_t>(reader.FramePos() >> 8)};
             for (int p = 1; p < reader.FramePos(); ++p) {
                 frame.push_back(reader.At(p));
             }

@@ -16,9 +16,9 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     std::string IniPath() const { return (dir.Path() / "corvane.ini").string(); }
 
-    test::TempDir dir;
-    test::ScopedCurrentDirectory inDir{dir.Path()};
-    std::unique_ptr<TelemetryStore> store = test::NewStore();
+    testing::ScratchDir dir;
+    testing::CurrentDirectoryGuard inDir{dir.Path()};
+    std::unique_ptr<TelemetryStore> store = testing::NewStore();
 };
 
 TEST_F(SettingsFileTest, CurrentDirectoryIsTheProcessDirectory)
@@ -32,12 +32,12 @@ TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultAndLeavesTheBoxEmpty)
     EXPECT_EQ(store->SettingsPath, IniPath());
     EXPECT_EQ(first.CallSign, "");
     EXPECT_EQ(first.Error, "");
-    EXPECT_EQ(test::ReadFileText(IniPath()), "QX7ZB\r\n");
+    EXPECT_EQ(testing::ReadFileText(IniPath()), "QX7ZB\r\n");
 
     // The next start reads it.
-    auto nextStore = test::NewStore();
+    auto nextStore = testing::NewStore();
     EXPECT_EQ(LoadSettings(*nextStore).CallSign, "QX7ZB");
-    EXPECT_EQ(test::ReadFileText(IniPath()), "QX7ZB\r\n");
+    EXPECT_EQ(testing::ReadFileText(IniPath()), "QX7ZB\r\n");
 }
 
 struct LineCase {
@@ -50,12 +50,12 @@ class SettingsLineTest : public SettingsFileTest, public ::testing::WithParamInt
 
 TEST_P(SettingsLineTest, OnlyTheFirstLineIsRead)
 {
-    test::WriteFileText(IniPath(), GetParam().content);
+    testing::WriteFileText(IniPath(), GetParam().content);
     const LoadedSettings loaded = LoadSettings(*store);
     EXPECT_EQ(loaded.CallSign, GetParam().callSign);
     EXPECT_EQ(loaded.Error, "");
     // A file that could be read is left as it was.
-    EXPECT_EQ(test::ReadFileText(IniPath()), GetParam().content);
+    EXPECT_EQ(testing::ReadFileText(IniPath()), GetParam().content);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsFileTest, EmptyFileHasNoLineAndIsRecreatedWithTheDefault)
 {
-    test::WriteFileText(IniPath(), "");
+    testing::WriteFileText(IniPath(), "");
     const LoadedSettings loaded = LoadSettings(*store);
     EXPECT_EQ(loaded.CallSign, "");
-    EXPECT_EQ(test::ReadFileText(IniPath()), "QX7ZB\r\n");
+    EXPECT_EQ(testing::ReadFileText(IniPath()), "QX7ZB\r\n");
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheWholeFile)
@@ -83,12 +83,12 @@ TEST_F(SettingsFileTest, SaveReplacesTheWholeFile)
     // Typing a call sign letter by letter rewrites the file each time.
     for (const char* text : {"Q", "QX", "QX7", "QX7Z", "QX7ZB"}) {
         ASSERT_TRUE(SaveSettings(*store, text));
-        EXPECT_EQ(test::ReadFileText(IniPath()), std::string(text) + "\r\n");
+        EXPECT_EQ(testing::ReadFileText(IniPath()), std::string(text) + "\r\n");
     }
     ASSERT_TRUE(SaveSettings(*store, "K1"));
-    EXPECT_EQ(test::ReadFileText(IniPath()), "K1\r\n");
+    EXPECT_EQ(testing::ReadFileText(IniPath()), "K1\r\n");
     ASSERT_TRUE(SaveSettings(*store, ""));
-    EXPECT_EQ(test::ReadFileText(IniPath()), "\r\n");
+    EXPECT_EQ(testing::ReadFileText(IniPath()), "\r\n");
     EXPECT_EQ(LoadSettings(*store).CallSign, "");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);

@@ -33,7 +33,7 @@ Bytes EveryCommandByte()
 {
     Bytes log;
     for (int b = 0; b < 256; ++b) {
-        log = Concat({log, Frame(StatusContent(0x60, 0x61, static_cast<std::uint8_t>(b)))});
+        log = Concat({log, KissFrame(StatusContent({.command = static_cast<std::uint8_t>(b)}))});
     }
     return log;
 }
@@ -43,7 +43,9 @@ Bytes EverySsidByte(bool destination)
 {
     Bytes log;
     for (int b = 0; b < 256; ++b) {
-        log = Concat({log, Frame(destination ? StatusContent(b, 0x61) : StatusContent(0x60, b))});
+        log = Concat(
+            {log, KissFrame(StatusContent(destination ? StatusFields{.destinationSsidByte = b}
+                                                      : StatusFields{.sourceSsidByte = b}))});
     }
     return log;
 }
@@ -58,7 +60,10 @@ Bytes ZeroFramesOfEveryLength()
 }
 
 // The shortest header a timestamp frame can have: command, then the 0xF0.
-Bytes BareTimestampFrame(std::string_view text) { return Frame(Concat({{0x09, 0xF0}, BytesOf(text)})); }
+Bytes BareTimestampFrame(std::string_view text)
+{
+    return KissFrame(Concat({{0x09, 0xF0}, BytesOf(text)}));
+}
 
 Bytes AllChannels()
 {
@@ -78,24 +83,26 @@ std::vector<StreamCase> StreamCases()
         {"SingleFend", {FEND}, O::Complete, 0, 0, 0},
         {"MillionsOfFends", Filled(2'000'001, FEND), O::Complete, 0, 0, 0},
         // Every empty frame after a status frame decodes as that frame again.
-        {"StatusThenMillionsOfFends", Concat({StatusFrame(), Filled(2'000'000, FEND)}), O::Truncated,
-         kTableCapacity, kTableCapacity, 0},
+        {"StatusThenMillionsOfFends", Concat({StatusFrame(), Filled(2'000'000, FEND)}),
+         O::Truncated, kTableCapacity, kTableCapacity, 0},
         {"Frame511Positions", RawFrame(ContentOf(510)), O::Complete, 0, 0, 0},
         {"Frame512Positions", RawFrame(ContentOf(511)), O::Complete, 0, 0, 0},
         {"Frame513Positions", RawFrame(ContentOf(512)), O::NoKissFile, 0, 0, 0},
         {"CutOffAt512Positions", Concat({{FEND}, ContentOf(511)}), O::Complete, 0, 0, 0},
         {"CutOffAt513Positions", Concat({{FEND}, ContentOf(512)}), O::NoKissFile, 0, 0, 0},
-        {"StatusBeforeTooLongFrame", Concat({StatusFrame(), RawFrame(ContentOf(600))}), O::NoKissFile,
-         1, 1, 0},
+        {"StatusBeforeTooLongFrame", Concat({StatusFrame(), RawFrame(ContentOf(600))}),
+         O::NoKissFile, 1, 1, 0},
         {"EscapeAtEndOfFile", {FEND, 0x00, FESC}, O::Complete, 0, 0, 0},
         {"EscapeBeforeClosingFend", {FEND, 0x07, FESC, FEND}, O::Complete, 0, 0, 0},
         {"EscapesOnlyFillingTheFrame", RawFrame(Filled(511, FESC)), O::Complete, 0, 0, 0},
         {"EscapesOnlyPastTheFrame", RawFrame(Filled(512, FESC)), O::NoKissFile, 0, 0, 0},
-        {"ThousandsOfEscapesToTheEnd", Concat({{FEND}, Filled(5000, FESC)}), O::NoKissFile, 0, 0, 0},
-        {"EscapeLongRunThenTfend", RawFrame(Concat({Filled(300, FESC), {TFEND, 0x01}})), O::Complete,
-         0, 0, 0},
-        {"EscapePendingIntoNextFrame", Concat({RawFrame({0x07, FESC}), RawFrame({TFEND, 0x01}),
-                                               RawFrame({FESC}), RawFrame({TFESC})}),
+        {"ThousandsOfEscapesToTheEnd", Concat({{FEND}, Filled(5000, FESC)}), O::NoKissFile, 0, 0,
+         0},
+        {"EscapeLongRunThenTfend", RawFrame(Concat({Filled(300, FESC), {TFEND, 0x01}})),
+         O::Complete, 0, 0, 0},
+        {"EscapePendingIntoNextFrame",
+         Concat({RawFrame({0x07, FESC}), RawFrame({TFEND, 0x01}), RawFrame({FESC}),
+                 RawFrame({TFESC})}),
          O::Complete, 0, 0, 0},
         {"TransposedEscapes", Repeat(RawFrame({0x00, TFEND, FESC, TFESC, FESC, 0x01, TFEND}), 50),
          O::Complete, 0, 0, 0},
@@ -110,8 +117,8 @@ std::vector<StreamCase> StreamCases()
         {"ZeroFramesOfEveryLength", ZeroFramesOfEveryLength(), O::Complete, 1, 0, 0},
         {"TimestampOf500Bytes", Concat({BareTimestampFrame(std::string(500, 'x')), AllChannels()}),
          O::Complete, 7, 0, 1},
-        {"TimestampOfOnlyControls", Concat({TimestampFrame("\r\n\r\n\x01\x02\x1b\x7f,\"\r\n"),
-                                            AllChannels()}),
+        {"TimestampOfOnlyControls",
+         Concat({TimestampFrame("\r\n\r\n\x01\x02\x1b\x7f,\"\r\n", "QX7ZB", "CQ"), AllChannels()}),
          O::Complete, 7, 0, 1},
         {"TimestampWithoutPid", Concat({RawFrame({0x09, 0x41, 0x42}), AllChannels()}), O::Complete,
          7, 0, 1},
@@ -152,7 +159,7 @@ TEST(Escapes, AtEveryPositionOfAFullFrame)
         for (const std::uint8_t escaped : {FEND, FESC}) {
             Bytes content = ContentOf(kFrameCapacity - 1);
             content[static_cast<std::size_t>(position - 1)] = escaped;
-            const Bytes log = Frame(content);
+            const Bytes log = KissFrame(content);
             RecordingHost host(false);
             const RunResult result = DecodeBytes(*store, host, dir, log);
             ASSERT_EQ(result.Outcome, RunOutcome::Complete) << "position " << position;
@@ -211,7 +218,7 @@ TEST(Soup, NoSeedBreaksARun)
 TEST(TimestampText, ControlCharactersStayInTheirField)
 {
     const std::string text = std::string("12345") + "A,\"B\"\r\nC\x01\x1b\x7f\xff\x81;D" + "\r\n" + "tail";
-    const Bytes log = Concat({TimestampFrame(text), AllChannels()});
+    const Bytes log = Concat({TimestampFrame(text, "QX7ZB", "CQ"), AllChannels()});
     ScratchDir dir;
     RecordingHost host(true, "QX7ZB,\"x\"");
     const auto store = NewStore();
@@ -219,7 +226,7 @@ TEST(TimestampText, ControlCharactersStayInTheirField)
     ASSERT_EQ(result.Outcome, RunOutcome::Complete);
     ExpectCleanRun(result, host, *store, dir, log);
 
-    const auto rows = ParseCsv(ReadFile(dir.File("pass.csv")).value());
+    const auto rows = ParseCsv(TryReadFile(dir.File("pass.csv")).value());
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows) {
         EXPECT_EQ(row.size(), 9u);
@@ -241,7 +248,7 @@ TEST(TimestampText, FiveHundredBytesGoWhole)
     const auto store = NewStore();
     ASSERT_EQ(DecodeBytes(*store, host, dir, log).Outcome, RunOutcome::Complete);
     EXPECT_EQ(store->Text(store->Records[1].Timestamp), text);
-    const auto rows = ParseCsv(ReadFile(dir.File("pass.csv")).value());
+    const auto rows = ParseCsv(TryReadFile(dir.File("pass.csv")).value());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][0], std::string(23, 'T'));
 }

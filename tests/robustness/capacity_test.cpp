@@ -56,8 +56,8 @@ std::vector<CapacityCase> CapacityCases()
         // a channel's table can be full while the records are not the cause.
         {"ChannelSamplesOverflow", Concat({Repeat(DataFrame(3, 1), kFull), CutOff(DataFrame(3, 2))}),
          O::Truncated, n, 0, 0, {0, 0, 0, n, 0, 0, 0}},
-        {"TimeFramesOverflow", Repeat(TimestampFrame("12345 every"), kFull + 3), O::Truncated, 0, 0, n,
-         {0, 0, 0, 0, 0, 0, 0}},
+        {"TimeFramesOverflow", Repeat(TimestampFrame("12345 every", "QX7ZB", "CQ"), kFull + 3),
+         O::Truncated, 0, 0, n, {0, 0, 0, 0, 0, 0, 0}},
         // A status frame's empty copies: records and status frames fill at once.
         {"StatusCopiesOverflow", Concat({StatusFrame(), Bytes(2 * kFull + 100, FEND)}), O::Truncated, n,
          n, 0, {0, 0, 0, 0, 0, 0, 0}},
@@ -91,16 +91,19 @@ INSTANTIATE_TEST_SUITE_P(Logs, CapacityTest, ::testing::ValuesIn(CapacityCases()
 // included, with its timestamp column.
 TEST(Capacity, FullTablesStillWriteEveryRow)
 {
-    const Bytes log = Concat({TimestampFrame("12345" "2008-03-28 12:00:00.000 UTC"), Channels(kFull / 7 + 2)});
+    const Bytes log = Concat({TimestampFrame("12345"
+                                             "2008-03-28 12:00:00.000 UTC",
+                                             "QX7ZB", "CQ"),
+                              Channels(kFull / 7 + 2)});
     ScratchDir dir;
     RecordingHost host;
     const auto store = NewStore();
     ASSERT_EQ(DecodeBytes(*store, host, dir, log).Outcome, RunOutcome::Truncated);
-    const auto rows = ParseCsv(ReadFile(dir.File("pass.csv")).value());
+    const auto rows = ParseCsv(TryReadFile(dir.File("pass.csv")).value());
     ASSERT_EQ(rows.size(), kFull / 7 + 1);
     EXPECT_EQ(rows.back()[0], "2008-03-28 12:00:00.000");
     EXPECT_EQ(rows.back().size(), 9u);
-    const std::string info = ReadFile(dir.File("pass.info")).value();
+    const std::string info = TryReadFile(dir.File("pass.info")).value();
     EXPECT_EQ(info.find("no complete data record found"), std::string::npos);
 }
 
@@ -108,12 +111,12 @@ TEST(Capacity, FullTablesStillWriteEveryRow)
 // to the data/address step: here it is also a status frame.
 TEST(Capacity, TimestampFramePastTheLimitKeepsTheCurrentText)
 {
-    Bytes statusWithText = StatusContent(0x60, 0x61, 0x09);
+    Bytes statusWithText = StatusContent({.command = 0x09});
     for (const char ch : std::string("LATE TEXT")) {
         statusWithText.push_back(static_cast<std::uint8_t>(ch));
     }
-    const Bytes log = Concat({Repeat(TimestampFrame("12345 before"), kFull), Frame(statusWithText),
-                              DataFrame(2, 100)});
+    const Bytes log = Concat({Repeat(TimestampFrame("12345 before", "QX7ZB", "CQ"), kFull),
+                              KissFrame(statusWithText), DataFrame(2, 100)});
     ScratchDir dir;
     RecordingHost host;
     const auto store = NewStore();

@@ -64,14 +64,15 @@ Bytes ManyRows()
     for (int c = 0; c < kChannelCount; ++c) {
         round = Concat({round, DataFrame(c, 100 + c)});
     }
-    return Concat({TimestampFrame("12345 2008-03-28 12:00:00.000"), Repeat(round, 1000)});
+    return Concat(
+        {TimestampFrame("12345 2008-03-28 12:00:00.000", "QX7ZB", "CQ"), Repeat(round, 1000)});
 }
 
 void WriteGoodScene(Scene& scene)
 {
-    WriteBytes(scene.Log(), ManyRows());
-    WriteText(scene.Tlm(), kOldTable);
-    WriteText(scene.Info(), kOldSummary);
+    WriteFileBytes(scene.Log(), ManyRows());
+    WriteFileText(scene.Tlm(), kOldTable);
+    WriteFileText(scene.Info(), kOldSummary);
 }
 
 void ReplaceByDirectory(const std::string& path)
@@ -213,7 +214,7 @@ std::vector<FaultCase> FaultCases()
 void ExpectAfter(After expected, const std::string& path, std::string_view old, bool isTable)
 {
     SCOPED_TRACE(path);
-    const auto content = ReadFile(path);
+    const auto content = TryReadFile(path);
     switch (expected) {
     case After::Old:
         if (old == kOldTable && !fs::exists(path)) {
@@ -293,7 +294,7 @@ TEST(Faults, CurrentFolderRemoved)
     ScratchDir dir;
     const fs::path gone = dir.Path() / "gone";
     fs::create_directory(gone);
-    WriteBytes(dir.File("pass.kss"), ManyRows());
+    WriteFileBytes(dir.File("pass.kss"), ManyRows());
     CurrentDirectoryGuard guard;
     guard.ChangeTo(gone);
     fs::remove(gone);
@@ -306,7 +307,7 @@ TEST(Faults, CurrentFolderRemoved)
 
     RecordingHost absolute;
     EXPECT_EQ(DecodeLogFile(*store, absolute, dir.File("pass.kss")).Outcome, RunOutcome::Complete);
-    EXPECT_EQ(ParseCsv(ReadFile(dir.File("pass.csv")).value()).size(), 1001u);
+    EXPECT_EQ(ParseCsv(TryReadFile(dir.File("pass.csv")).value()).size(), 1001u);
 }
 
 }  // namespace

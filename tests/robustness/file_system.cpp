@@ -47,19 +47,6 @@ bool SmallTmpfs::RemountReadOnly()
     return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-CurrentDirectoryGuard::CurrentDirectoryGuard() : saved_(std::filesystem::current_path()) {}
-
-CurrentDirectoryGuard::~CurrentDirectoryGuard()
-{
-    std::error_code error;
-    std::filesystem::current_path(saved_, error);
-}
-
-void CurrentDirectoryGuard::ChangeTo(const std::filesystem::path& directory)
-{
-    std::filesystem::current_path(directory);
-}
-
 BoundSocket::BoundSocket(const std::string& path)
 {
     sockaddr_un address{};

@@ -1,6 +1,6 @@
 // File-system situations for the fault tests that a plain folder cannot
-// make: a small tmpfs that can be filled or made read-only, a current
-// folder that is removed, a socket where a file is expected.
+// make: a small tmpfs that can be filled or made read-only, and a socket
+// where a file is expected.
 #pragma once
 
 #include <filesystem>
@@ -27,21 +27,6 @@ public:
 private:
     std::filesystem::path path_;
     bool mounted_ = false;
-};
-
-// Changes the current folder and changes back on destruction, even when
-// the folder it was in has gone meanwhile.
-class CurrentDirectoryGuard {
-public:
-    CurrentDirectoryGuard();
-    ~CurrentDirectoryGuard();
-    CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
-    CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
-
-    void ChangeTo(const std::filesystem::path& directory);
-
-private:
-    std::filesystem::path saved_;
 };
 
 // A listening Unix socket bound at `path`; kept open for the object's life.

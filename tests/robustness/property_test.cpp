@@ -20,7 +20,7 @@ struct OutputFiles {
 
 OutputFiles ReadOutputs(const ScratchDir& dir)
 {
-    return {ReadFile(dir.File("pass.csv")), ReadFile(dir.File("pass.info"))};
+    return {TryReadFile(dir.File("pass.csv")), TryReadFile(dir.File("pass.info"))};
 }
 
 struct Decoded {
@@ -50,7 +50,7 @@ void ExpectSame(const Decoded& a, const Decoded& b)
 
 std::optional<Bytes> ReadLog(const std::filesystem::path& path)
 {
-    const auto text = ReadFile(path.string());
+    const auto text = TryReadFile(path.string());
     if (!text) {
         return std::nullopt;
     }
@@ -111,7 +111,9 @@ TEST(Property, AnotherLogInBetweenLeavesNoTrace)
     ScratchDir dir;
     const auto store = NewStore();
     const Decoded alone = DecodeOnce(*store, dir, MixedLog());
-    DecodeOnce(*store, dir, Concat({TimestampFrame(std::string(400, 'z')), Repeat(DataFrame(4, 200), 50), StatusFrame()}));
+    DecodeOnce(*store, dir,
+               Concat({TimestampFrame(std::string(400, 'z'), "QX7ZB", "CQ"),
+                       Repeat(DataFrame(4, 200), 50), StatusFrame()}));
     ExpectSame(alone, DecodeOnce(*store, dir, MixedLog()));
 }
 
@@ -150,7 +152,8 @@ Bytes Noise(std::uint32_t& state, std::size_t length)
 
 TEST(Property, NoiseBetweenFramesChangesNothing)
 {
-    const Bytes clean = Concat({MixedLog(), StatusFrame(), Frame({0x00, 0x02, FESC}), MixedLog()});
+    const Bytes clean =
+        Concat({MixedLog(), StatusFrame(), KissFrame({0x00, 0x02, FESC}), MixedLog()});
     const std::vector<Bytes> frames = FramesOf(clean);
     ASSERT_GT(frames.size(), 30u);
     ScratchDir cleanDir;

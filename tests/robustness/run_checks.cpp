@@ -16,10 +16,10 @@ void ExpectCleanRun(const RunResult& result, const RecordingHost& host, const Te
         EXPECT_LE(count, kTableCapacity);
     }
     if (result.IsComplete() && host.IsTlmChecked()) {
-        const auto tlm = ReadFile(dir.File("pass.csv"));
+        const auto tlm = TryReadFile(dir.File("pass.csv"));
         ASSERT_TRUE(tlm.has_value()) << "complete run without a TLM file";
         EXPECT_EQ(ParseCsv(*tlm).size(), static_cast<std::size_t>(store.MinSampleCount) + 1);
-        EXPECT_TRUE(ReadFile(dir.File("pass.info")).has_value());
+        EXPECT_TRUE(TryReadFile(dir.File("pass.info")).has_value());
     }
     if (result.Outcome == RunOutcome::Truncated) {
         EXPECT_EQ(host.address, kLogTruncatedText);
@@ -27,7 +27,7 @@ void ExpectCleanRun(const RunResult& result, const RecordingHost& host, const Te
 
     const ReferenceScan model = ReferenceReadFrames(log.data(), log.size());
     EXPECT_EQ(result.Outcome == RunOutcome::NoKissFile, model.Aborted);
-    EXPECT_EQ(host.eventCalls, static_cast<long>(model.Frames.size()));
+    EXPECT_EQ(host.events, static_cast<long>(model.Frames.size()));
     if (result.IsComplete() && !model.Frames.empty()) {
         const ReferenceFrame& last = model.Frames.back();
         EXPECT_EQ(store.Reader.FramePos(), last.FramePos);

@@ -45,7 +45,7 @@ std::vector<SettingsCase> SettingsCases()
          "", true, false, std::nullopt},
         {"FileWithoutReadPermission",
          [](const fs::path& folder, auto&, auto& cwd) {
-             WriteText((folder / kSettingsFileName).string(), kOld);
+             WriteFileText((folder / kSettingsFileName).string(), kOld);
              fs::permissions(folder / kSettingsFileName, fs::perms::none);
              cwd.ChangeTo(folder);
              return IgnoresFileModes() ? std::string("file modes do not stop this user") : std::string();
@@ -64,7 +64,7 @@ std::vector<SettingsCase> SettingsCases()
              if (!disk->Mounted()) {
                  return std::string("cannot mount a tmpfs here");
              }
-             WriteText((folder / kSettingsFileName).string(), kOld);
+             WriteFileText((folder / kSettingsFileName).string(), kOld);
              disk->Fill();
              cwd.ChangeTo(folder);
              return std::string();
@@ -76,7 +76,7 @@ std::vector<SettingsCase> SettingsCases()
              if (!disk->Mounted()) {
                  return std::string("cannot mount a tmpfs here");
              }
-             WriteText((folder / kSettingsFileName).string(), kOld);
+             WriteFileText((folder / kSettingsFileName).string(), kOld);
              if (!disk->RemountReadOnly()) {
                  return std::string("cannot remount the tmpfs read-only");
              }
@@ -121,7 +121,7 @@ TEST_P(SettingsFaultTest, GoesOnAndKeepsAGoodFile)
     if (c.fileAfterSave) {
         std::error_code ignored;  // a read-only folder refuses; root reads the file anyway
         fs::permissions(store->SettingsPath, fs::perms::owner_read, fs::perm_options::add, ignored);
-        EXPECT_EQ(ReadFile(store->SettingsPath), c.fileAfterSave);
+        EXPECT_EQ(TryReadFile(store->SettingsPath), c.fileAfterSave);
     }
 }
 
@@ -133,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsFaultTest, ::testing::ValuesIn(Settin
 TEST(BatchFaults, FailuresDoNotStopTheOtherLogs)
 {
     ScratchDir dir;
-    WriteBytes(dir.File("good.kss"), MixedLog());
+    WriteFileBytes(dir.File("good.kss"), MixedLog());
     fs::create_directory(dir.File("folder.kss"));
     fs::create_directory(dir.File("blocked.info"));
-    WriteBytes(dir.File("blocked.kss"), MixedLog());
+    WriteFileBytes(dir.File("blocked.kss"), MixedLog());
     CurrentDirectoryGuard cwd;
     cwd.ChangeTo(dir.Path());  // no corvane.ini here: the default call sign
 
@@ -153,7 +153,7 @@ TEST(BatchFaults, FailuresDoNotStopTheOtherLogs)
         << err.str();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3);
     EXPECT_FALSE(fs::exists(dir.File("blocked.csv")));
-    const auto rows = ParseCsv(ReadFile(dir.File("good.csv")).value());
+    const auto rows = ParseCsv(TryReadFile(dir.File("good.csv")).value());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1][1], kDefaultCallSign);
     const std::string json = out.str();
@@ -166,14 +166,14 @@ TEST(BatchFaults, FailuresDoNotStopTheOtherLogs)
 TEST(BatchFaults, SettingsDirectoryGivesTheDefaultCallSign)
 {
     ScratchDir dir;
-    WriteBytes(dir.File("pass.kss"), MixedLog());
+    WriteFileBytes(dir.File("pass.kss"), MixedLog());
     fs::create_directory(dir.File(kSettingsFileName));
     CurrentDirectoryGuard cwd;
     cwd.ChangeTo(dir.Path());
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunBatchCommand({dir.File("pass.kss")}, out, err), kExitAllComplete) << err.str();
-    EXPECT_EQ(ParseCsv(ReadFile(dir.File("pass.csv")).value())[1][1], kDefaultCallSign);
+    EXPECT_EQ(ParseCsv(TryReadFile(dir.File("pass.csv")).value())[1][1], kDefaultCallSign);
     EXPECT_TRUE(fs::is_directory(dir.File(kSettingsFileName)));
 }
 

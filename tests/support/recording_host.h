@@ -1,0 +1,70 @@
+// A decode host that stands in for the main window and remembers every call
+// of the run, so a test can check the pointer, the address box, the event
+// pumping and the refresh. Header-only: the fuzz targets use it too and link
+// nothing of the tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "decode/decode_host.h"
+
+namespace corvane::testing {
+
+class RecordingHost final : public DecodeHost {
+public:
+    // Checked unless told otherwise: most runs under test should write the files.
+    explicit RecordingHost(bool writeTlm = true, std::string callSign = "QX7ZB")
+        : tlmAtStart(writeTlm), tlmAtEnd(writeTlm), callSign(std::move(callSign))
+    {
+    }
+
+    void SetBusy(bool on) override
+    {
+        busy = on;
+        ++(on ? busyOn : busyOff);
+    }
+    void SetAddressText(std::string_view text) override
+    {
+        address = text;
+        addressHistory.emplace_back(text);
+    }
+    void ProcessPendingEvents() override
+    {
+        ++events;
+        if (onEvents) {
+            onEvents();
+        }
+    }
+    // The run reads the mark once at its start and once at its end.
+    bool IsTlmChecked() const override { return tlmReads++ == 0 ? tlmAtStart : tlmAtEnd; }
+    std::string CallSign() const override { return callSign; }
+    // The window's refresh also gives back the normal pointer.
+    void EndOfRunRefresh() override
+    {
+        ++refreshes;
+        busy = false;
+    }
+
+    void CheckTlm(bool on) { tlmAtStart = tlmAtEnd = on; }
+
+    // The check mark as read at the start and at the end of a run.
+    bool tlmAtStart;
+    bool tlmAtEnd;
+    std::string callSign;
+
+    std::string address;
+    std::vector<std::string> addressHistory;
+    bool busy = false;
+    int busyOn = 0;
+    int busyOff = 0;
+    long events = 0;
+    int refreshes = 0;
+    mutable int tlmReads = 0;
+    std::function<void()> onEvents;  // what the user does while the run yields
+};
+
+}  // namespace corvane::testing
