@@ -87,10 +87,7 @@ RunResult Failed(DecodeHost& host, RunOutcome outcome, std::string message)
     return {outcome, std::move(message)};
 }
 
-std::string CannotWrite(const std::string& path)
-{
-    return kCannotWriteText + path;
-}
+std::string CannotWrite(const std::string& path) { return kCannotWriteText + path; }
 
 // The end of a run with the check mark set. A run that began unchecked has
 // no summary header yet: it gets one for this log, never the paths of an

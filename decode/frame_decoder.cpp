@@ -41,10 +41,7 @@ bool OpensRecord(const TelemetryStore& store, bool endOfFile)
     return !endOfFile || store.RecordCount == 0;
 }
 
-bool IsFull(std::int16_t count)
-{
-    return count >= kTableCapacity;
-}
+bool IsFull(std::int16_t count) { return count >= kTableCapacity; }
 
 void DecodeTimestamp(TelemetryStore& store, RunState& run)
 {
@@ -128,10 +125,7 @@ void DecodeAddress(TelemetryStore& store, DecodeHost& host, RunState& run, bool 
 
 }  // namespace
 
-char AddressChar(std::uint8_t b, int count)
-{
-    return static_cast<char>(b >> count);
-}
+char AddressChar(std::uint8_t b, int count) { return static_cast<char>(b >> count); }
 
 std::string Hex2(std::uint8_t b)
 {

@@ -13,10 +13,7 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
     return special;
 }();
 
-bool IsSpecial(std::uint8_t b)
-{
-    return kSpecialBytes[b];
-}
+bool IsSpecial(std::uint8_t b) { return kSpecialBytes[b]; }
 
 }  // namespace
 

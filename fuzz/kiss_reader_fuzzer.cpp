@@ -66,9 +66,11 @@ ReferenceScan ScanInBlocks(const std::uint8_t* data, std::size_t size, SplitSize
         }
     }
     switch (reader.Finish()) {
-    case KissFrameReader::Event::Abort: scan.Aborted = true; break;
-    case KissFrameReader::Event::FrameEnded: scan.Frames.push_back(Snapshot(reader, true)); break;
-    case KissFrameReader::Event::None: break;
+        case KissFrameReader::Event::Abort: scan.Aborted = true; break;
+        case KissFrameReader::Event::FrameEnded:
+            scan.Frames.push_back(Snapshot(reader, true));
+            break;
+        case KissFrameReader::Event::None: break;
     }
     return scan;
 }
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4) {
         return 0;
     }
-    SplitSizes splits{static_cast<std::uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24)};
+    SplitSizes splits{
+        static_cast<std::uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24)};
     const std::uint8_t* stream = data + 4;
     const std::size_t length = size - 4;
 

@@ -78,10 +78,7 @@ void ChannelChart::ShowSamples(std::span<const double> values,
     SetCategoryLabels(count, labelOf);
 }
 
-int ChannelChart::PointCount() const
-{
-    return static_cast<int>(series_->count());
-}
+int ChannelChart::PointCount() const { return static_cast<int>(series_->count()); }
 
 QStringList ChannelChart::VisibleLabels() const
 {

@@ -32,10 +32,7 @@ void Form1::OnOptionClick(int k)
 }
 
 // Checking a button that is not yet checked runs the selection handler.
-void Form1::SelectChannel(int k)
-{
-    Option1[k]->setChecked(true);
-}
+void Form1::SelectChannel(int k) { Option1[k]->setChecked(true); }
 
 void Form1::ShowChannel(int ch)
 {

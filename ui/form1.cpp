@@ -50,15 +50,9 @@ constexpr std::array<const char*, kStatusLampCount> kStatus2Captions{
     "Watchdog",  "TX allowed",        "TX selected (0-1)", "Invalid CMD Code",
     "TX Status", "SCC Overrun Error", "CRC Error",         "TLM in progress"};
 
-int RowTop(int k)
-{
-    return kRowTop + kRowPitch * k;
-}
+int RowTop(int k) { return kRowTop + kRowPitch * k; }
 
-QString ArrayName(const char* name, int index)
-{
-    return QString("%1_%2").arg(name).arg(index);
-}
+QString ArrayName(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
 
 template <typename T>
 T* MakeControl(QWidget* parent, const QString& name, int left, int top, int width, int height)
@@ -318,15 +312,9 @@ void Form1::ProcessPendingEvents()
     sinceEvents_.start();
 }
 
-bool Form1::IsTlmChecked() const
-{
-    return WriteTLMFile->isChecked();
-}
+bool Form1::IsTlmChecked() const { return WriteTLMFile->isChecked(); }
 
-std::string Form1::CallSign() const
-{
-    return ToCp1252(Text7->text());
-}
+std::string Form1::CallSign() const { return ToCp1252(Text7->text()); }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
@@ -395,15 +383,9 @@ void Form1::OnText7Change(const QString& text)
     }
 }
 
-StatisticsWindow* Form1::Statistics() const
-{
-    return statistics_;
-}
+StatisticsWindow* Form1::Statistics() const { return statistics_; }
 
-InfoWindow* Form1::Info() const
-{
-    return info_;
-}
+InfoWindow* Form1::Info() const { return info_; }
 
 void Form1::OnMnuStatistics()
 {

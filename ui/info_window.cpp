@@ -29,10 +29,7 @@ void MakeLink(QLabel* label)
 
 }  // namespace
 
-QString VersionLine()
-{
-    return QString("Version %1    (%2)").arg(kVersionText, kReleaseDateText);
-}
+QString VersionLine() { return QString("Version %1    (%2)").arg(kVersionText, kReleaseDateText); }
 
 InfoWindow::InfoWindow(const QWidget* mainWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

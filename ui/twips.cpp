@@ -29,10 +29,7 @@ QRect TwipRect(int left, int top, int width, int height)
     return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }
 
-QSize TwipSize(int width, int height)
-{
-    return {TwipsToPixels(width), TwipsToPixels(height)};
-}
+QSize TwipSize(int width, int height) { return {TwipsToPixels(width), TwipsToPixels(height)}; }
 
 void PlaceAt(QWidget* widget, int left, int top, int width, int height)
 {

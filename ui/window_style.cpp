@@ -36,9 +36,6 @@ void SetBoxColours(QLineEdit* box, const QColor& background, const QColor& text)
     box->setPalette(palette);
 }
 
-QColor ButtonFace(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::Button);
-}
+QColor ButtonFace(const QWidget* widget) { return widget->palette().color(QPalette::Button); }
 
 }  // namespace corvane

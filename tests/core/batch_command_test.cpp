@@ -177,9 +177,8 @@ TEST_F(BatchCommandTest, JsonHasExactlyTheListedFields)
         keys.insert(item.key());
     }
     EXPECT_EQ(keys, (std::set<std::string>{"log", "complete", "address", "record_count",
-                                           "status_frame_count", "time_frame_count",
-                                           "sample_count", "records", "samples",
-                                           "sample_timestamps"}));
+                                           "status_frame_count", "time_frame_count", "sample_count",
+                                           "records", "samples", "sample_timestamps"}));
     EXPECT_EQ(report["log"], log);
     EXPECT_EQ(report["complete"], true);
     EXPECT_EQ(report["address"], "PACSAT -> MBLCTL");
@@ -225,8 +224,9 @@ TEST_F(BatchCommandTest, JsonTextsAreUtf8)
     const CommandResult result = Run({"--json", "--no-tlm", log});
     ASSERT_EQ(result.status, 0);
     const json report = json::parse(Lines(result.out).at(0));
-    EXPECT_EQ(report["records"][0]["timestamp"], "Time 2008-03-28 12:00:00 \xC2\xB0"
-                                                 "C");
+    EXPECT_EQ(report["records"][0]["timestamp"],
+              "Time 2008-03-28 12:00:00 \xC2\xB0"
+              "C");
     EXPECT_EQ(report["sample_timestamps"].size(), 1u);
     EXPECT_EQ(report["address"], "");
     for (int c = 0; c < kChannelCount; ++c) {

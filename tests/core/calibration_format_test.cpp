@@ -27,31 +27,35 @@ TEST_P(CalibrationTest, ConvertsRawReadingToEngineeringUnits)
 }
 
 // Expected values worked out by hand from each channel's polynomial.
-INSTANTIATE_TEST_SUITE_P(
-    AllChannels, CalibrationTest,
-    ::testing::Values(
-        // Channel 0 has no sensor behind it: always 0.
-        CalibrationCase{0, 0, 0.0}, CalibrationCase{0, 128, 0.0}, CalibrationCase{0, 255, 0.0},
-        CalibrationCase{1, 0, -0.007146611},
-        CalibrationCase{1, 100, 0.4878499 - 0.005247935 - 0.007146611},
-        CalibrationCase{1, 255, 4.878499e-5 * 65025 - 5.247935e-5 * 255 - 0.007146611},
-        CalibrationCase{2, 0, 101.05}, CalibrationCase{2, 100, 40.54},
-        CalibrationCase{2, 255, -53.2505},
-        CalibrationCase{3, 0, -0.0291}, CalibrationCase{3, 128, 1.8567496},
-        CalibrationCase{4, 200, 6.1}, CalibrationCase{4, 255, 7.7775},
-        CalibrationCase{5, 200, 7.82}, CalibrationCase{5, 1, 0.0391},
-        CalibrationCase{6, 255, 12.75}, CalibrationCase{6, 3, 0.15}));
+INSTANTIATE_TEST_SUITE_P(AllChannels, CalibrationTest,
+                         ::testing::Values(
+                             // Channel 0 has no sensor behind it: always 0.
+                             CalibrationCase{0, 0, 0.0}, CalibrationCase{0, 128, 0.0},
+                             CalibrationCase{0, 255, 0.0}, CalibrationCase{1, 0, -0.007146611},
+                             CalibrationCase{1, 100, 0.4878499 - 0.005247935 - 0.007146611},
+                             CalibrationCase{1, 255,
+                                             4.878499e-5 * 65025 - 5.247935e-5 * 255 - 0.007146611},
+                             CalibrationCase{2, 0, 101.05}, CalibrationCase{2, 100, 40.54},
+                             CalibrationCase{2, 255, -53.2505}, CalibrationCase{3, 0, -0.0291},
+                             CalibrationCase{3, 128, 1.8567496}, CalibrationCase{4, 200, 6.1},
+                             CalibrationCase{4, 255, 7.7775}, CalibrationCase{5, 200, 7.82},
+                             CalibrationCase{5, 1, 0.0391}, CalibrationCase{6, 255, 12.75},
+                             CalibrationCase{6, 3, 0.15}));
 
 TEST(CalibrationTest, TableNamesAndUnitsArePaddedWindows1252Texts)
 {
     const auto& table = DefaultChannelTable();
     const char* const names[kChannelCount] = {
-        "+10V Battery Bus   ", "Battery Charge Reg ", "Base Temp          ",
-        "PSK RF Out         ", "+5V RX Bus         ", "+8.5V RX Bus       ",
-        "+10V RX Bus        "};
-    const char* const units[kChannelCount] = {"V", "mA", "\xB0"
-                                                         "C",
-                                              "W", "V", "V", "V"};
+        "+10V Battery Bus   ", "Battery Charge Reg ", "Base Temp          ", "PSK RF Out         ",
+        "+5V RX Bus         ", "+8.5V RX Bus       ", "+10V RX Bus        "};
+    const char* const units[kChannelCount] = {"V",
+                                              "mA",
+                                              "\xB0"
+                                              "C",
+                                              "W",
+                                              "V",
+                                              "V",
+                                              "V"};
     for (int c = 0; c < kChannelCount; ++c) {
         EXPECT_EQ(table[c].Name, names[c]) << "channel " << c;
         EXPECT_EQ(table[c].Name.size(), 19u) << "channel " << c;

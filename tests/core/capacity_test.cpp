@@ -51,8 +51,10 @@ TEST_F(CapacityTest, RecordsAndSamplesStopAt32767)
     EXPECT_EQ(host.events, kTableCapacity + 4);
     EXPECT_EQ(host.address, "log truncated");
     EXPECT_EQ(host.refreshes, 1);
-    EXPECT_EQ(store->SampleTable[1][kTableCapacity], CalibrateSample(1, (kTableCapacity - 1) % 256));
-    EXPECT_EQ(store->Records[kTableCapacity].Value[1], CalibrateSample(1, (kTableCapacity - 1) % 256));
+    EXPECT_EQ(store->SampleTable[1][kTableCapacity],
+              CalibrateSample(1, (kTableCapacity - 1) % 256));
+    EXPECT_EQ(store->Records[kTableCapacity].Value[1],
+              CalibrateSample(1, (kTableCapacity - 1) % 256));
     EXPECT_NE(testing::ReadFileText(dir.File("big.info")).find("Battery Charge Reg : "),
               std::string::npos);
     EXPECT_FALSE(testing::ReadFileText(dir.File("big.csv")).empty());
@@ -65,7 +67,7 @@ TEST_F(CapacityTest, FullRecordTableDropsCountingFramesButACutOffFrameStillFits)
         Append(log, {0xC0, 0xC0});  // each empty frame repeats the status frame
     }
     Append(log, testing::DataFrame(2, 100));  // would need record 32768
-    Append(log, {0xC0, 0x00, 0x03, 0x80});  // cut off: writes into record 32767
+    Append(log, {0xC0, 0x00, 0x03, 0x80});    // cut off: writes into record 32767
     const RunResult result = Decode(log);
 
     EXPECT_EQ(result.Outcome, RunOutcome::Truncated);

@@ -180,8 +180,8 @@ TEST_F(DecodeRunTest, MarkClearedDuringTheRunLeavesTheHeaderAlone)
 TEST_F(DecodeRunTest, OverlongFrameEndsTheRunWithNoKissFile)
 {
     host.CheckTlm(true);
-    const Bytes log = Concat({StatusFrame(), DataFrame(1, 5), Bytes{0xC0},
-                              Bytes(600, 0x41), Bytes{0xC0}, DataFrame(2, 5)});
+    const Bytes log = Concat({StatusFrame(), DataFrame(1, 5), Bytes{0xC0}, Bytes(600, 0x41),
+                              Bytes{0xC0}, DataFrame(2, 5)});
     const RunResult result = Decode(log);
     EXPECT_EQ(result.Outcome, RunOutcome::NoKissFile);
     EXPECT_FALSE(result.IsComplete());

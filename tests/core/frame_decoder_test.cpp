@@ -95,7 +95,7 @@ TEST_F(FrameDecoderTest, EveryChannelBelowSevenIsStoredAndChannelSevenUpIgnored)
 
 TEST_F(FrameDecoderTest, OnlyThreeContentBytesWithCommandZeroMakeADataFrame)
 {
-    Decode(Concat({KissFrame({0x00, 0x03}),            // one byte after the command byte
+    Decode(Concat({KissFrame({0x00, 0x03}),              // one byte after the command byte
                    KissFrame({0x00, 0x03, 0x80, 0x81}),  // one byte too many
                    KissFrame({0x01, 0x03, 0x80})}));     // another command byte
     EXPECT_EQ(store->RecordCount, 0);
@@ -151,15 +151,15 @@ TEST_P(StatusAddressTest, OnlyPacsatToMblctlWithSsidZeroIsAStatusFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, StatusAddressTest,
-    ::testing::Values(
-        AddressCase{"Plain", {}, true},
-        AddressCase{"SourceSsid1", {.sourceSsid = 1}, false},
-        AddressCase{"SourceSsid15", {.sourceSsid = 15}, false},
-        AddressCase{"DestinationSsid3", {.destinationSsid = 3}, false},
-        AddressCase{"LowerCaseSource", {.source = "pacsat"}, false},
-        AddressCase{"ShortSource", {.source = "PACSA"}, false},
-        AddressCase{"SwappedAddresses", {.destination = "PACSAT", .source = "MBLCTL"}, false},
-        AddressCase{"OtherDestination", {.destination = "QST"}, false}),
+    ::testing::Values(AddressCase{"Plain", {}, true},
+                      AddressCase{"SourceSsid1", {.sourceSsid = 1}, false},
+                      AddressCase{"SourceSsid15", {.sourceSsid = 15}, false},
+                      AddressCase{"DestinationSsid3", {.destinationSsid = 3}, false},
+                      AddressCase{"LowerCaseSource", {.source = "pacsat"}, false},
+                      AddressCase{"ShortSource", {.source = "PACSA"}, false},
+                      AddressCase{
+                          "SwappedAddresses", {.destination = "PACSAT", .source = "MBLCTL"}, false},
+                      AddressCase{"OtherDestination", {.destination = "QST"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameDecoderTest, SsidByteBitsSevenAndZeroAndAddressBitZeroAreIgnored)

@@ -73,9 +73,9 @@ ReadResult ReadInBlocks(KissFrameReader& reader, const Bytes& stream,
     std::size_t start = 0;
     std::size_t block = 0;
     while (start < stream.size()) {
-        const std::size_t size =
-            block < blockSizes.size() ? std::min(blockSizes[block], stream.size() - start)
-                                      : stream.size() - start;
+        const std::size_t size = block < blockSizes.size()
+                                     ? std::min(blockSizes[block], stream.size() - start)
+                                     : stream.size() - start;
         ++block;
         std::size_t offset = 0;
         while (offset < size) {
@@ -94,9 +94,11 @@ ReadResult ReadInBlocks(KissFrameReader& reader, const Bytes& stream,
         start += size;
     }
     switch (reader.Finish()) {
-    case KissFrameReader::Event::Abort: result.aborted = true; break;
-    case KissFrameReader::Event::FrameEnded: result.frames.push_back(Snapshot(reader, true)); break;
-    case KissFrameReader::Event::None: break;
+        case KissFrameReader::Event::Abort: result.aborted = true; break;
+        case KissFrameReader::Event::FrameEnded:
+            result.frames.push_back(Snapshot(reader, true));
+            break;
+        case KissFrameReader::Event::None: break;
     }
     result.escapePendingAtEnd = reader.EscapePending();
     return result;
@@ -128,10 +130,7 @@ void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
 class KissStreamTest : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(KissStreamTest, InOneBlock)
-{
-    EXPECT_EQ(ReadWhole(GetParam().stream), GetParam().expected);
-}
+TEST_P(KissStreamTest, InOneBlock) { EXPECT_EQ(ReadWhole(GetParam().stream), GetParam().expected); }
 
 TEST_P(KissStreamTest, ByteByByte)
 {
@@ -197,16 +196,12 @@ const std::vector<StreamCase>& StreamCases()
         {"PendingEscapeThenTfescAtPositionOne",
          {0xC0, 0x00, 0xDB, 0xC0, 0xC0, 0xDD, 0x07, 0xDC, 0xC0},
          {{{{0x00, 0x00}, 3, false}, {{0xDD, 0x07, 0xDC}, 4, false}}}},
-        {"EndOfFileInsideAFrame",
-         {0xC0, 0x00, 0x02, 0x40},
-         {{{{0x00, 0x02, 0x40}, 4, true}}}},
+        {"EndOfFileInsideAFrame", {0xC0, 0x00, 0x02, 0x40}, {{{{0x00, 0x02, 0x40}, 4, true}}}},
         {"EndOfFileRightAfterTheOpeningFend", {0xC0}, {{{{}, 1, true}}}},
         {"EndOfFileAfterAFesc",
          {0xC0, 0x11, 0x22, 0xC0, 0xC0, 0x00, 0xDB},
          {{{{0x11, 0x22}, 3, false}, {{0x00, 0x22}, 3, true}}, false, true}},
-        {"LastByteIsTheClosingFend",
-         {0xC0, 0x01, 0xC0, 0x55},
-         {{{{0x01}, 2, false}}}},
+        {"LastByteIsTheClosingFend", {0xC0, 0x01, 0xC0, 0x55}, {{{{0x01}, 2, false}}}},
         {"ContentOf511BytesFits",
          Concat({{0xC0}, Repeated(0x41, 511), {0xC0}}),
          {{{Repeated(0x41, 511), 512, false}}}},
@@ -217,8 +212,10 @@ const std::vector<StreamCase>& StreamCases()
         {"ContentOf512BytesCutOffAborts", Concat({{0xC0}, Repeated(0x41, 512)}), {{}, true}},
         // Escapes take one position each, so a long escaped stream still fits.
         {"EscapedContentCountsUnescaped",
-         Concat({{0xC0, 0x00}, Concat({Repeated(0xDB, 1), Repeated(0xDC, 1)}),
-                 Repeated(0x42, 509), {0xC0}}),
+         Concat({{0xC0, 0x00},
+                 Concat({Repeated(0xDB, 1), Repeated(0xDC, 1)}),
+                 Repeated(0x42, 509),
+                 {0xC0}}),
          {{{Concat({{0x00, 0xC0}, Repeated(0x42, 509)}), 512, false}}}},
         {"EscapeCompletingPosition512ThenMoreAborts",
          Concat({{0xC0}, Repeated(0x41, 511), {0xDB, 0xDC, 0xC0}}),

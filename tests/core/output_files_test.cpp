@@ -61,13 +61,23 @@ TEST(CsvFieldTest, QuotesOnlyFieldsThatNeedIt)
 
 TEST(Cp1252Test, ConvertsToAndFromUtf8)
 {
-    EXPECT_EQ(Cp1252ToUtf8("25\xB0" "C"), "25\xC2\xB0" "C");
+    EXPECT_EQ(Cp1252ToUtf8("25\xB0"
+                           "C"),
+              "25\xC2\xB0"
+              "C");
     EXPECT_EQ(Cp1252ToUtf8("\x80\x9F\xFF"), "\xE2\x82\xAC\xC5\xB8\xC3\xBF");
     // The five bytes Windows-1252 leaves unassigned stay C1 controls.
     EXPECT_EQ(Cp1252ToUtf8("\x81"), "\xC2\x81");
-    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC" "5 \xC2\xB0" "C"), "\x80" "5 \xB0" "C");
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"
+                           "5 \xC2\xB0"
+                           "C"),
+              "\x80"
+              "5 \xB0"
+              "C");
     EXPECT_EQ(Utf8ToCp1252("\xE2\x9C\x93"), "?");  // no Windows-1252 byte
-    EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a?b");  // malformed
+    EXPECT_EQ(Utf8ToCp1252("a\xFF"
+                           "b"),
+              "a?b");  // malformed
     for (int b = 0; b < 256; ++b) {
         const std::string one(1, static_cast<char>(b));
         EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(one)), one) << "byte " << b;
@@ -139,8 +149,9 @@ TEST_F(TlmFileTest, ValuesUseTheTwoDecimalFormat)
         store->SampleTable[c][1] = values[c];
     }
     SetSampleTimestamp(1, "Time 2008-03-28 12:34:56 UTC");
-    EXPECT_EQ(WriteTable(), kTlmHeader + "2008-03-28 12:34:56 UTC,QX7ZB,0.00,-0.01,101.05,1.86,"
-                                         "1.53,70.80,0.00\r\n");
+    EXPECT_EQ(WriteTable(), kTlmHeader +
+                                "2008-03-28 12:34:56 UTC,QX7ZB,0.00,-0.01,101.05,1.86,"
+                                "1.53,70.80,0.00\r\n");
 }
 
 TEST_F(TlmFileTest, CallSignAndTimestampWithCommaOrQuoteAreQuoted)
@@ -163,8 +174,9 @@ TEST_F(TlmFileTest, TimestampBytesAreWrittenUnchanged)
     for (int c = 0; c < kChannelCount; ++c) {
         FillChannel(c, 1, 0);
     }
-    SetSampleTimestamp(1, "Time 71.31\xB0"
-                          "E");
+    SetSampleTimestamp(1,
+                       "Time 71.31\xB0"
+                       "E");
     EXPECT_EQ(WriteTable("\xC4"
                          "X"),
               kTlmHeader + "71.31\xB0" + "E,\xC4" + "X,0.01,0.01,0.01,0.01,0.01,0.01,0.01\r\n");
@@ -253,14 +265,15 @@ TEST_F(TlmFileTest, SummaryOfALogWithoutDataFrames)
     for (int c = 0; c < kChannelCount; ++c) {
         expected += "no complete data record found\r\n\r\n";
     }
-    expected += "+10V Battery Bus   : 0.00 V\r\n"
-                "Battery Charge Reg : 0.00 mA\r\n"
-                "Base Temp          : 0.00 \xB0"
-                "C\r\n"
-                "PSK RF Out         : 0.00 W\r\n"
-                "+5V RX Bus         : 0.00 V\r\n"
-                "+8.5V RX Bus       : 0.00 V\r\n"
-                "+10V RX Bus        : 0.00 V\r\n";
+    expected +=
+        "+10V Battery Bus   : 0.00 V\r\n"
+        "Battery Charge Reg : 0.00 mA\r\n"
+        "Base Temp          : 0.00 \xB0"
+        "C\r\n"
+        "PSK RF Out         : 0.00 W\r\n"
+        "+5V RX Bus         : 0.00 V\r\n"
+        "+8.5V RX Bus       : 0.00 V\r\n"
+        "+10V RX Bus        : 0.00 V\r\n";
     EXPECT_EQ(testing::ReadFileText(store->InfoPath), expected);
 }
 

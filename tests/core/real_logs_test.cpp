@@ -95,7 +95,8 @@ TEST(RealLogSplitTest, ReaderGivesTheSameFramesForAnyBlockSize)
             const std::size_t size = std::min(blockSize, stream.size() - start);
             for (std::size_t offset = 0; offset < size;) {
                 std::size_t consumed = 0;
-                const auto event = reader.Feed(stream.data() + start + offset, size - offset, consumed);
+                const auto event =
+                    reader.Feed(stream.data() + start + offset, size - offset, consumed);
                 offset += consumed;
                 if (event == KissFrameReader::Event::FrameEnded) {
                     snapshot();

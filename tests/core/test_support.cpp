@@ -2,10 +2,7 @@
 
 namespace corvane::testing {
 
-std::string TextOf(const Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string TimestampOf(const TelemetryStore& store, int record)
 {

@@ -191,7 +191,7 @@ TEST(Escapes, AtTheEndOfTheFileAfterEveryLength)
 TEST(Soup, NoSeedBreaksARun)
 {
     static constexpr std::uint8_t kInteresting[] = {FEND, FESC, TFEND, TFESC, 0x00, 0x09, 0xF0,
-                                                    0x60, 0x61, 0x9A, 0xA0, 0xFF, 0x03};
+                                                    0x60, 0x61, 0x9A,  0xA0,  0xFF, 0x03};
     ScratchDir dir;
     std::uint32_t state = 12345;
     auto next = [&state] {
@@ -217,7 +217,8 @@ TEST(Soup, NoSeedBreaksARun)
 // control bytes must stay inside their one TLM field and one JSON string.
 TEST(TimestampText, ControlCharactersStayInTheirField)
 {
-    const std::string text = std::string("12345") + "A,\"B\"\r\nC\x01\x1b\x7f\xff\x81;D" + "\r\n" + "tail";
+    const std::string text =
+        std::string("12345") + "A,\"B\"\r\nC\x01\x1b\x7f\xff\x81;D" + "\r\n" + "tail";
     const Bytes log = Concat({TimestampFrame(text, "QX7ZB", "CQ"), AllChannels()});
     ScratchDir dir;
     RecordingHost host(true, "QX7ZB,\"x\"");
@@ -234,7 +235,8 @@ TEST(TimestampText, ControlCharactersStayInTheirField)
     EXPECT_EQ(rows[1][0], text.substr(5, 23));
     EXPECT_EQ(rows[1][1], "QX7ZB,\"x\"");
 
-    const auto report = nlohmann::json::parse(JsonReport(*store, dir.File("pass.kss"), true, host.address));
+    const auto report =
+        nlohmann::json::parse(JsonReport(*store, dir.File("pass.kss"), true, host.address));
     EXPECT_EQ(report["records"][0]["timestamp"].get<std::string>(), Cp1252ToUtf8(text));
     EXPECT_EQ(report["sample_timestamps"][0].get<std::string>(), Cp1252ToUtf8(text));
 }

@@ -40,6 +40,8 @@ std::vector<CapacityCase> CapacityCases()
     constexpr int n = kTableCapacity;
     // 4681 rounds of seven channels fill 32767 records exactly.
     constexpr int perChannel = n / kChannelCount;
+    // One case a row reads as a table.
+    // clang-format off
     return {
         {"RecordsExactlyFull", Channels(perChannel), O::Complete, n, 0, 0,
          {perChannel, perChannel, perChannel, perChannel, perChannel, perChannel, perChannel}},
@@ -62,6 +64,7 @@ std::vector<CapacityCase> CapacityCases()
         {"StatusCopiesOverflow", Concat({StatusFrame(), Bytes(2 * kFull + 100, FEND)}), O::Truncated, n,
          n, 0, {0, 0, 0, 0, 0, 0, 0}},
     };
+    // clang-format on
 }
 
 class CapacityTest : public ::testing::TestWithParam<CapacityCase> {};
@@ -79,7 +82,8 @@ TEST_P(CapacityTest, StopsCountingAtTheTableSize)
     EXPECT_EQ(store->StatusFrameCount, c.statusFrames);
     EXPECT_EQ(store->TimeFrameCount, c.timeFrames);
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        EXPECT_EQ(store->SampleCount[ch], c.samples[static_cast<std::size_t>(ch)]) << "channel " << ch;
+        EXPECT_EQ(store->SampleCount[ch], c.samples[static_cast<std::size_t>(ch)])
+            << "channel " << ch;
     }
     ExpectCleanRun(result, host, *store, dir, c.log);
 }
@@ -135,7 +139,8 @@ TEST(Capacity, NextRunStartsFromEmptyTables)
     ScratchDir dir;
     RecordingHost host;
     const auto store = NewStore();
-    ASSERT_EQ(DecodeBytes(*store, host, dir, Channels(kFull / 7 + 2)).Outcome, RunOutcome::Truncated);
+    ASSERT_EQ(DecodeBytes(*store, host, dir, Channels(kFull / 7 + 2)).Outcome,
+              RunOutcome::Truncated);
     const RunResult second = DecodeBytes(*store, host, dir, Channels(3));
     EXPECT_EQ(second.Outcome, RunOutcome::Complete);
     EXPECT_EQ(store->RecordCount, 21);

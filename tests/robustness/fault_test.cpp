@@ -24,10 +24,10 @@ constexpr std::string_view kSummaryHeaderEnd = "(average values)\r\n\r\n";
 
 // What an output file must be after the run.
 enum class After {
-    Old,       // the file from before the run, byte for byte
-    Complete,  // a complete new file
-    Header,    // the summary header alone: the run stopped after step 1
-    Directory, // the directory in its place is still there
+    Old,        // the file from before the run, byte for byte
+    Complete,   // a complete new file
+    Header,     // the summary header alone: the run stopped after step 1
+    Directory,  // the directory in its place is still there
 };
 
 // A folder with a good log and old output files beside it, where a case
@@ -104,12 +104,11 @@ using O = RunOutcome;
 std::vector<FaultCase> FaultCases()
 {
     return {
-        {"LogMissing", [](Scene& s) { fs::remove(s.Log()); }, O::CannotOpenLog, CannotOpen, After::Old,
-         After::Old},
-        {"LogIsADirectory", [](Scene& s) { ReplaceByDirectory(s.Log()); }, O::CannotOpenLog, CannotOpen,
+        {"LogMissing", [](Scene& s) { fs::remove(s.Log()); }, O::CannotOpenLog, CannotOpen,
          After::Old, After::Old},
-        {"LogPathRunsThroughAFile",
-         [](Scene& s) { s.logOverride = s.Tlm() + "/pass.kss"; },
+        {"LogIsADirectory", [](Scene& s) { ReplaceByDirectory(s.Log()); }, O::CannotOpenLog,
+         CannotOpen, After::Old, After::Old},
+        {"LogPathRunsThroughAFile", [](Scene& s) { s.logOverride = s.Tlm() + "/pass.kss"; },
          O::CannotOpenLog, CannotOpen, After::Old, After::Old},
         {"LogIsASocket",
          [](Scene& s) {
@@ -153,12 +152,12 @@ std::vector<FaultCase> FaultCases()
          },
          O::CannotReadLog, CannotRead, After::Old, After::Header},
         {"LogRemovedDuringTheRun",
-         [](Scene& s) { s.duringRun = [log = s.Log()] { fs::remove(log); }; }, O::Complete, NoMessage,
-         After::Complete, After::Complete},
+         [](Scene& s) { s.duringRun = [log = s.Log()] { fs::remove(log); }; }, O::Complete,
+         NoMessage, After::Complete, After::Complete},
         {"SummaryIsADirectory", [](Scene& s) { ReplaceByDirectory(s.Info()); }, O::CannotWrite,
          CannotWriteInfo, After::Old, After::Directory},
-        {"TlmIsADirectory", [](Scene& s) { ReplaceByDirectory(s.Tlm()); }, O::CannotWrite, CannotWriteTlm,
-         After::Directory, After::Complete},
+        {"TlmIsADirectory", [](Scene& s) { ReplaceByDirectory(s.Tlm()); }, O::CannotWrite,
+         CannotWriteTlm, After::Directory, After::Complete},
         {"BothAreDirectories",
          [](Scene& s) {
              ReplaceByDirectory(s.Tlm());
@@ -216,28 +215,28 @@ void ExpectAfter(After expected, const std::string& path, std::string_view old, 
     SCOPED_TRACE(path);
     const auto content = TryReadFile(path);
     switch (expected) {
-    case After::Old:
-        if (old == kOldTable && !fs::exists(path)) {
-            break;  // there was no old table in this scene
-        }
-        ASSERT_TRUE(content.has_value());
-        EXPECT_EQ(*content, old);
-        break;
-    case After::Complete:
-        ASSERT_TRUE(content.has_value());
-        if (isTable) {
-            EXPECT_EQ(ParseCsv(*content).size(), 1001u);
-        } else {
-            EXPECT_NE(content->find(kSummaryHeaderEnd), std::string::npos);
-            EXPECT_TRUE(content->ends_with(" V\r\n")) << "averages missing";
-        }
-        EXPECT_TRUE(content->ends_with("\r\n"));
-        break;
-    case After::Header:
-        ASSERT_TRUE(content.has_value());
-        EXPECT_TRUE(content->ends_with(kSummaryHeaderEnd));
-        break;
-    case After::Directory: EXPECT_TRUE(fs::is_directory(path)); break;
+        case After::Old:
+            if (old == kOldTable && !fs::exists(path)) {
+                break;  // there was no old table in this scene
+            }
+            ASSERT_TRUE(content.has_value());
+            EXPECT_EQ(*content, old);
+            break;
+        case After::Complete:
+            ASSERT_TRUE(content.has_value());
+            if (isTable) {
+                EXPECT_EQ(ParseCsv(*content).size(), 1001u);
+            } else {
+                EXPECT_NE(content->find(kSummaryHeaderEnd), std::string::npos);
+                EXPECT_TRUE(content->ends_with(" V\r\n")) << "averages missing";
+            }
+            EXPECT_TRUE(content->ends_with("\r\n"));
+            break;
+        case After::Header:
+            ASSERT_TRUE(content.has_value());
+            EXPECT_TRUE(content->ends_with(kSummaryHeaderEnd));
+            break;
+        case After::Directory: EXPECT_TRUE(fs::is_directory(path)); break;
     }
 }
 
@@ -277,7 +276,8 @@ TEST_P(FaultTest, EndsCleanlyWithTheDefinedMessage)
     EXPECT_FALSE(result.IsComplete() && !message.empty());
     // The refresh shows what was decoded; a run that decoded nothing or
     // stopped in the log does not refresh.
-    const bool decoded = result.IsComplete() || (result.Outcome == O::CannotWrite && store->RecordCount > 0);
+    const bool decoded =
+        result.IsComplete() || (result.Outcome == O::CannotWrite && store->RecordCount > 0);
     EXPECT_EQ(host.refreshes, decoded ? 1 : 0);
     ExpectAfter(c.tlm, scene.Tlm(), kOldTable, true);
     ExpectAfter(c.info, scene.Info(), kOldSummary, false);

@@ -56,7 +56,8 @@ BoundSocket::BoundSocket(const std::string& path)
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    bound_ = fd_ >= 0 &&
+             bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
              listen(fd_, 1) == 0;
 }
 

@@ -44,8 +44,9 @@ RunSnapshot Snapshot(const TelemetryStore& store)
         for (const double value : record.Value) {
             line << value << ' ';
         }
-        line << record.Edac << '|' << StatusText(record.Status1) << '|' << StatusText(record.Status2)
-             << '|' << HexLineText(record) << '|' << store.Text(record.Timestamp);
+        line << record.Edac << '|' << StatusText(record.Status1) << '|'
+             << StatusText(record.Status2) << '|' << HexLineText(record) << '|'
+             << store.Text(record.Timestamp);
         snapshot.Records.push_back(line.str());
     }
     int largest = 0;
@@ -55,11 +56,13 @@ RunSnapshot Snapshot(const TelemetryStore& store)
         largest = std::max<int>(largest, store.SampleCount[c]);
     }
     for (int n = 1; n <= largest; ++n) {
-        snapshot.SampleTimestamps.emplace_back(store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)]));
+        snapshot.SampleTimestamps.emplace_back(
+            store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)]));
     }
     snapshot.Counters = {store.RecordCount, store.StatusFrameCount, store.TimeFrameCount,
                          store.MinSampleCount};
-    snapshot.Counters.insert(snapshot.Counters.end(), store.SampleCount.begin(), store.SampleCount.end());
+    snapshot.Counters.insert(snapshot.Counters.end(), store.SampleCount.begin(),
+                             store.SampleCount.end());
     return snapshot;
 }
 

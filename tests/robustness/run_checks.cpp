@@ -11,7 +11,8 @@ void ExpectCleanRun(const RunResult& result, const RecordingHost& host, const Te
 {
     EXPECT_FALSE(host.busy) << "pointer left as hourglass";
     EXPECT_EQ(host.refreshes, result.IsComplete() ? 1 : 0);
-    for (const int count : {int{store.RecordCount}, int{store.StatusFrameCount}, int{store.TimeFrameCount}}) {
+    for (const int count :
+         {int{store.RecordCount}, int{store.StatusFrameCount}, int{store.TimeFrameCount}}) {
         EXPECT_GE(count, 0);
         EXPECT_LE(count, kTableCapacity);
     }
@@ -33,7 +34,8 @@ void ExpectCleanRun(const RunResult& result, const RecordingHost& host, const Te
         EXPECT_EQ(store.Reader.FramePos(), last.FramePos);
         EXPECT_EQ(store.Reader.EscapePending(), last.EscapePending);
         for (int p = 1; p <= kFrameCapacity; ++p) {
-            ASSERT_EQ(store.Reader.At(p), last.Buffer[static_cast<std::size_t>(p)]) << "position " << p;
+            ASSERT_EQ(store.Reader.At(p), last.Buffer[static_cast<std::size_t>(p)])
+                << "position " << p;
         }
     }
 }

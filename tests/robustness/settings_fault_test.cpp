@@ -48,7 +48,8 @@ std::vector<SettingsCase> SettingsCases()
              WriteFileText((folder / kSettingsFileName).string(), kOld);
              fs::permissions(folder / kSettingsFileName, fs::perms::none);
              cwd.ChangeTo(folder);
-             return IgnoresFileModes() ? std::string("file modes do not stop this user") : std::string();
+             return IgnoresFileModes() ? std::string("file modes do not stop this user")
+                                       : std::string();
          },
          "", false, true, "NEW\r\n"},
         {"CurrentFolderRemoved",
@@ -142,14 +143,15 @@ TEST(BatchFaults, FailuresDoNotStopTheOtherLogs)
 
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunBatchCommand(
-        {"--json", dir.File("missing.kss"), dir.File("folder.kss"), dir.File("blocked.kss"), dir.File("good.kss")},
-        out, err);
+    const int status = RunBatchCommand({"--json", dir.File("missing.kss"), dir.File("folder.kss"),
+                                        dir.File("blocked.kss"), dir.File("good.kss")},
+                                       out, err);
     EXPECT_EQ(status, kExitRunFailed);
     const std::string errors = err.str();
     EXPECT_NE(err.str().find("missing.kss: cannot open log"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("folder.kss: cannot open log"), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("blocked.kss: cannot write " + dir.File("blocked.info")), std::string::npos)
+    EXPECT_NE(err.str().find("blocked.kss: cannot write " + dir.File("blocked.info")),
+              std::string::npos)
         << err.str();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3);
     EXPECT_FALSE(fs::exists(dir.File("blocked.csv")));

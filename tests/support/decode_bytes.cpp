@@ -4,10 +4,7 @@
 
 namespace corvane::testing {
 
-std::unique_ptr<TelemetryStore> NewStore()
-{
-    return std::make_unique<TelemetryStore>();
-}
+std::unique_ptr<TelemetryStore> NewStore() { return std::make_unique<TelemetryStore>(); }
 
 RunResult DecodeBytes(TelemetryStore& store, RecordingHost& host, const ScratchDir& dir,
                       const Bytes& log, std::string_view name)

@@ -13,10 +13,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-Bytes BytesOf(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
-}
+Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Bytes KissFrame(const Bytes& content)
 {
@@ -39,10 +36,7 @@ Bytes DataContent(int channel, int raw)
     return {0x00, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(raw)};
 }
 
-Bytes DataFrame(int channel, int raw)
-{
-    return KissFrame(DataContent(channel, raw));
-}
+Bytes DataFrame(int channel, int raw) { return KissFrame(DataContent(channel, raw)); }
 
 Bytes Address(std::string_view call, int ssid, bool last)
 {
@@ -76,10 +70,7 @@ Bytes StatusContent(const StatusFields& fields)
           static_cast<std::uint8_t>(fields.status2)}});
 }
 
-Bytes StatusFrame(const StatusFields& fields)
-{
-    return KissFrame(StatusContent(fields));
-}
+Bytes StatusFrame(const StatusFields& fields) { return KissFrame(StatusContent(fields)); }
 
 Bytes TimestampContent(std::string_view text, std::string_view destination, std::string_view source)
 {

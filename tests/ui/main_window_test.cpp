@@ -24,10 +24,7 @@ using namespace corvane::test;
 
 namespace {
 
-QString Caption(const QString& text)
-{
-    return QString(text).remove('&');
-}
+QString Caption(const QString& text) { return QString(text).remove('&'); }
 
 QStringList Captions(const QList<QAction*>& actions)
 {

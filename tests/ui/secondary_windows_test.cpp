@@ -33,10 +33,7 @@ QColor ColourAt(QTextEdit* box, int position)
     return cursor.charFormat().foreground().color();
 }
 
-void DiscardClosedWindows()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void DiscardClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace
 

@@ -20,10 +20,7 @@ using namespace corvane::test;
 
 namespace {
 
-void DuringTheRun(const std::function<void()>& action)
-{
-    QTimer::singleShot(0, qApp, action);
-}
+void DuringTheRun(const std::function<void()>& action) { QTimer::singleShot(0, qApp, action); }
 
 // The window after a run is as live as before it.
 void VerifyIdleAndUsable(Form1& form)
