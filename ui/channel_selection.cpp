@@ -31,8 +31,14 @@ void Form1::OnOptionClick(int k)
     ShowChannel(k);
 }
 
-// Checking a button that is not yet checked runs the selection handler.
-void Form1::SelectChannel(int k) { Option1[k]->setChecked(true); }
+// Selecting from the program runs the handler only when the selection changes.
+void Form1::SelectChannel(int k)
+{
+    if (!Option1[k]->isChecked()) {
+        Option1[k]->setChecked(true);
+        OnOptionClick(k);
+    }
+}
 
 void Form1::ShowChannel(int ch)
 {

@@ -177,11 +177,9 @@ void Form1::BuildTelemetryFrame(QWidget* area)
                       palette().color(QPalette::Text));
         Label2[k] = MakeControl<QLabel>(Frame2, ArrayName("Label2", k), 3360, RowTop(k), 375, 255);
     }
-    connect(optionGroup_, &QButtonGroup::idToggled, this, [this](int k, bool checked) {
-        if (checked) {
-            OnOptionClick(k);
-        }
-    });
+    // Every click runs the handler, also on the selected channel: that
+    // charts it afresh after a run that changed its samples.
+    connect(optionGroup_, &QButtonGroup::idClicked, this, &Form1::OnOptionClick);
     Label5 = MakeControl<QLabel>(Frame2, "Label5", 240, 2160, 1095, 255);
     Label5->setText("EDAC:");
     Text5 = MakeBox(Frame2, "Text5", 2520, 2160, 735, 285, true);
@@ -383,6 +381,14 @@ void Form1::OnText7Change(const QString& text)
     }
 }
 
+// An open window comes forward, out of the task bar when it was minimised.
+void Form1::BringForward(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
 StatisticsWindow* Form1::Statistics() const { return statistics_; }
 
 InfoWindow* Form1::Info() const { return info_; }
@@ -390,8 +396,7 @@ InfoWindow* Form1::Info() const { return info_; }
 void Form1::OnMnuStatistics()
 {
     if (statistics_ != nullptr && statistics_->isVisible()) {
-        statistics_->raise();
-        statistics_->activateWindow();
+        BringForward(statistics_);
         return;
     }
     statistics_ = new StatisticsWindow(store_);
@@ -404,8 +409,7 @@ void Form1::OnMnuStatistics()
 void Form1::OnMnuAbout()
 {
     if (info_ != nullptr && info_->isVisible()) {
-        info_->raise();
-        info_->activateWindow();
+        BringForward(info_);
         return;
     }
     info_ = new InfoWindow(this);

@@ -128,6 +128,7 @@ private:
     void OnText7Change(const QString& text);
     void OnSliderChange(int value);
     void OnOptionClick(int k);
+    static void BringForward(QWidget* window);
     void OnMnuStatistics();
     void OnMnuAbout();
 

@@ -6,7 +6,8 @@ namespace corvane {
 
 QString ChooseLogFile(QWidget* parent)
 {
-    static const QString kFilters = "Log Files (*.kss);;Text Files (*.txt);;All Files (*.*)";
+    // "*.*" would hide files without an extension here, so "All Files" matches "*".
+    static const QString kFilters = "Log Files (*.kss);;Text Files (*.txt);;All Files (*)";
     QString firstFilter = kFilters.section(";;", 0, 0);
     return QFileDialog::getOpenFileName(parent, "Open", QString(), kFilters, &firstFilter);
 }

@@ -56,6 +56,23 @@ private slots:
         QCOMPARE(points[1].y(), fixture_->Store().SampleTable[4][2]);
     }
 
+    // A run stopped by "no kiss file" keeps its samples but does not refresh
+    // the chart; clicking the charted channel shows them.
+    void clickingTheSelectedChannelChartsItAfresh()
+    {
+        KissLog first;
+        first.Data(1, 10).Data(1, 20).Data(1, 30);
+        fixture_->Open(fixture_->Write(first));
+        Form1& form = fixture_->Window();
+        QCOMPARE(ChartPoints(form.MSChart1).size(), 3);
+        KissLog aborted;
+        aborted.Data(1, 40).LongFrame(600);
+        fixture_->Open(fixture_->Write(aborted, "aborted.kss"));
+        QCOMPARE(ChartPoints(form.MSChart1).size(), 3);
+        QTest::mouseClick(form.Option1[1], Qt::LeftButton);
+        QCOMPARE(ChartPoints(form.MSChart1).size(), 1);
+    }
+
     void captionKeepsNameSpacesAndUnit()
     {
         fixture_->Open(fixture_->Write(RoadLog()));
