@@ -5,13 +5,14 @@
 #include <ostream>
 
 #include "cli/json_report.h"
-#include "decode/decode_host.h"
-#include "decode/decode_run.h"
-#include "decode/statistics_report.h"
-#include "decode/telemetry_store.h"
+#include "decode/telemetry_decoder.h"
+#include "model/telemetry_store.h"
 #include "output/cp1252.h"
 #include "output/product_info.h"
 #include "output/settings_file.h"
+#include "runs/decode_run.h"
+#include "runs/run_host.h"
+#include "runs/run_texts.h"
 
 namespace corvane {
 namespace {
@@ -41,19 +42,16 @@ struct Options {
 
 // Stands in for the window: no pointer, no events; the address box is kept
 // from one log to the next as the window keeps it.
-class BatchHost final : public DecodeHost {
+class BatchHost final : public RunHost {
 public:
     BatchHost(bool writeTlm, std::string callSign)
         : writeTlm_(writeTlm), callSign_(std::move(callSign))
     {
     }
 
-    void SetBusy(bool) override {}
-    void SetAddressText(std::string_view text) override { address_ = text; }
-    void ProcessPendingEvents() override {}
-    bool IsTlmChecked() const override { return writeTlm_; }
+    bool WriteTlm() const override { return writeTlm_; }
     std::string CallSign() const override { return callSign_; }
-    void EndOfRunRefresh() override {}
+    void AddressChanged(std::string_view text) override { address_ = text; }
 
     const std::string& Address() const { return address_; }
 
@@ -141,14 +139,16 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
 
     BatchHost host(options.writeTlm, options.callSignGiven ? options.callSign : DefaultCallSign());
     const auto store = std::make_unique<TelemetryStore>();
+    TelemetryDecoder decoder(*store);
     int status = kExitAllComplete;
     for (const std::string& log : options.logs) {
         store->LogPath = log;
-        const RunResult result = DecodeLogFile(*store, host, log);
+        const RunResult result = DecodeLogFile(decoder, host, log);
         if (!result.IsComplete()) {
             status = kExitRunFailed;
+            const std::string reason = OutcomeText(result);
             err << "corvane-decode: " << log << ": "
-                << (result.Message.empty() ? "stopped" : Cp1252ToUtf8(result.Message)) << '\n';
+                << (reason.empty() ? "stopped" : Cp1252ToUtf8(reason)) << '\n';
         }
         if (options.json) {
             out << JsonReport(*store, log, result.IsComplete(), host.Address()) << '\n';

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "output/cp1252.h"
 
 namespace corvane {

@@ -17,12 +17,30 @@ bool IsSpecial(std::uint8_t b) { return kSpecialBytes[b]; }
 
 }  // namespace
 
-void KissFrameReader::Reset()
+void KissFrameReader::Reset(std::uint64_t streamOffset)
 {
     framePos_ = 0;
     escapePending_ = false;
     inFrame_ = false;
     aborted_ = false;
+    discarding_ = false;
+    streamOffset_ = streamOffset;
+}
+
+void KissFrameReader::DiscardFrame()
+{
+    aborted_ = false;
+    discarding_ = true;
+    inFrame_ = false;
+    escapePending_ = false;
+}
+
+void KissFrameReader::OpenFrame(const std::uint8_t* data, const std::uint8_t* fend)
+{
+    inFrame_ = true;
+    framePos_ = 0;
+    escapeAtStart_ = escapePending_;
+    frameOffset_ = streamOffset_ + static_cast<std::uint64_t>(fend - data);
 }
 
 KissFrameReader::Event KissFrameReader::Overflow(int position)
@@ -51,22 +69,34 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
     if (aborted_) {
         return Event::Abort;
     }
+    if (discarding_) {
+        const void* close = size == 0 ? nullptr : std::memchr(p, FEND, size);
+        if (close == nullptr) {
+            streamOffset_ += size;
+            return Event::None;
+        }
+        p = static_cast<const std::uint8_t*>(close) + 1;
+        discarding_ = false;
+    }
     if (!inFrame_) {
         // Frames usually follow each other directly; otherwise skip to the
         // next FEND.
-        const void* open = size == 0 ? nullptr : *p == FEND ? p : std::memchr(p, FEND, size);
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        const void* open = left == 0 ? nullptr : *p == FEND ? p : std::memchr(p, FEND, left);
         if (open == nullptr) {
+            streamOffset_ += size;
             return Event::None;
         }
+        OpenFrame(data, static_cast<const std::uint8_t*>(open));
         p = static_cast<const std::uint8_t*>(open) + 1;
-        inFrame_ = true;
-        framePos_ = 0;
     }
     int pos = framePos_;
     while (p != end) {
         const std::uint8_t b = *p++;
         if (!IsSpecial(b)) {
             if (pos >= kFrameCapacity) {
+                consumed = static_cast<std::size_t>(p - data);
+                streamOffset_ += consumed;
                 return Overflow(pos + 1);
             }
             buffer_[static_cast<std::size_t>(++pos)] = b;
@@ -93,16 +123,20 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
             fits = Store(pos, b);
         }
         if (!fits) {
+            consumed = static_cast<std::size_t>(p - data);
+            streamOffset_ += consumed;
             return Overflow(pos);
         }
         if (b == FEND) {
             framePos_ = pos;
             inFrame_ = false;
             consumed = static_cast<std::size_t>(p - data);
+            streamOffset_ += consumed;
             return Event::FrameEnded;
         }
     }
     framePos_ = pos;
+    streamOffset_ += size;
     return Event::None;
 }
 
@@ -111,6 +145,7 @@ KissFrameReader::Event KissFrameReader::Finish()
     if (aborted_) {
         return Event::Abort;
     }
+    discarding_ = false;
     if (!inFrame_) {
         return Event::None;
     }

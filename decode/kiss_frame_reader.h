@@ -30,13 +30,18 @@ public:
     };
 
     // Starts a new stream: outside any frame, no escape pending. The buffer
-    // keeps its bytes.
-    void Reset();
+    // keeps its bytes. `streamOffset` is the offset of the stream's next byte.
+    void Reset(std::uint64_t streamOffset = 0);
+
+    // After Abort: gives up the frame that overflowed and goes on with the
+    // stream. The rest of that frame, through the FEND that closes it, is
+    // skipped; the escape state is cleared.
+    void DiscardFrame();
 
     // Consumes bytes until a frame ends, the frame overflows, or the bytes
-    // run out; `consumed` tells how many were used (all of them on Abort). Bytes outside a frame
-    // are skipped until a FEND opens one. After Abort the reader stays
-    // aborted until Reset().
+    // run out; `consumed` tells how many were used (through the overflowing
+    // byte on Abort). Bytes outside a frame are skipped until a FEND opens
+    // one. After Abort the reader stays aborted until Reset() or DiscardFrame().
     Event Feed(const std::uint8_t* data, std::size_t size, std::size_t& consumed);
 
     // The stream has ended. A frame still open ends here: its terminator
@@ -46,6 +51,8 @@ public:
 
     // Position 1..512 of the buffer; position 1 holds the KISS command byte.
     std::uint8_t At(int position) const { return buffer_[static_cast<std::size_t>(position)]; }
+    // The buffer itself: Data()[position] is At(position).
+    const std::uint8_t* Data() const { return buffer_.data(); }
     // `count` bytes from `position` on, one character per byte.
     std::string_view Text(int position, int count) const
     {
@@ -56,16 +63,27 @@ public:
     int FramePos() const { return framePos_; }
     bool EscapePending() const { return escapePending_; }
     bool InFrame() const { return inFrame_; }
+    // Where in the stream the FEND that opened the current or last frame
+    // stands, and whether an escape was pending when it opened.
+    std::uint64_t FrameOffset() const { return frameOffset_; }
+    bool EscapeAtFrameStart() const { return escapeAtStart_; }
+    // Bytes consumed since Reset(), plus its `streamOffset`.
+    std::uint64_t StreamOffset() const { return streamOffset_; }
 
 private:
     bool Store(int position, std::uint8_t byte);
     Event Overflow(int position);
+    void OpenFrame(const std::uint8_t* data, const std::uint8_t* fend);
 
     std::array<std::uint8_t, kFrameCapacity + 1> buffer_{};
     int framePos_ = 0;
     bool escapePending_ = false;
     bool inFrame_ = false;
     bool aborted_ = false;
+    bool discarding_ = false;
+    bool escapeAtStart_ = false;
+    std::uint64_t frameOffset_ = 0;
+    std::uint64_t streamOffset_ = 0;
 };
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
-// The whole decode run on arbitrary bytes: the input is written as a log
-// file and decoded with "Write TLM File" checked, so the end-of-file rules,
+// The whole decode run on arbitrary bytes: the input is decoded from memory
+// as a log with "Write TLM File" checked, so the end-of-file rules,
 // the output files and the JSON report all see what the fuzzer makes.
 //
 // Inputs that start with the marker "REPEAT" are expanded: the rest of the
@@ -15,12 +15,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/json_report.h"
-#include "decode/decode_run.h"
-#include "decode/statistics_report.h"
-#include "decode/telemetry_store.h"
+#include "decode/telemetry_decoder.h"
+#include "model/telemetry_store.h"
 #include "recording_host.h"
+#include "runs/decode_run.h"
+#include "runs/run_texts.h"
 
 namespace {
 
@@ -41,26 +43,23 @@ std::string WorkDirectory()
     return pattern;
 }
 
-bool WriteLog(const std::string& path, const std::uint8_t* data, std::size_t size)
+// The log the input stands for: the input itself, or its repeated piece.
+std::vector<std::uint8_t> LogBytes(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = true;
     const bool repeat = size > kRepeatMarkerLength &&
                         size - kRepeatMarkerLength <= kLongestRepeatedPiece &&
                         std::memcmp(data, kRepeatMarker, kRepeatMarkerLength) == 0;
-    if (repeat) {
-        const std::uint8_t* piece = data + kRepeatMarkerLength;
-        const std::size_t pieceSize = size - kRepeatMarkerLength;
-        for (std::size_t written = 0; ok && written < kRepeatedBytes; written += pieceSize) {
-            ok = std::fwrite(piece, 1, pieceSize, file) == pieceSize;
-        }
-    } else if (size > 0) {
-        ok = std::fwrite(data, 1, size, file) == size;
+    if (!repeat) {
+        return {data, data + size};
     }
-    return std::fclose(file) == 0 && ok;
+    const std::uint8_t* piece = data + kRepeatMarkerLength;
+    const std::size_t pieceSize = size - kRepeatMarkerLength;
+    std::vector<std::uint8_t> log;
+    log.reserve(kRepeatedBytes + pieceSize);
+    while (log.size() < kRepeatedBytes) {
+        log.insert(log.end(), piece, piece + pieceSize);
+    }
+    return log;
 }
 
 void Check(bool condition, const char* what)
@@ -73,7 +72,7 @@ void Check(bool condition, const char* what)
 
 bool InTable(int count) { return count >= 0 && count <= corvane::kTableCapacity; }
 
-void CheckStore(const corvane::TelemetryStore& store)
+void CheckStore(const corvane::TelemetryStore& store, const corvane::KissFrameReader& reader)
 {
     Check(InTable(store.RecordCount), "record count within the table");
     Check(InTable(store.StatusFrameCount), "status frame count within the table");
@@ -81,7 +80,7 @@ void CheckStore(const corvane::TelemetryStore& store)
     for (const auto count : store.SampleCount) {
         Check(InTable(count), "sample count within the table");
     }
-    Check(store.Reader.FramePos() >= 0 && store.Reader.FramePos() <= corvane::kFrameCapacity + 1,
+    Check(reader.FramePos() >= 0 && reader.FramePos() <= corvane::kFrameCapacity + 1,
           "frame position at most one past the buffer");
 }
 
@@ -94,15 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string directory = WorkDirectory();
     static const std::string logPath = directory + "/pass.kss";
     static const auto store = std::make_unique<corvane::TelemetryStore>();
+    static corvane::TelemetryDecoder decoder(*store);
 
-    if (!WriteLog(logPath, data, size)) {
-        std::abort();  // the fuzzing machine itself failed
-    }
     // A call sign that needs CSV quoting, so every TLM row quotes.
     corvane::testing::RecordingHost host(true, "Q\"X,7\r\n");
-    const corvane::RunResult result = corvane::DecodeLogFile(*store, host, logPath);
+    const corvane::RunResult result =
+        corvane::DecodeLogBytes(decoder, host, LogBytes(data, size), logPath);
 
-    CheckStore(*store);
+    CheckStore(*store, decoder.Reader());
     Check(!host.busy, "pointer normal after the run");
     Check(result.IsComplete() == (host.refreshes == 1), "refresh exactly when complete");
     if (result.Outcome == corvane::RunOutcome::Complete ||

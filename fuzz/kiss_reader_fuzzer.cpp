@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "decode/kiss_frame_reader.h"
+#include "decode/telemetry_decoder.h"
+#include "frame_feed.h"
 #include "reference_kiss_reader.h"
 
 namespace {
@@ -40,38 +43,18 @@ ReferenceFrame Snapshot(const KissFrameReader& reader, bool endOfFile)
     return frame;
 }
 
+// A fresh reader for every scan, so stale bytes start as zeros, as in the
+// model; the store only takes the telemetry the frames carry.
 ReferenceScan ScanInBlocks(const std::uint8_t* data, std::size_t size, SplitSizes* splits)
 {
-    KissFrameReader reader;
-    reader.Reset();
+    static const auto store = std::make_unique<corvane::TelemetryStore>();
+    corvane::TelemetryDecoder decoder(*store);
     ReferenceScan scan;
-    std::size_t offset = 0;
-    while (offset < size) {
-        const std::size_t block = splits == nullptr ? size : splits->Next();
-        const std::size_t end = offset + block < size ? offset + block : size;
-        while (offset < end) {
-            std::size_t consumed = 0;
-            const auto event = reader.Feed(data + offset, end - offset, consumed);
-            if (consumed == 0 || consumed > end - offset) {
-                std::abort();  // no progress, or more than it was given
-            }
-            offset += consumed;
-            if (event == KissFrameReader::Event::Abort) {
-                scan.Aborted = true;
-                return scan;
-            }
-            if (event == KissFrameReader::Event::FrameEnded) {
-                scan.Frames.push_back(Snapshot(reader, false));
-            }
-        }
-    }
-    switch (reader.Finish()) {
-        case KissFrameReader::Event::Abort: scan.Aborted = true; break;
-        case KissFrameReader::Event::FrameEnded:
-            scan.Frames.push_back(Snapshot(reader, true));
-            break;
-        case KissFrameReader::Event::None: break;
-    }
+    scan.Aborted = corvane::testing::FeedInBlocks(
+        decoder, {data, size}, [&] { return splits == nullptr ? size : splits->Next(); },
+        [&](const KissFrameReader& reader, bool endOfStream) {
+            scan.Frames.push_back(Snapshot(reader, endOfStream));
+        });
     return scan;
 }
 

@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "decode/decode_run.h"
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "output/text_file.h"
 
 namespace corvane {
@@ -38,7 +37,7 @@ LoadedSettings LoadSettings(TelemetryStore& store)
     if (auto line = ReadSettingsLine(store.SettingsPath)) {
         loaded.CallSign = std::move(*line);
     } else if (!SaveSettings(store, kDefaultCallSign)) {
-        loaded.Error = kCannotWriteText + store.SettingsPath;
+        loaded.UnwrittenPath = store.SettingsPath;
     }
     return loaded;
 }

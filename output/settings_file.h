@@ -20,8 +20,8 @@ std::string CurrentDirectory();
 std::optional<std::string> ReadSettingsLine(const std::string& path);
 
 struct LoadedSettings {
-    std::string CallSign;  // the text for the call-sign box
-    std::string Error;     // why the default file could not be written, if it could not
+    std::string CallSign;       // the text for the call-sign box
+    std::string UnwrittenPath;  // the default file that could not be written, if any
 };
 
 // Sets SettingsPath and reads the call sign. A file that cannot be read is

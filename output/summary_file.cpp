@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "output/number_format.h"
 #include "output/product_info.h"
 #include "output/text_file.h"

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
 #include "output/number_format.h"
 #include "output/text_file.h"
 
 namespace corvane {
 namespace {
 
-constexpr char kCsvDecimalSeparator = '.';      // a decimal comma would split every value
-constexpr std::size_t kTimestampFirstChar = 5;  // the date after the 5-character prefix
-constexpr std::size_t kTimestampLength = 23;
+constexpr char kCsvDecimalSeparator = '.';  // a decimal comma would split every value
 
 #ifdef _WIN32
 constexpr std::string_view kPathSeparators = "/\\";
@@ -78,8 +77,7 @@ bool WriteTlmFile(TelemetryStore& store, const std::string& callSign)
     for (int i = 1; i <= store.MinSampleCount; ++i) {
         const std::string_view timestamp =
             store.Text(store.SampleTimestamp[static_cast<std::size_t>(i)]);
-        content += CsvField(
-            timestamp.substr(std::min(kTimestampFirstChar, timestamp.size()), kTimestampLength));
+        content += CsvField(TlmTimestampColumn(timestamp));
         content += ',';
         content += call;
         for (const auto& samples : store.SampleTable) {

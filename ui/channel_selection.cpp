@@ -6,21 +6,14 @@
 #include <QRadioButton>
 #include <span>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
 #include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
 #include "ui/form1.h"
 #include "ui/window_style.h"
 
 namespace corvane {
-namespace {
-
-// A sample's label is the time of day within its timestamp text.
-constexpr std::size_t kTimeOfDayStart = 16;
-constexpr std::size_t kTimeOfDayLength = 8;
-
-}  // namespace
-
 void Form1::OnOptionClick(int k)
 {
     const QColor text = palette().color(QPalette::Text);
@@ -49,8 +42,7 @@ void Form1::ShowChannel(int ch)
     MSChart1->ShowSamples(values, [this](int i) {
         const std::string_view timestamp =
             store_.Text(store_.SampleTimestamp[static_cast<std::size_t>(i)]);
-        return timestamp.empty() ? QString::number(i)
-                                 : FromCp1252(Mid(timestamp, kTimeOfDayStart, kTimeOfDayLength));
+        return timestamp.empty() ? QString::number(i) : FromCp1252(ChartTimeLabel(timestamp));
     });
 }
 

@@ -13,9 +13,10 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "output/product_info.h"
 #include "output/settings_file.h"
+#include "runs/run_texts.h"
 #include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
 #include "ui/info_window.h"
@@ -110,6 +111,7 @@ Form1::Form1(TelemetryStore& store, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       store_(store),
+      decoder_(store),
       chooser_(ChooseLogFile)
 {
     BuildWindow();
@@ -261,8 +263,8 @@ void Form1::Load()
     InitChannels();
     const LoadedSettings settings = LoadSettings(store_);
     Text7->setText(FromCp1252(settings.CallSign));
-    if (!settings.Error.empty()) {
-        SetAddressText(settings.Error);
+    if (!settings.UnwrittenPath.empty()) {
+        SetAddressText(CannotWriteText(settings.UnwrittenPath));
     }
 }
 
@@ -310,7 +312,26 @@ void Form1::ProcessPendingEvents()
     sinceEvents_.start();
 }
 
-bool Form1::IsTlmChecked() const { return WriteTLMFile->isChecked(); }
+bool Form1::WriteTlm() const { return IsTlmChecked(); }
+
+void Form1::RunStarted() { SetBusy(true); }
+
+void Form1::AddressChanged(std::string_view text) { SetAddressText(text); }
+
+bool Form1::FrameDecoded(std::uint64_t /*bytesDone*/, std::uint64_t /*bytesTotal*/)
+{
+    ProcessPendingEvents();
+    return !stopRequested_;
+}
+
+void Form1::RunEnded(const RunResult& result)
+{
+    if (result.LogDecoded) {
+        EndOfRunRefresh();
+    } else {
+        SetBusy(false);
+    }
+}
 
 std::string Form1::CallSign() const { return ToCp1252(Text7->text()); }
 
@@ -355,7 +376,7 @@ void Form1::DecodeLog(const QString& path)
     MSChart1->SetDropsEnabled(false);
     sinceEvents_.invalidate();
     framesUntilClockCheck_ = 1;
-    lastRun_ = DecodeLogFile(store_, *this, QFile::encodeName(path).toStdString());
+    lastRun_ = DecodeLogFile(decoder_, *this, QFile::encodeName(path).toStdString());
     MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);
     running_ = false;
@@ -377,7 +398,7 @@ void Form1::OnMenuFileExit()
 void Form1::OnText7Change(const QString& text)
 {
     if (!SaveSettings(store_, ToCp1252(text))) {
-        SetAddressText(kCannotWriteText + store_.SettingsPath);
+        SetAddressText(CannotWriteText(store_.SettingsPath));
     }
 }
 

@@ -14,9 +14,10 @@
 #include <array>
 #include <functional>
 
-#include "decode/channel_table.h"
-#include "decode/decode_host.h"
-#include "decode/decode_run.h"
+#include "decode/telemetry_decoder.h"
+#include "model/channel_table.h"
+#include "runs/decode_run.h"
+#include "runs/run_host.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -40,7 +41,7 @@ class StatisticsWindow;
 
 inline constexpr int kStatusLampCount = 8;
 
-class Form1 : public QMainWindow, public DecodeHost {
+class Form1 : public QMainWindow, public RunHost {
     Q_OBJECT
 public:
     // Asks the user for a log; an empty text when the user cancels.
@@ -51,14 +52,19 @@ public:
 
     void SetLogFileChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
 
-    // DecodeHost
-    void SetBusy(bool on) override;
-    void SetAddressText(std::string_view text) override;
-    void ProcessPendingEvents() override;
-    bool StopRequested() const override { return stopRequested_; }
-    bool IsTlmChecked() const override;
+    // RunHost
+    bool WriteTlm() const override;
     std::string CallSign() const override;
-    void EndOfRunRefresh() override;
+    void RunStarted() override;
+    void AddressChanged(std::string_view text) override;
+    bool FrameDecoded(std::uint64_t bytesDone, std::uint64_t bytesTotal) override;
+    void RunEnded(const RunResult& result) override;
+
+    bool IsTlmChecked() const { return WriteTLMFile->isChecked(); }
+    void SetBusy(bool on);
+    void SetAddressText(std::string_view text);
+    void ProcessPendingEvents();
+    void EndOfRunRefresh();
 
     void InitChannels();
     void ShowRecord(int n);
@@ -139,6 +145,7 @@ private:
     void ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status);
 
     TelemetryStore& store_;
+    TelemetryDecoder decoder_;
     LogFileChooser chooser_;
     QButtonGroup* optionGroup_ = nullptr;
     QPointer<StatisticsWindow> statistics_;

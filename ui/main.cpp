@@ -1,7 +1,7 @@
 // Corvane's start: the one telemetry store, the main window, the event loop.
 #include <QApplication>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv)

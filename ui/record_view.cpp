@@ -6,7 +6,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
 #include "output/number_format.h"
 #include "ui/cp1252_text.h"
 #include "ui/form1.h"
@@ -16,9 +17,6 @@
 namespace corvane {
 namespace {
 
-// The timestamp box shows the text after the frame's "Time " prefix.
-constexpr std::size_t kTimestampStart = 5;
-constexpr std::size_t kTimestampLength = 28;
 constexpr int kChartedAfterRun = 1;
 
 }  // namespace
@@ -42,9 +40,8 @@ void Form1::ShowRecord(int n)
         }
     }
     const std::string_view timestamp = store_.Text(r.Timestamp);
-    Text3[0]->setText(timestamp.empty()
-                          ? QString("no timestamp")
-                          : FromCp1252(Mid(timestamp, kTimestampStart, kTimestampLength)));
+    Text3[0]->setText(timestamp.empty() ? QString("no timestamp")
+                                        : FromCp1252(RecordViewTimestamp(timestamp)));
     Text6->setText(QString::fromStdString(HexLineText(r)));
 }
 

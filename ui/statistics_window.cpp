@@ -4,8 +4,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "decode/statistics_report.h"
 #include "output/cp1252.h"
+#include "runs/run_texts.h"
 #include "ui/twips.h"
 #include "ui/window_style.h"
 
@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kWindowWidth = 4680;
 constexpr int kWindowHeight = 3195;
+constexpr QRgb kTitleColour = 0x0000FF;
+constexpr QRgb kTextColour = 0x000000;
 
 }  // namespace
 
@@ -48,7 +50,7 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
     RichTextBox1->setReadOnly(true);
     for (const ReportPiece& piece : StatisticsReport(store)) {
         AddText(RichTextBox1, QString::fromStdString(Cp1252ToUtf8(piece.Text)),
-                QColor::fromRgb(piece.Colour));
+                QColor::fromRgb(piece.Kind == ReportPieceKind::Title ? kTitleColour : kTextColour));
     }
     // The report is taller than the window: the reader starts at its title.
     RichTextBox1->moveCursor(QTextCursor::Start);

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "ui/channel_chart.h"
 #include "ui/form1.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/batch_command.h"
-#include "decode/channel_table.h"
+#include "model/channel_table.h"
 #include "tests/core/test_support.h"
 
 namespace corvane {

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "decode/channel_table.h"
+#include "model/channel_table.h"
 #include "output/number_format.h"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "decode/channel_table.h"
+#include "model/channel_table.h"
 #include "tests/core/test_support.h"
 
 namespace corvane {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "decode/channel_table.h"
-#include "decode/statistics_report.h"
+#include "model/channel_table.h"
 #include "output/product_info.h"
+#include "runs/run_texts.h"
 #include "tests/core/test_support.h"
 
 namespace corvane {
@@ -202,7 +202,8 @@ TEST_F(DecodeRunTest, MissingLogLeavesExistingOutputFilesUntouched)
     testing::WriteFileText(dir.File("pass12.csv"), "good table");
     testing::WriteFileText(dir.File("pass12.info"), "good summary");
     host.CheckTlm(true);
-    const RunResult result = DecodeLogFile(*store, host, dir.File("pass12.kss"));
+    const RunResult result =
+        DecodeLogFile(testing::DecoderFor(*store), host, dir.File("pass12.kss"));
     EXPECT_EQ(result.Outcome, RunOutcome::CannotOpenLog);
     EXPECT_FALSE(result.IsComplete());
     EXPECT_EQ(host.address, "cannot open log");
@@ -216,7 +217,8 @@ TEST_F(DecodeRunTest, FolderGivenAsLogCannotBeOpened)
 {
     host.CheckTlm(true);
     fs::create_directory(dir.File("folder.kss"));
-    const RunResult result = DecodeLogFile(*store, host, dir.File("folder.kss"));
+    const RunResult result =
+        DecodeLogFile(testing::DecoderFor(*store), host, dir.File("folder.kss"));
     EXPECT_EQ(result.Outcome, RunOutcome::CannotOpenLog);
     EXPECT_FALSE(fs::exists(dir.File("folder.info")));
 }
@@ -229,7 +231,7 @@ TEST_F(DecodeRunTest, SummaryThatCannotBeCreatedEndsTheRunCleanly)
     EXPECT_EQ(result.Outcome, RunOutcome::CannotWrite);
     EXPECT_FALSE(result.IsComplete());
     EXPECT_EQ(host.address, "cannot write " + dir.File("pass12.info"));
-    EXPECT_EQ(result.Message, host.address);
+    EXPECT_EQ(OutcomeText(result), host.address);
     EXPECT_FALSE(host.busy);
     EXPECT_EQ(host.refreshes, 0);
 }
@@ -273,7 +275,7 @@ TEST_F(DecodeRunTest, EveryRunStartsWithoutAPendingEscape)
 {
     // The first log ends with an escape left open.
     Decode(Bytes{0xC0, 0x00, 0xDB, 0xC0});
-    ASSERT_TRUE(store->Reader.EscapePending());
+    ASSERT_TRUE(testing::ReaderOf(*store).EscapePending());
     // In the next log DC is an ordinary byte: a data frame for channel 1.
     Decode(Bytes{0xC0, 0x00, 0x01, 0xDC, 0xC0});
     EXPECT_EQ(store->SampleCount[1], 1);
@@ -295,9 +297,9 @@ TEST(StatisticsReportTest, ElevenPiecesBlueTitleThenBlack)
     const auto pieces = StatisticsReport(*store);
     ASSERT_EQ(pieces.size(), 11u);
     EXPECT_EQ(pieces[0].Text, "Statistics\r\n\r\n");
-    EXPECT_EQ(pieces[0].Colour, 0x0000FFu);
+    EXPECT_EQ(pieces[0].Kind, ReportPieceKind::Title);
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        EXPECT_EQ(pieces[i].Colour, 0x000000u) << "piece " << i;
+        EXPECT_EQ(pieces[i].Kind, ReportPieceKind::Text) << "piece " << i;
     }
     EXPECT_EQ(ReportText(*store),
               "Statistics\r\n\r\n0 Telemetry Frames decoded\r\n\r\nStatus Frames:0\r\n\r\n"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "decode/channel_table.h"
 #include "decode/frame_decoder.h"
+#include "model/channel_table.h"
 #include "tests/core/test_support.h"
 
 namespace corvane {
@@ -108,7 +108,7 @@ TEST_F(FrameDecoderTest, StatusFrameFromTheReferenceStream)
     const Bytes stream = {0xC0, 0x00, 0x9A, 0x84, 0x98, 0x86, 0xA8, 0x98, 0x60, 0xA0, 0x82, 0x86,
                           0xA6, 0x82, 0xA8, 0x61, 0x03, 0xF0, 0x01, 0x2C, 0x81, 0x05, 0xC0};
     Decode(stream);
-    EXPECT_EQ(store->Reader.FramePos(), 22);
+    EXPECT_EQ(testing::ReaderOf(*store).FramePos(), 22);
     EXPECT_EQ(store->StatusFrameCount, 1);
     EXPECT_EQ(store->RecordCount, 1);
     EXPECT_EQ(Record(1).Edac, 300);
@@ -229,7 +229,7 @@ TEST_F(FrameDecoderTest, CutOffTimestampWithAStaleF0AtItsEndHasAnEmptyText)
     // The cut-off frame's terminator position still holds the 0xF0 of the
     // frame before it; the text after it is empty, not negative in length.
     Decode(Concat({KissFrame({0x09, 0x41, 0xF0, 'x'}), Bytes{0xC0, 0x09, 0x41}}));
-    EXPECT_EQ(store->Reader.FramePos(), 3);
+    EXPECT_EQ(testing::ReaderOf(*store).FramePos(), 3);
     EXPECT_EQ(store->TimeFrameCount, 2);
 }
 

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "decode/kiss_frame_reader.h"
+#include "decode/telemetry_decoder.h"
 #include "tests/core/test_support.h"
+#include "tests/support/decode_bytes.h"
+#include "tests/support/frame_feed.h"
 
 namespace corvane {
 namespace {
@@ -64,58 +67,46 @@ SeenFrame Snapshot(const KissFrameReader& reader, bool endOfFile)
     return frame;
 }
 
-// Feeds `stream` in blocks of the given sizes (the rest as one last block),
-// then ends the stream.
-ReadResult ReadInBlocks(KissFrameReader& reader, const Bytes& stream,
+// Feeds `stream` to the decoder's reader in blocks of the given sizes (the
+// rest as one last block), then ends the stream.
+ReadResult ReadInBlocks(TelemetryDecoder& decoder, const Bytes& stream,
                         const std::vector<std::size_t>& blockSizes)
 {
     ReadResult result;
-    std::size_t start = 0;
     std::size_t block = 0;
-    while (start < stream.size()) {
-        const std::size_t size = block < blockSizes.size()
-                                     ? std::min(blockSizes[block], stream.size() - start)
-                                     : stream.size() - start;
-        ++block;
-        std::size_t offset = 0;
-        while (offset < size) {
-            std::size_t consumed = 0;
-            const auto event = reader.Feed(stream.data() + start + offset, size - offset, consumed);
-            EXPECT_GT(consumed, 0u);
-            offset += consumed;
-            if (event == KissFrameReader::Event::Abort) {
-                result.aborted = true;
-                return result;
-            }
-            if (event == KissFrameReader::Event::FrameEnded) {
-                result.frames.push_back(Snapshot(reader, false));
-            }
-        }
-        start += size;
-    }
-    switch (reader.Finish()) {
-        case KissFrameReader::Event::Abort: result.aborted = true; break;
-        case KissFrameReader::Event::FrameEnded:
-            result.frames.push_back(Snapshot(reader, true));
-            break;
-        case KissFrameReader::Event::None: break;
-    }
-    result.escapePendingAtEnd = reader.EscapePending();
+    result.aborted = testing::FeedInBlocks(
+        decoder, stream,
+        [&] { return block < blockSizes.size() ? blockSizes[block++] : stream.size(); },
+        [&](const KissFrameReader& reader, bool endOfStream) {
+            result.frames.push_back(Snapshot(reader, endOfStream));
+        });
+    result.escapePendingAtEnd = decoder.Reader().EscapePending();
     return result;
 }
 
+// A decoder whose reader starts with a zeroed buffer; the store it fills is
+// shared, as no test here reads it.
+struct FreshReader {
+    FreshReader() : decoder(Store()) { reader.Reset(); }
+    static TelemetryStore& Store()
+    {
+        static const auto store = testing::NewStore();
+        return *store;
+    }
+    TelemetryDecoder decoder;
+    KissFrameReader& reader = decoder.Reader();
+};
+
 ReadResult ReadWhole(const Bytes& stream)
 {
-    KissFrameReader reader;
-    reader.Reset();
-    return ReadInBlocks(reader, stream, {});
+    FreshReader fresh;
+    return ReadInBlocks(fresh.decoder, stream, {});
 }
 
 ReadResult ReadByteByByte(const Bytes& stream)
 {
-    KissFrameReader reader;
-    reader.Reset();
-    return ReadInBlocks(reader, stream, std::vector<std::size_t>(stream.size(), 1));
+    FreshReader fresh;
+    return ReadInBlocks(fresh.decoder, stream, std::vector<std::size_t>(stream.size(), 1));
 }
 
 Bytes Repeated(std::uint8_t b, std::size_t count) { return Bytes(count, b); }
@@ -141,9 +132,8 @@ TEST_P(KissStreamTest, SplitInTwoAtEveryPoint)
 {
     const Bytes& stream = GetParam().stream;
     for (std::size_t split = 1; split < stream.size(); ++split) {
-        KissFrameReader reader;
-        reader.Reset();
-        EXPECT_EQ(ReadInBlocks(reader, stream, {split}), GetParam().expected)
+        FreshReader fresh;
+        EXPECT_EQ(ReadInBlocks(fresh.decoder, stream, {split}), GetParam().expected)
             << "split after " << split << " bytes";
     }
 }
@@ -233,18 +223,18 @@ INSTANTIATE_TEST_SUITE_P(Streams, KissStreamTest, ::testing::ValuesIn(StreamCase
 
 TEST(KissFrameReaderTest, StaysAbortedUntilReset)
 {
-    KissFrameReader reader;
-    reader.Reset();
+    FreshReader fresh;
+    KissFrameReader& reader = fresh.reader;
     const Bytes overlong = Concat({{0xC0}, Repeated(0x41, 600), {0xC0}});
     const Bytes good = {0xC0, 0x07, 0xC0};
-    EXPECT_TRUE(ReadInBlocks(reader, overlong, {}).aborted);
+    EXPECT_TRUE(ReadInBlocks(fresh.decoder, overlong, {}).aborted);
 
     std::size_t consumed = 0;
     EXPECT_EQ(reader.Feed(good.data(), good.size(), consumed), KissFrameReader::Event::Abort);
     EXPECT_EQ(reader.Finish(), KissFrameReader::Event::Abort);
 
     reader.Reset();
-    const ReadResult after = ReadInBlocks(reader, good, {});
+    const ReadResult after = ReadInBlocks(fresh.decoder, good, {});
     EXPECT_FALSE(after.aborted);
     ASSERT_EQ(after.frames.size(), 1u);
     EXPECT_EQ(after.frames[0].content, Bytes{0x07});
@@ -252,9 +242,9 @@ TEST(KissFrameReaderTest, StaysAbortedUntilReset)
 
 TEST(KissFrameReaderTest, ResetClearsTheEscapeButKeepsTheBuffer)
 {
-    KissFrameReader reader;
-    reader.Reset();
-    ReadInBlocks(reader, {0xC0, 0x11, 0x22, 0x33, 0xC0, 0xC0, 0x00, 0xDB}, {});
+    FreshReader fresh;
+    KissFrameReader& reader = fresh.reader;
+    ReadInBlocks(fresh.decoder, {0xC0, 0x11, 0x22, 0x33, 0xC0, 0xC0, 0x00, 0xDB}, {});
     EXPECT_TRUE(reader.EscapePending());
 
     reader.Reset();
@@ -262,7 +252,7 @@ TEST(KissFrameReaderTest, ResetClearsTheEscapeButKeepsTheBuffer)
     EXPECT_FALSE(reader.InFrame());
     // With the escape cleared, TFEND is an ordinary byte again; position 3
     // still holds the first frame's byte.
-    const ReadResult next = ReadInBlocks(reader, {0xC0, 0xDC, 0xC0}, {});
+    const ReadResult next = ReadInBlocks(fresh.decoder, {0xC0, 0xDC, 0xC0}, {});
     ASSERT_EQ(next.frames.size(), 1u);
     EXPECT_EQ(next.frames[0].content, (Bytes{0xDC}));
     EXPECT_EQ(reader.At(3), 0x33);
@@ -270,10 +260,10 @@ TEST(KissFrameReaderTest, ResetClearsTheEscapeButKeepsTheBuffer)
 
 TEST(KissFrameReaderTest, ShortFrameLeavesOlderBytesBeyondItsEnd)
 {
-    KissFrameReader reader;
-    reader.Reset();
+    FreshReader fresh;
+    KissFrameReader& reader = fresh.reader;
     const Bytes long21 = testing::KissFrame(testing::StatusContent());
-    ReadInBlocks(reader, Concat({long21, {0xC0, 0xC0}}), {});
+    ReadInBlocks(fresh.decoder, Concat({long21, {0xC0, 0xC0}}), {});
     EXPECT_EQ(reader.FramePos(), 1);
     EXPECT_EQ(reader.At(1), 0xC0);  // the empty frame's terminator
     const Bytes content = testing::StatusContent();
@@ -284,8 +274,8 @@ TEST(KissFrameReaderTest, ShortFrameLeavesOlderBytesBeyondItsEnd)
 
 TEST(KissFrameReaderTest, FeedStopsRightAfterTheClosingFend)
 {
-    KissFrameReader reader;
-    reader.Reset();
+    FreshReader fresh;
+    KissFrameReader& reader = fresh.reader;
     const Bytes stream = {0x99, 0xC0, 0x01, 0xC0, 0xC0, 0x02, 0xC0};
     std::size_t consumed = 0;
     EXPECT_EQ(reader.Feed(stream.data(), stream.size(), consumed),

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "decode/channel_table.h"
+#include "model/channel_table.h"
 #include "output/cp1252.h"
 #include "output/product_info.h"
 #include "output/summary_file.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/core/test_support.h"
+#include "tests/support/frame_feed.h"
 
 namespace corvane {
 namespace {
@@ -31,7 +32,7 @@ TEST_P(RealLogTest, DecodesAsTheReaderModelSays)
     }
     auto store = testing::NewStore();
     testing::RecordingHost host{/*writeTlm=*/false};
-    const RunResult result = DecodeLogFile(*store, host, path.string());
+    const RunResult result = DecodeLogFile(testing::DecoderFor(*store), host, path.string());
 
     EXPECT_EQ(result.Outcome, GetParam().outcome);
     EXPECT_EQ(host.events, GetParam().frames);
@@ -81,31 +82,18 @@ TEST(RealLogSplitTest, ReaderGivesTheSameFramesForAnyBlockSize)
     // small odd blocks that split escapes and frames everywhere.
     auto frames = [&](std::size_t blockSize) {
         std::vector<testing::Bytes> seen;
-        KissFrameReader reader;
-        reader.Reset();
-        auto snapshot = [&] {
-            testing::Bytes frame{static_cast<std::uint8_t>(reader.FramePos() & 0xFF),
-                                 static_cast<std::uint8_t>(reader.FramePos() >> 8)};
-            for (int p = 1; p < reader.FramePos(); ++p) {
-                frame.push_back(reader.At(p));
-            }
-            seen.push_back(std::move(frame));
-        };
-        for (std::size_t start = 0; start < stream.size(); start += blockSize) {
-            const std::size_t size = std::min(blockSize, stream.size() - start);
-            for (std::size_t offset = 0; offset < size;) {
-                std::size_t consumed = 0;
-                const auto event =
-                    reader.Feed(stream.data() + start + offset, size - offset, consumed);
-                offset += consumed;
-                if (event == KissFrameReader::Event::FrameEnded) {
-                    snapshot();
+        const auto store = testing::NewStore();
+        TelemetryDecoder decoder(*store);
+        testing::FeedInBlocks(
+            decoder, stream, [&] { return blockSize; },
+            [&](const KissFrameReader& reader, bool) {
+                testing::Bytes frame{static_cast<std::uint8_t>(reader.FramePos() & 0xFF),
+                                     static_cast<std::uint8_t>(reader.FramePos() >> 8)};
+                for (int p = 1; p < reader.FramePos(); ++p) {
+                    frame.push_back(reader.At(p));
                 }
-            }
-        }
-        if (reader.Finish() == KissFrameReader::Event::FrameEnded) {
-            snapshot();
-        }
+                seen.push_back(std::move(frame));
+            });
         return seen;
     };
     const auto whole = frames(stream.size());

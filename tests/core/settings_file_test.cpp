@@ -31,7 +31,7 @@ TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultAndLeavesTheBoxEmpty)
     const LoadedSettings first = LoadSettings(*store);
     EXPECT_EQ(store->SettingsPath, IniPath());
     EXPECT_EQ(first.CallSign, "");
-    EXPECT_EQ(first.Error, "");
+    EXPECT_EQ(first.UnwrittenPath, "");
     EXPECT_EQ(testing::ReadFileText(IniPath()), "QX7ZB\r\n");
 
     // The next start reads it.
@@ -53,7 +53,7 @@ TEST_P(SettingsLineTest, OnlyTheFirstLineIsRead)
     testing::WriteFileText(IniPath(), GetParam().content);
     const LoadedSettings loaded = LoadSettings(*store);
     EXPECT_EQ(loaded.CallSign, GetParam().callSign);
-    EXPECT_EQ(loaded.Error, "");
+    EXPECT_EQ(loaded.UnwrittenPath, "");
     // A file that could be read is left as it was.
     EXPECT_EQ(testing::ReadFileText(IniPath()), GetParam().content);
 }
@@ -99,7 +99,7 @@ TEST_F(SettingsFileTest, SettingsThatCanNeitherBeReadNorWrittenDoNotStopTheProgr
     fs::create_directory(IniPath());  // a folder in the file's place
     const LoadedSettings loaded = LoadSettings(*store);
     EXPECT_EQ(loaded.CallSign, "");
-    EXPECT_NE(loaded.Error, "");
+    EXPECT_NE(loaded.UnwrittenPath, "");
     EXPECT_FALSE(SaveSettings(*store, "K1ABC"));
     EXPECT_TRUE(fs::is_directory(IniPath()));
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "tests/support/decode_bytes.h"
 
 namespace corvane::testing {

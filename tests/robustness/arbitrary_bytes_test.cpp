@@ -163,9 +163,9 @@ TEST(Escapes, AtEveryPositionOfAFullFrame)
             RecordingHost host(false);
             const RunResult result = DecodeBytes(*store, host, dir, log);
             ASSERT_EQ(result.Outcome, RunOutcome::Complete) << "position " << position;
-            ASSERT_EQ(store->Reader.FramePos(), kFrameCapacity);
-            ASSERT_EQ(store->Reader.At(position), escaped) << "position " << position;
-            ASSERT_FALSE(store->Reader.EscapePending());
+            ASSERT_EQ(testing::ReaderOf(*store).FramePos(), kFrameCapacity);
+            ASSERT_EQ(testing::ReaderOf(*store).At(position), escaped) << "position " << position;
+            ASSERT_FALSE(testing::ReaderOf(*store).EscapePending());
         }
     }
 }

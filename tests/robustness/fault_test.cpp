@@ -266,11 +266,11 @@ TEST_P(FaultTest, EndsCleanlyWithTheDefinedMessage)
     if (scene.duringRun) {
         host.onEvents = std::exchange(scene.duringRun, {});
     }
-    const RunResult result = DecodeLogFile(*store, host, scene.Log());
+    const RunResult result = DecodeLogFile(DecoderFor(*store), host, scene.Log());
 
     EXPECT_EQ(result.Outcome, c.outcome);
     const std::string message = c.message(scene);
-    EXPECT_EQ(result.Message, message);
+    EXPECT_EQ(OutcomeText(result), message);
     EXPECT_EQ(host.address, message.empty() ? "before" : message);
     EXPECT_FALSE(host.busy) << "pointer left as hourglass";
     EXPECT_FALSE(result.IsComplete() && !message.empty());
@@ -301,12 +301,14 @@ TEST(Faults, CurrentFolderRemoved)
 
     const auto store = NewStore();
     RecordingHost relative;
-    EXPECT_EQ(DecodeLogFile(*store, relative, "pass.kss").Outcome, RunOutcome::CannotOpenLog);
+    EXPECT_EQ(DecodeLogFile(DecoderFor(*store), relative, "pass.kss").Outcome,
+              RunOutcome::CannotOpenLog);
     EXPECT_EQ(relative.address, kCannotOpenLogText);
     EXPECT_FALSE(relative.busy);
 
     RecordingHost absolute;
-    EXPECT_EQ(DecodeLogFile(*store, absolute, dir.File("pass.kss")).Outcome, RunOutcome::Complete);
+    EXPECT_EQ(DecodeLogFile(DecoderFor(*store), absolute, dir.File("pass.kss")).Outcome,
+              RunOutcome::Complete);
     EXPECT_EQ(ParseCsv(TryReadFile(dir.File("pass.csv")).value()).size(), 1001u);
 }
 

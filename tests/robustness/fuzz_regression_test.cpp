@@ -19,7 +19,7 @@ TEST(FuzzRegression, TimestampCutOffOnAStaleF0)
     const RunResult result = DecodeBytes(*store, host, dir, log);
     EXPECT_EQ(result.Outcome, RunOutcome::Complete);
     EXPECT_EQ(store->TimeFrameCount, 1);
-    EXPECT_EQ(store->Reader.FramePos(), 3);
+    EXPECT_EQ(testing::ReaderOf(*store).FramePos(), 3);
     ExpectCleanRun(result, host, *store, dir, log);
 }
 

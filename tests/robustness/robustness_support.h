@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "tests/support/decode_bytes.h"
 
 namespace corvane::testing {

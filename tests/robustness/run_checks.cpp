@@ -31,11 +31,11 @@ void ExpectCleanRun(const RunResult& result, const RecordingHost& host, const Te
     EXPECT_EQ(host.events, static_cast<long>(model.Frames.size()));
     if (result.IsComplete() && !model.Frames.empty()) {
         const ReferenceFrame& last = model.Frames.back();
-        EXPECT_EQ(store.Reader.FramePos(), last.FramePos);
-        EXPECT_EQ(store.Reader.EscapePending(), last.EscapePending);
+        const KissFrameReader& reader = ReaderOf(store);
+        EXPECT_EQ(reader.FramePos(), last.FramePos);
+        EXPECT_EQ(reader.EscapePending(), last.EscapePending);
         for (int p = 1; p <= kFrameCapacity; ++p) {
-            ASSERT_EQ(store.Reader.At(p), last.Buffer[static_cast<std::size_t>(p)])
-                << "position " << p;
+            ASSERT_EQ(reader.At(p), last.Buffer[static_cast<std::size_t>(p)]) << "position " << p;
         }
     }
 }

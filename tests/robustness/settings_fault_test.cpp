@@ -114,9 +114,9 @@ TEST_P(SettingsFaultTest, GoesOnAndKeepsAGoodFile)
     const auto store = NewStore();
     const LoadedSettings loaded = LoadSettings(*store);
     EXPECT_EQ(loaded.CallSign, c.loadedCallSign);
-    EXPECT_EQ(!loaded.Error.empty(), c.loadReportsError) << loaded.Error;
+    EXPECT_EQ(!loaded.UnwrittenPath.empty(), c.loadReportsError) << loaded.UnwrittenPath;
     if (c.loadReportsError) {
-        EXPECT_EQ(loaded.Error, kCannotWriteText + store->SettingsPath);
+        EXPECT_EQ(loaded.UnwrittenPath, store->SettingsPath);
     }
     EXPECT_EQ(SaveSettings(*store, "NEW"), c.saveSucceeds);
     if (c.fileAfterSave) {

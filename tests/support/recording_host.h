@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "decode/decode_host.h"
+#include "runs/decode_run.h"
+#include "runs/run_host.h"
 
 namespace corvane::testing {
 
-class RecordingHost final : public DecodeHost {
+class RecordingHost final : public RunHost {
 public:
     // Checked unless told otherwise: most runs under test should write the files.
     explicit RecordingHost(bool writeTlm = true, std::string callSign = "QX7ZB")
@@ -22,31 +23,34 @@ public:
     {
     }
 
-    void SetBusy(bool on) override
+    void RunStarted() override
     {
-        busy = on;
-        ++(on ? busyOn : busyOff);
+        busy = true;
+        ++busyOn;
     }
-    void SetAddressText(std::string_view text) override
+    void AddressChanged(std::string_view text) override
     {
         address = text;
         addressHistory.emplace_back(text);
     }
-    void ProcessPendingEvents() override
+    bool FrameDecoded(std::uint64_t /*bytesDone*/, std::uint64_t /*bytesTotal*/) override
     {
         ++events;
         if (onEvents) {
             onEvents();
         }
+        return true;
     }
     // The run reads the mark once at its start and once at its end.
-    bool IsTlmChecked() const override { return tlmReads++ == 0 ? tlmAtStart : tlmAtEnd; }
+    bool WriteTlm() const override { return tlmReads++ == 0 ? tlmAtStart : tlmAtEnd; }
+    bool IsTlmChecked() const { return WriteTlm(); }
     std::string CallSign() const override { return callSign; }
-    // The window's refresh also gives back the normal pointer.
-    void EndOfRunRefresh() override
+    // A decoded log refreshes the window, which also gives back the normal
+    // pointer; any other end only gives back the pointer.
+    void RunEnded(const RunResult& result) override
     {
-        ++refreshes;
         busy = false;
+        ++(result.LogDecoded ? refreshes : busyOff);
     }
 
     void CheckTlm(bool on) { tlmAtStart = tlmAtEnd = on; }

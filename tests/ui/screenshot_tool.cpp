@@ -11,8 +11,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "output/settings_file.h"
+#include "runs/run_texts.h"
 #include "ui/form1.h"
 
 namespace {
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     form.SetLogFileChooser([&log](QWidget*) { return log; });
     form.MenuFileOpen->trigger();
     if (!form.LastRunResult().IsComplete()) {
-        std::fprintf(stderr, "corvane-screenshot: %s\n", form.LastRunResult().Message.c_str());
+        std::fprintf(stderr, "corvane-screenshot: %s\n", OutcomeText(form.LastRunResult()).c_str());
         return kFailureStatus;
     }
     if (arguments.size() > 3) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 #include "ui/form1.h"
 
 namespace corvane::test {

@@ -1,8 +1,6 @@
-#include "decode/telemetry_store.h"
+#include "model/telemetry_store.h"
 
 #include <algorithm>
-
-#include "decode/frame_decoder.h"
 
 namespace corvane {
 
@@ -13,6 +11,9 @@ TelemetryStore::TelemetryStore()
 {
     for (auto& samples : SampleTable) {
         samples.assign(kTableCapacity + 1, 0.0);
+    }
+    for (auto& timestamps : ChannelSampleTimestamp) {
+        timestamps.assign(kTableCapacity + 1, TextRef{});
     }
 }
 
@@ -40,6 +41,12 @@ void TelemetryStore::ResetRun()
     StatusFrameCount = 0;
     std::fill(Records.begin(), Records.end(), FrameRecord{});
     TimestampPool.clear();
+}
+
+std::string Hex2(std::uint8_t b)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[b >> 4], kDigits[b & 0x0F]};
 }
 
 std::string StatusText(std::int16_t status)

@@ -1,4 +1,4 @@
-#include "decode/channel_table.h"
+#include "model/channel_table.h"
 
 namespace corvane {
 

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "decode/channel_table.h"
-#include "decode/kiss_frame_reader.h"
+#include "model/channel_table.h"
 
 namespace corvane {
 
@@ -45,12 +44,14 @@ struct TelemetryStore {
     std::string InfoPath;
     std::string SettingsPath;
 
-    KissFrameReader Reader;  // frame buffer, frame position and escape state
-
     std::vector<FrameRecord> Records;                            // [0] unused
     std::array<ChannelInfo, kChannelCount> Channels;             // channel table
     std::array<std::vector<double>, kChannelCount> SampleTable;  // [c][0] unused
-    std::vector<TextRef> SampleTimestamp;                        // [0] unused
+    // The timestamp of the n-th sample of whichever channel stored one last;
+    // the TLM rows and the batch report pair samples by this shared rule.
+    std::vector<TextRef> SampleTimestamp;  // [0] unused
+    // Each channel's own n-th sample's timestamp, for a true time axis.
+    std::array<std::vector<TextRef>, kChannelCount> ChannelSampleTimestamp;  // [c][0] unused
     std::array<std::int16_t, kChannelCount> SampleCount{};
     std::array<double, kChannelCount> ChannelAverage{};
     std::int16_t MinSampleCount = 0;
@@ -70,6 +71,8 @@ struct TelemetryStore {
 
 // The texts a record shows, built on demand from its compact fields.
 std::string StatusText(std::int16_t status);
+// Two uppercase hexadecimal digits.
+std::string Hex2(std::uint8_t b);
 std::string HexLineText(const FrameRecord& record);
 
 }  // namespace corvane

@@ -1,0 +1,90 @@
+// The push decoder: bytes in, telemetry in the store, a verdict for every
+// frame. Begin() starts a stream, Push() takes its bytes in blocks of any
+// size, Finish() ends it. Any feeder can drive it: a log file, a TNC
+// connection, a buffer in memory.
+//
+// One observer sees every frame's verdict and one progress callback, called
+// after every frame, can cancel; both are plain function pointers, so a
+// decoder without them pays a null check per frame and nothing more.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "decode/frame_decoder.h"
+#include "decode/frame_verdict.h"
+#include "decode/kiss_frame_reader.h"
+#include "model/telemetry_store.h"
+
+namespace corvane {
+
+// What becomes of a frame that needs more than 512 positions.
+enum class TooLongFrame {
+    EndsStream,  // a log with such a frame is no KISS log: decoding stops there
+    IsDropped,   // a live stream goes on at the FEND after it
+};
+
+enum class PushStatus {
+    Continue,   // every byte consumed
+    TooLong,    // a frame overflowed and the policy ended the stream
+    Cancelled,  // the progress callback asked to stop
+};
+
+class TelemetryDecoder {
+public:
+    using FrameObserver = void (*)(void* context, const FrameVerdict& verdict);
+    // `bytesDone`: stream offset after the frame. Returns false to stop.
+    using ProgressCallback = bool (*)(void* context, std::uint64_t bytesDone);
+
+    explicit TelemetryDecoder(TelemetryStore& store) : store_(store) {}
+
+    void SetFrameObserver(FrameObserver observer, void* context)
+    {
+        observer_ = observer;
+        observerContext_ = context;
+    }
+    void SetProgressCallback(ProgressCallback progress, void* context)
+    {
+        progress_ = progress;
+        progressContext_ = context;
+    }
+    void SetTooLongFrame(TooLongFrame policy) { tooLong_ = policy; }
+
+    // A new stream into emptied tables: counters zeroed, no current
+    // timestamp, the reader outside any frame. The frame buffer keeps its
+    // bytes, as it does between the logs of one process.
+    void Begin();
+    // Decodes every frame the bytes complete.
+    PushStatus Push(std::span<const std::uint8_t> bytes);
+    // The stream has ended: a frame it cut off is decoded as such.
+    PushStatus Finish();
+
+    TelemetryStore& Store() { return store_; }
+    const TelemetryStore& Store() const { return store_; }
+    const KissFrameReader& Reader() const { return reader_; }
+    // For driving the reader alone (its tests); decoding goes through Push().
+    KissFrameReader& Reader() { return reader_; }
+    const DecodeState& State() const { return state_; }
+    // Frames ended so far in this stream (decoded or dropped as too long).
+    std::uint64_t FrameCount() const { return frames_; }
+    std::uint64_t TooLongCount() const { return tooLongFrames_; }
+
+private:
+    bool FrameEnded(bool endOfStream);
+    void TooLongFrameEnded();
+    void Observe(FrameVerdict& verdict);
+    bool ProgressAllows() const;
+
+    TelemetryStore& store_;
+    KissFrameReader reader_;
+    DecodeState state_;
+    FrameObserver observer_ = nullptr;
+    void* observerContext_ = nullptr;
+    ProgressCallback progress_ = nullptr;
+    void* progressContext_ = nullptr;
+    TooLongFrame tooLong_ = TooLongFrame::EndsStream;
+    std::uint64_t frames_ = 0;
+    std::uint64_t tooLongFrames_ = 0;
+};
+
+}  // namespace corvane

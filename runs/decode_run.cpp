@@ -1,0 +1,238 @@
+#include "runs/decode_run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "decode/telemetry_decoder.h"
+#include "model/telemetry_store.h"
+#include "output/summary_file.h"
+#include "output/tlm_file.h"
+#include "runs/run_host.h"
+#include "runs/run_texts.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+
+// Where a run's bytes come from: a file read block by block, or memory.
+class LogSource {
+public:
+    virtual ~LogSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // The next block; empty at the end of the log or on a read error.
+    virtual std::span<const std::uint8_t> NextBlock() = 0;
+    virtual bool Failed() const = 0;
+    // The run has read what it needs: the output files may replace the log.
+    virtual void Close() {}
+};
+
+class FileSource final : public LogSource {
+public:
+    explicit FileSource(const std::string& path)
+    {
+        // A folder, a device or a pipe is no log: reading one could fail at
+        // once, block, or never end.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            file_ = std::fopen(path.c_str(), "rb");
+            size_ = std::filesystem::file_size(path, error);
+        }
+    }
+    ~FileSource() override { Close(); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    void Close() override
+    {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+    }
+    std::uint64_t Size() const override { return size_; }
+    std::span<const std::uint8_t> NextBlock() override
+    {
+        if (!block_) {
+            block_ = std::make_unique<std::uint8_t[]>(kReadBlockSize);
+        }
+        const std::size_t size = std::fread(block_.get(), 1, kReadBlockSize, file_);
+        return {block_.get(), size};
+    }
+    bool Failed() const override { return std::ferror(file_) != 0; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::unique_ptr<std::uint8_t[]> block_;
+};
+
+class MemorySource final : public LogSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::span<const std::uint8_t> NextBlock() override { return std::exchange(bytes_, {}); }
+    bool Failed() const override { return false; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// Reports each frame to the host; the address box shows the status frames'
+// addresses from the first one on.
+struct RunProgress {
+    RunHost& host;
+    const TelemetryStore& store;
+    std::uint64_t total = 0;
+    bool addressShown = false;
+
+    void ShowAddressOnce()
+    {
+        if (!addressShown && store.StatusFrameCount > 0) {
+            host.AddressChanged(kStatusAddressText);
+            addressShown = true;
+        }
+    }
+
+    static bool OnFrame(void* context, std::uint64_t bytesDone)
+    {
+        auto& progress = *static_cast<RunProgress*>(context);
+        progress.ShowAddressOnce();
+        return progress.host.FrameDecoded(bytesDone, progress.total);
+    }
+};
+
+enum class ScanEnd { EndOfLog, TooLong, ReadError, Stopped };
+
+ScanEnd ScanLog(LogSource& log, TelemetryDecoder& decoder)
+{
+    for (auto block = log.NextBlock(); !block.empty(); block = log.NextBlock()) {
+        switch (decoder.Push(block)) {
+            case PushStatus::TooLong: return ScanEnd::TooLong;
+            case PushStatus::Cancelled: return ScanEnd::Stopped;
+            case PushStatus::Continue: break;
+        }
+    }
+    if (log.Failed()) {
+        return ScanEnd::ReadError;
+    }
+    switch (decoder.Finish()) {
+        case PushStatus::TooLong: return ScanEnd::TooLong;
+        case PushStatus::Cancelled: return ScanEnd::Stopped;
+        case PushStatus::Continue: break;
+    }
+    return ScanEnd::EndOfLog;
+}
+
+RunCounts CountsOf(const TelemetryDecoder& decoder)
+{
+    const TelemetryStore& store = decoder.Store();
+    RunCounts counts;
+    counts.Frames = decoder.FrameCount();
+    counts.Bytes = decoder.Reader().StreamOffset();
+    counts.Records = store.RecordCount;
+    counts.StatusFrames = store.StatusFrameCount;
+    counts.TimeFrames = store.TimeFrameCount;
+    for (int c = 0; c < kChannelCount; ++c) {
+        counts.Samples[static_cast<std::size_t>(c)] = store.SampleCount[c];
+    }
+    return counts;
+}
+
+RunResult Ended(RunHost& host, RunResult result)
+{
+    const std::string text = OutcomeText(result);
+    if (!text.empty()) {
+        host.AddressChanged(text);
+    }
+    host.RunEnded(result);
+    return result;
+}
+
+// The end of a run with the check mark set. A run that began unchecked has
+// no summary header yet: it gets one for this log, never the paths of an
+// earlier log, whose files this run's data must not replace.
+std::string WriteOutputFiles(TelemetryStore& store, const std::string& path, bool headerWritten,
+                             const std::string& callSign)
+{
+    if (!headerWritten) {
+        MakeOutputPaths(store, path);
+        if (!WriteSummaryHeader(store)) {
+            return store.InfoPath;
+        }
+    }
+    std::string failedPath;
+    if (!WriteTlmFile(store, callSign)) {
+        failedPath = store.TlmPath;
+    }
+    if (!WriteSummaryAverages(store) && failedPath.empty()) {
+        failedPath = store.InfoPath;
+    }
+    return failedPath;
+}
+
+// The run once its log is open.
+RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string& path,
+                     LogSource& log)
+{
+    TelemetryStore& store = decoder.Store();
+    const bool headerWritten = host.WriteTlm();
+    if (headerWritten) {
+        MakeOutputPaths(store, path);
+        if (!WriteSummaryHeader(store)) {
+            return Ended(host, {RunOutcome::CannotWrite, store.InfoPath, CountsOf(decoder)});
+        }
+    }
+    decoder.Begin();
+    RunProgress progress{host, store, log.Size()};
+    decoder.SetProgressCallback(&RunProgress::OnFrame, &progress);
+    host.RunStarted();
+    const ScanEnd end = ScanLog(log, decoder);
+    log.Close();
+    decoder.SetProgressCallback(nullptr, nullptr);
+    progress.ShowAddressOnce();
+    RunResult result{RunOutcome::Complete, {}, CountsOf(decoder)};
+    switch (end) {
+        case ScanEnd::TooLong: result.Outcome = RunOutcome::NoKissFile; return Ended(host, result);
+        case ScanEnd::ReadError:
+            result.Outcome = RunOutcome::CannotReadLog;
+            return Ended(host, result);
+        case ScanEnd::Stopped: result.Outcome = RunOutcome::Stopped; return Ended(host, result);
+        case ScanEnd::EndOfLog: break;
+    }
+    result.LogDecoded = true;
+    if (decoder.State().Truncated) {
+        result.Outcome = RunOutcome::Truncated;
+    }
+    if (host.WriteTlm()) {
+        std::string failedPath = WriteOutputFiles(store, path, headerWritten, host.CallSign());
+        if (!failedPath.empty()) {
+            result.Outcome = RunOutcome::CannotWrite;
+            result.FailedPath = std::move(failedPath);
+        }
+    }
+    return Ended(host, result);
+}
+
+}  // namespace
+
+RunResult DecodeLogFile(TelemetryDecoder& decoder, RunHost& host, const std::string& path)
+{
+    FileSource log(path);
+    if (!log.IsOpen()) {
+        return Ended(host, {RunOutcome::CannotOpenLog, {}, {}});
+    }
+    return RunOpenLog(decoder, host, path, log);
+}
+
+RunResult DecodeLogBytes(TelemetryDecoder& decoder, RunHost& host,
+                         std::span<const std::uint8_t> log, const std::string& path)
+{
+    MemorySource source(log);
+    return RunOpenLog(decoder, host, path, source);
+}
+
+}  // namespace corvane

@@ -1,0 +1,60 @@
+// The decode run: one log in, the telemetry store filled, and with "Write
+// TLM File" checked the TLM and summary files written beside the log. The
+// log comes from a file, or from memory under a path that names its files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "model/channel_table.h"
+
+namespace corvane {
+
+class RunHost;
+class TelemetryDecoder;
+
+enum class RunOutcome {
+    Complete,       // every frame decoded, files written when asked
+    Truncated,      // complete, but a full table dropped frames
+    NoKissFile,     // a frame overflowed the buffer: the run stopped there
+    CannotOpenLog,  // nothing decoded, no file touched
+    CannotReadLog,  // the log failed while it was being read
+    CannotWrite,    // a TLM or summary file could not be written
+    Stopped,        // the host asked the run to stop
+};
+
+// What the run counted; zero for a log that was never decoded.
+struct RunCounts {
+    std::uint64_t Frames = 0;
+    std::uint64_t Bytes = 0;
+    int Records = 0;
+    int StatusFrames = 0;
+    int TimeFrames = 0;
+    std::array<int, kChannelCount> Samples{};
+};
+
+struct RunResult {
+    RunOutcome Outcome = RunOutcome::Complete;
+    std::string FailedPath;  // the file that could not be written (CannotWrite)
+    RunCounts Counts;
+    // The whole log was decoded into the store (even when a file could not
+    // be written after it).
+    bool LogDecoded = false;
+
+    bool IsComplete() const
+    {
+        return Outcome == RunOutcome::Complete || Outcome == RunOutcome::Truncated;
+    }
+};
+
+// Decodes the log at `path` (a file-system path). Only a regular file is a
+// log. Runs to completion on the caller's thread.
+RunResult DecodeLogFile(TelemetryDecoder& decoder, RunHost& host, const std::string& path);
+
+// Decodes `log` from memory as the file at `path` would be decoded.
+RunResult DecodeLogBytes(TelemetryDecoder& decoder, RunHost& host,
+                         std::span<const std::uint8_t> log, const std::string& path);
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#include "runs/run_texts.h"
+
+#include "model/telemetry_store.h"
+#include "runs/decode_run.h"
+
+namespace corvane {
+
+std::string CannotWriteText(const std::string& path) { return kCannotWriteText + path; }
+
+std::string OutcomeText(const RunResult& result)
+{
+    switch (result.Outcome) {
+        case RunOutcome::Complete:
+        case RunOutcome::Stopped: return {};
+        case RunOutcome::Truncated: return kLogTruncatedText;
+        case RunOutcome::NoKissFile: return kNoKissFileText;
+        case RunOutcome::CannotOpenLog: return kCannotOpenLogText;
+        case RunOutcome::CannotReadLog: return kCannotReadLogText;
+        case RunOutcome::CannotWrite: return CannotWriteText(result.FailedPath);
+    }
+    return {};
+}
+
+std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store)
+{
+    const std::string lineBreak = "\r\n";
+    std::vector<ReportPiece> pieces;
+    pieces.push_back({"Statistics" + lineBreak + lineBreak, ReportPieceKind::Title});
+    pieces.push_back(
+        {std::to_string(store.RecordCount) + " Telemetry Frames decoded" + lineBreak + lineBreak,
+         ReportPieceKind::Text});
+    pieces.push_back(
+        {"Status Frames:" + std::to_string(store.StatusFrameCount) + lineBreak + lineBreak,
+         ReportPieceKind::Text});
+    for (int c = 0; c < kChannelCount; ++c) {
+        const bool last = c == kChannelCount - 1;
+        pieces.push_back({"Data Ch #" + std::to_string(c) + " :" +
+                              std::to_string(store.SampleCount[c]) + lineBreak +
+                              (last ? lineBreak : ""),
+                          ReportPieceKind::Text});
+    }
+    pieces.push_back(
+        {"Time Frames :" + std::to_string(store.TimeFrameCount), ReportPieceKind::Text});
+    return pieces;
+}
+
+}  // namespace corvane

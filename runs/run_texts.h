@@ -1,0 +1,38 @@
+// The words a run's outcome and counts are shown in, the same in the window
+// and the batch command: the address-box texts and the statistics report.
+// Front ends add only colour and layout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+struct RunResult;
+struct TelemetryStore;
+
+inline constexpr const char* kStatusAddressText = "PACSAT -> MBLCTL";
+inline constexpr const char* kNoKissFileText = "no kiss file";
+inline constexpr const char* kCannotOpenLogText = "cannot open log";
+inline constexpr const char* kCannotReadLogText = "cannot read log";
+inline constexpr const char* kCannotWriteText = "cannot write ";  // followed by the path
+inline constexpr const char* kLogTruncatedText = "log truncated";
+
+// "cannot write " and the path.
+std::string CannotWriteText(const std::string& path);
+
+// What the address box says about a run's end; empty for a complete run
+// and for one the host stopped.
+std::string OutcomeText(const RunResult& result);
+
+// The statistics report: a title, then the frame counts.
+enum class ReportPieceKind { Title, Text };
+
+struct ReportPiece {
+    std::string Text;
+    ReportPieceKind Kind;
+};
+
+std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store);
+
+}  // namespace corvane
