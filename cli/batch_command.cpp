@@ -147,8 +147,12 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         if (!result.IsComplete()) {
             status = kExitRunFailed;
             const std::string reason = OutcomeText(result);
-            err << "corvane-decode: " << log << ": "
-                << (reason.empty() ? "stopped" : Cp1252ToUtf8(reason)) << '\n';
+            err << "corvane-decode: " << log << ": " << (reason.empty() ? "stopped" : reason)
+                << '\n';
+        }
+        if (!result.Began) {
+            // A log that was never decoded reports nothing of the one before.
+            store->ResetRun();
         }
         if (options.json) {
             out << JsonReport(*store, log, result.IsComplete(), host.Address()) << '\n';
@@ -157,6 +161,11 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         }
     }
     out.flush();
+    if (!out) {
+        // A report that never arrived is no success.
+        err << "corvane-decode: cannot write the report to standard output\n";
+        return kExitRunFailed;
+    }
     return status;
 }
 

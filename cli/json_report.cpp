@@ -47,7 +47,9 @@ std::string JsonReport(const TelemetryStore& store, const std::string& logPath, 
     const json report{
         {"log", logPath},
         {"complete", complete},
-        {"address", Cp1252ToUtf8(addressText)},
+        // The address box holds ASCII words or a file-system path: bytes
+        // as the file system names them, not Windows-1252.
+        {"address", addressText},
         {"record_count", store.RecordCount},
         {"status_frame_count", store.StatusFrameCount},
         {"time_frame_count", store.TimeFrameCount},

@@ -1,6 +1,8 @@
 #include "decode/frame_decoder.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "model/timestamp_text.h"
@@ -13,6 +15,13 @@ constexpr std::uint8_t kDataCommand = 0x00;
 constexpr int kDataFramePos = 4;   // command, channel, raw reading, closing FEND
 constexpr int kEmptyFramePos = 1;  // the closing FEND alone
 constexpr std::uint8_t kNoLayer3Pid = 0xF0;
+
+// Binary timestamps: command byte, eight bytes, closing FEND; instants from
+// 1990-01-01 up to but not including 2100-01-01.
+constexpr int kBinaryTimestampFramePos = 10;
+constexpr std::uint64_t kEarliestInstantMs = 631152000000;
+constexpr std::uint64_t kLatestInstantMs = 4102444800000;
+constexpr std::string_view kDatePattern = "NNNN-NN-NN";
 
 constexpr int kDestinationPos = 2;
 constexpr int kSourcePos = 9;
@@ -43,6 +52,65 @@ bool OpensRecord(const TelemetryStore& store, bool endOfStream)
 
 bool IsFull(std::int16_t count) { return count >= kTableCapacity; }
 
+// The binary form some decoders write before every frame: exactly eight
+// content bytes after the command byte, a big-endian count of milliseconds
+// since 1970 that lies in a plausible range.
+std::optional<std::uint64_t> BinaryInstant(const KissFrameReader& frame)
+{
+    if (frame.FramePos() != kBinaryTimestampFramePos) {
+        return std::nullopt;
+    }
+    std::uint64_t ms = 0;
+    for (int p = 2; p < kBinaryTimestampFramePos; ++p) {
+        ms = ms << 8 | frame.At(p);
+    }
+    if (ms < kEarliestInstantMs || ms >= kLatestInstantMs) {
+        return std::nullopt;
+    }
+    return ms;
+}
+
+// A text that starts with a date "NNNN-NN-NN" right after the command byte.
+bool StartsWithDate(const KissFrameReader& frame)
+{
+    const int contentLength = frame.FramePos() - 2;
+    if (contentLength < static_cast<int>(kDatePattern.size())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kDatePattern.size(); ++i) {
+        const char c = static_cast<char>(frame.At(2 + static_cast<int>(i)));
+        const bool ok = kDatePattern[i] == 'N' ? (c >= '0' && c <= '9') : c == kDatePattern[i];
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TextRef TimestampText(TelemetryStore& store, const KissFrameReader& frame)
+{
+    if (const auto ms = BinaryInstant(frame)) {
+        return store.AddTimestampText(std::string(kTimestampPrefix) +
+                                      UtcDateTimeText(static_cast<std::int64_t>(*ms)) + " UTC");
+    }
+    const int framePos = frame.FramePos();
+    // The text runs from after the 0xF0 to the end of the content, so a 0xF0
+    // at the terminator position gives the empty text. That position holds
+    // a stale byte when the end of the stream cut the frame off, and reading
+    // a text of length -1 from it must not happen.
+    for (int j = 2; j <= framePos; ++j) {
+        if (frame.At(j) == kNoLayer3Pid) {
+            return j < framePos ? store.AddTimestampText(frame.Text(j + 1, framePos - 1 - j))
+                                : TextRef{};
+        }
+    }
+    if (StartsWithDate(frame)) {
+        return store.AddTimestampText(std::string(kTimestampPrefix) +
+                                      std::string(frame.Text(2, framePos - 2)));
+    }
+    return {};
+}
+
 void DecodeTimestamp(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,
                      FrameVerdict& verdict)
 {
@@ -53,18 +121,7 @@ void DecodeTimestamp(TelemetryStore& store, const KissFrameReader& frame, Decode
         return;
     }
     ++store.TimeFrameCount;
-    state.CurrentTimestamp = {};
-    const int framePos = frame.FramePos();
-    // The text runs from after the 0xF0 to the end of the content, so a 0xF0
-    // at the terminator position gives the same empty text as none at all.
-    // That position holds a stale byte when the end of the stream cut the
-    // frame off, and reading a text of length -1 from it must not happen.
-    for (int j = 2; j < framePos; ++j) {
-        if (frame.At(j) == kNoLayer3Pid) {
-            state.CurrentTimestamp = store.AddTimestampText(frame.Text(j + 1, framePos - 1 - j));
-            return;
-        }
-    }
+    state.CurrentTimestamp = TimestampText(store, frame);
 }
 
 void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,

@@ -179,14 +179,18 @@ RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string
                      LogSource& log)
 {
     TelemetryStore& store = decoder.Store();
+    // Whatever the box showed belongs to an earlier log.
+    host.AddressChanged({});
     const bool headerWritten = host.WriteTlm();
     if (headerWritten) {
         MakeOutputPaths(store, path);
         if (!WriteSummaryHeader(store)) {
-            return Ended(host, {RunOutcome::CannotWrite, store.InfoPath, CountsOf(decoder)});
+            return Ended(host, {RunOutcome::CannotWrite, store.InfoPath, {}});
         }
     }
     decoder.Begin();
+    RunResult result{RunOutcome::Complete, {}, {}};
+    result.Began = true;
     RunProgress progress{host, store, log.Size()};
     decoder.SetProgressCallback(&RunProgress::OnFrame, &progress);
     host.RunStarted();
@@ -194,7 +198,7 @@ RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string
     log.Close();
     decoder.SetProgressCallback(nullptr, nullptr);
     progress.ShowAddressOnce();
-    RunResult result{RunOutcome::Complete, {}, CountsOf(decoder)};
+    result.Counts = CountsOf(decoder);
     switch (end) {
         case ScanEnd::TooLong: result.Outcome = RunOutcome::NoKissFile; return Ended(host, result);
         case ScanEnd::ReadError:

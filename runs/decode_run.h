@@ -39,6 +39,8 @@ struct RunResult {
     RunOutcome Outcome = RunOutcome::Complete;
     std::string FailedPath;  // the file that could not be written (CannotWrite)
     RunCounts Counts;
+    // Decoding began: the store holds this log's tables, whole or in part.
+    bool Began = false;
     // The whole log was decoded into the store (even when a file could not
     // be written after it).
     bool LogDecoded = false;

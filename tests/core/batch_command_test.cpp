@@ -265,9 +265,9 @@ TEST_F(BatchCommandTest, SeveralLogsInOneProcess)
     EXPECT_EQ(second["address"], "cannot open log");
     EXPECT_EQ(third["complete"], false);
     EXPECT_EQ(third["address"], "no kiss file");
-    // The address box keeps its text from one run to the next.
+    // Every log that opens starts with an empty address box.
     EXPECT_EQ(fourth["complete"], true);
-    EXPECT_EQ(fourth["address"], "no kiss file");
+    EXPECT_EQ(fourth["address"], "");
     EXPECT_EQ(fourth["record_count"], 1);
     EXPECT_EQ(fourth["sample_count"], json::parse("[0,1,0,0,0,0,0]"));
     EXPECT_FALSE(fs::exists(dir.File("missing.info")));
@@ -337,6 +337,70 @@ TEST_F(BatchCommandTest, ExecutableExitStatus)
     EXPECT_EQ(RunExecutable(Quoted(dir.File("nothere.kss")), dir), 1);
     EXPECT_EQ(RunExecutable("", dir), 2);
     EXPECT_EQ(RunExecutable("--frobnicate x.kss", dir), 2);
+}
+
+// A log that was never decoded (it cannot be opened, or its summary header
+// cannot be written) reports zero counts and no records, never the tables
+// of the log before it.
+TEST_F(BatchCommandTest, NeverDecodedLogReportsNothingOfThePreviousLog)
+{
+    const std::string road = Log("road.kss", RoadOfOneLog());
+    const std::string missing = dir.File("missing.kss");
+    const std::string blocked = Log("blocked.kss", RoadOfOneLog());
+    fs::create_directory(dir.File("blocked.info"));
+    const CommandResult result = Run({"--json", road, missing, blocked});
+    EXPECT_EQ(result.status, 1);
+    const auto lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(json::parse(lines[0])["record_count"], 2);
+    for (const auto& line : {lines[1], lines[2]}) {
+        const json report = json::parse(line);
+        SCOPED_TRACE(report["log"].get<std::string>());
+        EXPECT_EQ(report["complete"], false);
+        EXPECT_EQ(report["record_count"], 0);
+        EXPECT_EQ(report["status_frame_count"], 0);
+        EXPECT_EQ(report["time_frame_count"], 0);
+        EXPECT_EQ(report["sample_count"], json::parse("[0,0,0,0,0,0,0]"));
+        EXPECT_TRUE(report["records"].empty());
+        EXPECT_TRUE(report["sample_timestamps"].empty());
+    }
+    EXPECT_EQ(json::parse(lines[1])["address"], "cannot open log");
+    EXPECT_EQ(json::parse(lines[2])["address"], "cannot write " + dir.File("blocked.info"));
+
+    const CommandResult text = Run({"--no-tlm", road, missing});
+    EXPECT_NE(text.out.find(missing + "\nStatistics\n\n0 Telemetry Frames decoded"),
+              std::string::npos);
+}
+
+// A path is a file-system name: shown as its UTF-8 bytes on stderr and in
+// JSON, never read as Windows-1252.
+TEST_F(BatchCommandTest, PathsAreShownAsTheFileSystemNamesThem)
+{
+    const std::string log = Log("p\xC3\xA4ss.kss", RoadOfOneLog());
+    const std::string table = dir.File("p\xC3\xA4ss.csv");
+    fs::create_directory(table);
+    const CommandResult result = Run({"--json", log});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(json::parse(Lines(result.out).at(0))["address"], "cannot write " + table);
+    EXPECT_EQ(result.err, "corvane-decode: " + log + ": cannot write " + table + "\n");
+}
+
+// A report that cannot be delivered is no success; a full disk and a closed
+// descriptor both fail the command with a reason on stderr.
+TEST_F(BatchCommandTest, ReportThatCannotBeWrittenFailsTheCommand)
+{
+    const std::string good = Log("good.kss", RoadOfOneLog());
+    for (const std::string output : {">/dev/full", ">&-"}) {
+        SCOPED_TRACE(output);
+        const std::string command = Quoted(CORVANE_DECODE_EXE) + " --no-tlm --json " +
+                                    Quoted(good) + " " + output + " 2>" +
+                                    Quoted(dir.File("stderr.txt"));
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_NE(testing::ReadFileText(dir.File("stderr.txt")).find("standard output"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

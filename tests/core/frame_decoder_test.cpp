@@ -72,7 +72,8 @@ TEST_F(FrameDecoderTest, DataFrameAddsOneSampleAndOneRecord)
         }
     }
     EXPECT_EQ(store->StatusFrameCount, 0);
-    EXPECT_TRUE(host.addressHistory.empty());
+    // The run empties the box; no frame fills it.
+    EXPECT_EQ(host.addressHistory, std::vector<std::string>{""});
 }
 
 TEST_F(FrameDecoderTest, EveryChannelBelowSevenIsStoredAndChannelSevenUpIgnored)
@@ -184,7 +185,7 @@ TEST_F(FrameDecoderTest, TimestampTextIsWhatFollowsTheFirstF0)
               "b\xB0");
 }
 
-TEST_F(FrameDecoderTest, TimestampFrameWithoutF0CountsWithAnEmptyText)
+TEST_F(FrameDecoderTest, TimestampFrameWithoutF0ReadsTheDateItStartsWith)
 {
     Decode(Concat({TimestampFrame("Time 2008-03-28 10:00:00 UTC"), DataFrame(1, 10),
                    KissFrame(testing::BytesOf("\x09"
@@ -193,7 +194,7 @@ TEST_F(FrameDecoderTest, TimestampFrameWithoutF0CountsWithAnEmptyText)
     EXPECT_EQ(store->TimeFrameCount, 2);
     EXPECT_EQ(store->RecordCount, 2);
     EXPECT_EQ(testing::TimestampOf(*store, 1), "Time 2008-03-28 10:00:00 UTC");
-    EXPECT_EQ(testing::TimestampOf(*store, 2), "");
+    EXPECT_EQ(testing::TimestampOf(*store, 2), "Time 2018-12-11 17:05:31.370 UTC");
 }
 
 TEST_F(FrameDecoderTest, LaterFramesCarryTheLatestTimestamp)
@@ -334,7 +335,7 @@ TEST_F(FrameDecoderTest, WindowYieldsOncePerFrameNotPerSkippedByte)
 TEST_F(FrameDecoderTest, AddressBoxIsSetOnlyByStatusFrames)
 {
     Decode(Concat({DataFrame(1, 1), TimestampFrame("x")}));
-    EXPECT_TRUE(host.addressHistory.empty());
+    EXPECT_EQ(host.addressHistory, std::vector<std::string>{""});
     Decode(Concat({StatusFrame(), StatusFrame()}));
     ASSERT_FALSE(host.addressHistory.empty());
     EXPECT_EQ(host.address, "PACSAT -> MBLCTL");

@@ -46,7 +46,7 @@ TEST_P(RealLogTest, DecodesAsTheReaderModelSays)
     if (GetParam().outcome == RunOutcome::NoKissFile) {
         EXPECT_EQ(host.address, "no kiss file");
     } else {
-        EXPECT_TRUE(host.addressHistory.empty());
+        EXPECT_EQ(host.addressHistory, std::vector<std::string>{""});
     }
 }
 

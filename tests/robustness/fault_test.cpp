@@ -271,7 +271,8 @@ TEST_P(FaultTest, EndsCleanlyWithTheDefinedMessage)
     EXPECT_EQ(result.Outcome, c.outcome);
     const std::string message = c.message(scene);
     EXPECT_EQ(OutcomeText(result), message);
-    EXPECT_EQ(host.address, message.empty() ? "before" : message);
+    // A run that opens its log empties the box first.
+    EXPECT_EQ(host.address, message);
     EXPECT_FALSE(host.busy) << "pointer left as hourglass";
     EXPECT_FALSE(result.IsComplete() && !message.empty());
     // The refresh shows what was decoded; a run that decoded nothing or
