@@ -35,11 +35,12 @@ TextRef TelemetryStore::AddTimestampText(std::string_view text)
 
 void TelemetryStore::ResetRun()
 {
+    // Records past the count were never written since the last reset.
+    std::fill(Records.begin(), Records.begin() + RecordCount + 1, FrameRecord{});
     SampleCount.fill(0);
     RecordCount = 0;
     TimeFrameCount = 0;
     StatusFrameCount = 0;
-    std::fill(Records.begin(), Records.end(), FrameRecord{});
     TimestampPool.clear();
 }
 
