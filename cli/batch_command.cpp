@@ -125,8 +125,8 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             options.writeTlm = false;
         } else if (argument == "--json") {
             options.json = true;
-        } else if (argument == "--live" || argument == "--record-dir" ||
-                   argument == "--duration" || argument == "--idle") {
+        } else if (argument == "--live" || argument == "--record-dir" || argument == "--duration" ||
+                   argument == "--idle") {
             if (i + 1 == arguments.size()) {
                 error = argument + " needs a value";
                 return Parse::Error;
@@ -185,9 +185,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
 
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
     if (options.live) {
-        return RunLiveCommand({*options.live, options.liveOptions, options.json, options.writeTlm,
-                               callSign},
-                              out, err);
+        return RunLiveCommand(
+            {*options.live, options.liveOptions, options.json, options.writeTlm, callSign}, out,
+            err);
     }
     BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();

@@ -1,7 +1,7 @@
 #include "cli/live_command.h"
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -71,8 +71,8 @@ std::unique_ptr<ByteSource> SourceFor(std::string_view text)
 // errors go to `err` as they happen.
 class LiveCommandHost final : public LiveLoopHost {
 public:
-    LiveCommandHost(const LiveCommandOptions& options, const ByteSource& source,
-                    std::ostream& out, std::ostream& err)
+    LiveCommandHost(const LiveCommandOptions& options, const ByteSource& source, std::ostream& out,
+                    std::ostream& err)
         : options_(options), source_(source), out_(out), err_(err)
     {
     }
@@ -88,8 +88,8 @@ public:
             return;
         }
         const FrameRecord& r = store.Records[static_cast<std::size_t>(record)];
-        out_ << record << '\t' << Cp1252ToUtf8(store.Text(r.Timestamp)) << '\t'
-             << HexLineText(r) << '\n';
+        out_ << record << '\t' << Cp1252ToUtf8(store.Text(r.Timestamp)) << '\t' << HexLineText(r)
+             << '\n';
     }
 
     void BlockDone() override { out_.flush(); }
@@ -122,8 +122,7 @@ public:
     void Disconnected(std::string_view reason) override
     {
         if (!lostSince_) {
-            err_ << "corvane-decode: " << source_.Name() << ": " << reason
-                 << "; trying again\n";
+            err_ << "corvane-decode: " << source_.Name() << ": " << reason << "; trying again\n";
         }
         lostSince_ = true;
     }

@@ -51,9 +51,12 @@ void Pause(int ms) { ::poll(nullptr, 0, ms); }
 class LiveLoop {
 public:
     LiveLoop(ByteSource& source, LiveLoopHost& host, const LiveOptions& options)
-        : source_(source), host_(host), start_(Clock::now()),
+        : source_(source),
+          host_(host),
+          start_(Clock::now()),
           durationEnd_(Deadline(start_, options.DurationSeconds)),
-          idleSeconds_(options.IdleSeconds), lastByte_(start_),
+          idleSeconds_(options.IdleSeconds),
+          lastByte_(start_),
           session_(host, options.RecordFolder, NowUnixMs())
     {
     }
@@ -123,8 +126,9 @@ private:
             Pause(WaitMs(now, std::min(nextAttempt_, NextEnd())));
             return;
         }
-        const int timeout = std::min(static_cast<int>(kConnectTimeout.count()),
-                                     WaitMs(now, NextEnd()) + static_cast<int>(kLongestWait.count()));
+        const int timeout =
+            std::min(static_cast<int>(kConnectTimeout.count()),
+                     WaitMs(now, NextEnd()) + static_cast<int>(kLongestWait.count()));
         if (source_.Connect(timeout)) {
             connected_ = true;
             reached_ = true;

@@ -49,7 +49,8 @@ std::int64_t SecondOf(std::int64_t ms)
 }  // namespace
 
 LiveSession::LiveSession(LiveSessionHost& host, std::string recordFolder, std::int64_t startMs)
-    : host_(host), recordFolder_(std::move(recordFolder)),
+    : host_(host),
+      recordFolder_(std::move(recordFolder)),
       store_(std::make_unique<TelemetryStore>())
 {
     Begin(startMs);
@@ -98,8 +99,8 @@ void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t arri
     const std::uint8_t* p = bytes.data();
     const std::uint8_t* const end = p + bytes.size();
     while (p != end) {
-        const auto* fend =
-            static_cast<const std::uint8_t*>(std::memchr(p, FEND, static_cast<std::size_t>(end - p)));
+        const auto* fend = static_cast<const std::uint8_t*>(
+            std::memchr(p, FEND, static_cast<std::size_t>(end - p)));
         const std::uint8_t* const afterFend = fend != nullptr ? fend + 1 : end;
         if (holding_) {
             heldFrame_.insert(heldFrame_.end(), p, afterFend);

@@ -76,8 +76,7 @@ public:
     // Record `record` of the store is decoded.
     virtual void RecordDecoded(const TelemetryStore& /*store*/, int /*record*/) {}
     // A session has ended; the store still holds its tables.
-    virtual void SessionEnded(const TelemetryStore& /*store*/,
-                              const LiveSessionResult& /*result*/)
+    virtual void SessionEnded(const TelemetryStore& /*store*/, const LiveSessionResult& /*result*/)
     {
     }
 };

@@ -55,8 +55,7 @@ bool TcpSource::Connect(int timeoutMs)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const int status =
-        ::getaddrinfo(address_.Host.c_str(), address_.Port.c_str(), &hints, &found);
+    const int status = ::getaddrinfo(address_.Host.c_str(), address_.Port.c_str(), &hints, &found);
     if (status != 0) {
         error_ = ::gai_strerror(status);
         return false;

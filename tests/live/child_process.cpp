@@ -19,9 +19,8 @@ constexpr std::chrono::milliseconds kKillWait{5000};
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
-                           const std::string& stdinPath, const std::string& stdoutPath,
-                           const std::string& stderrPath)
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& stdinPath,
+                           const std::string& stdoutPath, const std::string& stderrPath)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -46,7 +45,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -63,8 +63,8 @@ bool KissTestServer::Send(int client, const Bytes& bytes, std::uint32_t& random)
     std::minstd_rand generator(random);
     std::size_t sent = 0;
     while (sent < bytes.size() && !stop_) {
-        const std::size_t chunk = std::min<std::size_t>(
-            bytes.size() - sent, 1 + generator() % plan_.LargestChunk);
+        const std::size_t chunk =
+            std::min<std::size_t>(bytes.size() - sent, 1 + generator() % plan_.LargestChunk);
         const ssize_t written = ::send(client, bytes.data() + sent, chunk, MSG_NOSIGNAL);
         if (written <= 0) {
             return false;

@@ -126,10 +126,10 @@ TEST_F(LiveCommandTest, ServerStreamIsDecodedAsItArrivesAndRecorded)
         Concat({StatusRun(61, 90), RealLog("qb50-se01-2017-05-21-unshifted-calls.kss")}),
     }});
     std::filesystem::create_directory(dir.File("recordings"));
-    ChildProcess decode(Command({"--live", "tcp:127.0.0.1:" + std::to_string(server.Port()),
-                                 "--json", "--idle", "2.5", "--record-dir",
-                                 dir.File("recordings")}),
-                        "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ChildProcess decode(
+        Command({"--live", "tcp:127.0.0.1:" + std::to_string(server.Port()), "--json", "--idle",
+                 "2.5", "--record-dir", dir.File("recordings")}),
+        "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
     ASSERT_TRUE(decode.Started());
     ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
     EXPECT_TRUE(server.AllServed());

@@ -98,9 +98,9 @@ TEST_F(LiveSessionTest, ArrivalStampsDateFramesOfANewSecondUntilTheStreamDatesIt
 
 TEST_F(LiveSessionTest, StampBytesAreBigEndianMillisecondsEscaped)
 {
-    EXPECT_EQ(ArrivalStampFrame(0x0102030405C0DB06),
-              (Bytes{FEND, 0x09, 0x01, 0x02, 0x03, 0x04, 0x05, FESC, TFEND, FESC, TFESC, 0x06,
-                     FEND}));
+    EXPECT_EQ(
+        ArrivalStampFrame(0x0102030405C0DB06),
+        (Bytes{FEND, 0x09, 0x01, 0x02, 0x03, 0x04, 0x05, FESC, TFEND, FESC, TFESC, 0x06, FEND}));
 }
 
 // A frame the link cut off is neither decoded nor recorded, and its bytes
@@ -224,7 +224,8 @@ TEST_F(LiveSessionTest, RecordingDecodesAsTheSessionForRandomStreams)
         for (int c = 0; c < connections; ++c) {
             Bytes stream = RandomStream(random, 1 + static_cast<int>(random() % 60), ownTimestamps);
             // The link drops anywhere, often in mid-frame.
-            stream.resize(stream.size() - random() % (std::min<std::size_t>(stream.size(), 30) + 1));
+            stream.resize(stream.size() -
+                          random() % (std::min<std::size_t>(stream.size(), 30) + 1));
             for (std::size_t at = 0; at < stream.size();) {
                 const std::size_t size =
                     std::min<std::size_t>(1 + random() % 80, stream.size() - at);

@@ -62,10 +62,7 @@ Bytes Junk(std::mt19937& random)
 
 }  // namespace
 
-std::string ReportOf(const TelemetryStore& store)
-{
-    return JsonReport(store, "log", true, "");
-}
+std::string ReportOf(const TelemetryStore& store) { return JsonReport(store, "log", true, ""); }
 
 std::string FileDecodeReport(const std::string& path)
 {
