@@ -22,6 +22,8 @@ constexpr Milliseconds kLongestRetryDelay{30000};
 // is seen at the latest this much later.
 constexpr Milliseconds kLongestWait{1000};
 constexpr Milliseconds kConnectTimeout{5000};
+// Longer than any session runs; beyond it a time limit is no limit.
+constexpr double kLongestLimitSeconds = 1e9;
 
 std::int64_t NowUnixMs()
 {
@@ -32,7 +34,7 @@ std::int64_t NowUnixMs()
 
 Clock::time_point Deadline(Clock::time_point from, std::optional<double> seconds)
 {
-    if (!seconds) {
+    if (!seconds || *seconds > kLongestLimitSeconds) {
         return Clock::time_point::max();
     }
     return from + std::chrono::duration_cast<Clock::duration>(
@@ -126,9 +128,10 @@ private:
             Pause(WaitMs(now, std::min(nextAttempt_, NextEnd())));
             return;
         }
+        // An attempt ends in time for the session's own end.
+        const auto untilEnd = std::chrono::duration_cast<Milliseconds>(NextEnd() - now);
         const int timeout =
-            std::min(static_cast<int>(kConnectTimeout.count()),
-                     WaitMs(now, NextEnd()) + static_cast<int>(kLongestWait.count()));
+            static_cast<int>(std::clamp(untilEnd, Milliseconds{0}, kConnectTimeout).count());
         if (source_.Connect(timeout)) {
             connected_ = true;
             reached_ = true;
