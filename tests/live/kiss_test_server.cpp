@@ -25,10 +25,12 @@ bool Readable(int fd, int timeoutMs)
 KissTestServer::KissTestServer(ServePlan plan) : plan_(std::move(plan))
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;  // a free port
+    address.sin_port = htons(static_cast<std::uint16_t>(plan_.Port));
     ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(listener_, 4);
     socklen_t length = sizeof address;

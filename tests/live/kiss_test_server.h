@@ -19,6 +19,7 @@ struct ServePlan {
     std::uint32_t Seed = 1;
     std::size_t LargestChunk = 700;
     std::chrono::milliseconds LongestPause{15};
+    int Port = 0;  // 0: any free port
 };
 
 class KissTestServer {

@@ -98,6 +98,19 @@ std::vector<int> Range(int first, int last)
     return values;
 }
 
+int FreePortWithNoServer()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
 class LiveCommandTest : public ::testing::Test {
 protected:
     std::vector<std::string> Command(std::initializer_list<std::string> arguments) const
@@ -206,17 +219,23 @@ TEST_F(LiveCommandTest, SignalEndsTheSessionWithItsFilesWritten)
     }
 }
 
-int FreePortWithNoServer()
+// A source that cannot be reached at the start is tried again until it can.
+TEST_F(LiveCommandTest, SourceReachedLateIsTriedAgain)
 {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
+    const int port = FreePortWithNoServer();
+    ChildProcess decode(Command({"--live", "tcp:127.0.0.1:" + std::to_string(port), "--json",
+                                 "--no-tlm", "--idle", "5", "--record-dir", dir.Path().string()}),
+                        "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    std::this_thread::sleep_for(milliseconds(1500));
+    ServePlan plan;
+    plan.Connections = {StatusRun(1, 3)};
+    plan.Port = port;
+    KissTestServer server(plan);
+    ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+    const CommandOutput output = ParseOutput(Out());
+    ASSERT_EQ(output.sessions.size(), 1u);
+    EXPECT_EQ(StatusEdacs(output.sessions[0]), Range(1, 3));
+    EXPECT_NE(Err().find("connected again"), std::string::npos) << Err();
 }
 
 TEST_F(LiveCommandTest, ExitStatus)
