@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -40,17 +41,35 @@ bool OnPath(const std::string& program)
     return false;
 }
 
-int FreePort()
+// Direwolf takes KISS ports up to 49151 only, below the range the system
+// hands out for port 0: a free one is searched from a random start.
+constexpr int kLowestPort = 20000;
+constexpr int kHighestDirewolfPort = 49151;
+
+bool PortIsFree(int port)
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(probe);
-    return ntohs(address.sin_port);
+    return free;
+}
+
+int FreePort()
+{
+    std::random_device seed;
+    const int span = kHighestDirewolfPort - kLowestPort + 1;
+    const int start = static_cast<int>(seed() % static_cast<unsigned>(span));
+    for (int k = 0; k < span; ++k) {
+        const int port = kLowestPort + (start + k) % span;
+        if (PortIsFree(port)) {
+            return port;
+        }
+    }
+    return 0;
 }
 
 struct Status {
@@ -121,7 +140,9 @@ TEST(DirewolfTest, StatusFramesFromARealTncAreDecodedInOrder)
     ChildProcess decode({CORVANE_DECODE_EXE, "--live", "tcp:127.0.0.1:" + std::to_string(port),
                          "--json", "--no-tlm", "--idle", "3", "--record-dir", dir.Path().string()},
                         "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
-    ASSERT_TRUE(WaitForText(dir.File("direwolf.out"), "Attached to KISS TCP client", kStartLimit));
+    ASSERT_TRUE(WaitForText(dir.File("direwolf.out"), "Attached to KISS TCP client", kStartLimit))
+        << TryReadFile(dir.File("direwolf.out")).value_or("")
+        << TryReadFile(dir.File("stderr.txt")).value_or("");
 
     const std::string audio = ReadFileText(dir.File("frames.wav"));
     ASSERT_TRUE(
