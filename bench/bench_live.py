@@ -6,7 +6,8 @@ Three figures:
               record line on the command's standard output (median, 99th
               percentile, largest)
   throughput  a stream sent as fast as the command reads it, and one paced
-              at 10 MB/s: megabytes per second kept up with, and the
+              at 10 MB/s: megabytes per second kept up with, megabytes per
+              CPU second (the figure that holds on a busy machine), and the
               resident memory sampled every half second (smallest, largest)
   idle        a connection that sends nothing for a while: CPU seconds used
 
@@ -150,20 +151,22 @@ def throughput(build: Path, record_dir: str, name: str, block: bytes, megabytes:
     with open(os.devnull, "wb") as null:
         process = start_decode(build, server.port, record_dir, ["--idle", "1"], null)
         samples = []
-        while process.poll() is None:
-            try:
-                samples.append(rss_mib(process.pid))
-            except OSError:
+        while True:
+            pid, _, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid == process.pid:
                 break
+            samples.append(rss_mib(process.pid))
             time.sleep(0.5)
-        process.wait()
     server.close()
     ended = time.perf_counter() - 1.0  # less the idle second that ends the session
     seconds = ended - done["start"]
     pace = f"paced at {rate_mb_s} MB/s" if rate_mb_s else "as fast as read"
     samples = samples[1:] or [0.0]
-    print(f"throughput ({name}, {pace}): {done['sent'] / 1048576:.0f} MB in {seconds:.2f} s = "
-          f"{done['sent'] / 1048576 / seconds:.1f} MB/s; resident memory {min(samples):.1f} .. "
+    cpu = usage.ru_utime + usage.ru_stime
+    megabytes_sent = done["sent"] / 1048576
+    print(f"throughput ({name}, {pace}): {megabytes_sent:.0f} MB in {seconds:.2f} s = "
+          f"{megabytes_sent / seconds:.1f} MB/s; {cpu:.2f} CPU seconds = "
+          f"{megabytes_sent / cpu:.1f} MB per CPU second; resident memory {min(samples):.1f} .. "
           f"{max(samples):.1f} MiB over {len(samples)} samples")
     for recording in Path(record_dir).glob("corvane-*"):
         recording.unlink()
