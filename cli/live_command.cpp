@@ -99,6 +99,7 @@ public:
         for (const std::string& path : result.FailedPaths) {
             err_ << "corvane-decode: " << CannotWriteText(path) << '\n';
         }
+        ReportDroppedFrames(result);
         if (options_.Json) {
             const std::string address = !result.AllWritten()
                                             ? CannotWriteText(result.FailedPaths.front())
@@ -128,6 +129,16 @@ public:
     }
 
 private:
+    // Frames the session received but could not decode, for the operator.
+    void ReportDroppedFrames(const LiveSessionResult& result)
+    {
+        if (result.Live.CutOffByLink > 0 || result.Live.TooLong > 0) {
+            err_ << "corvane-decode: " << result.RecordingPath << ": dropped "
+                 << result.Live.CutOffByLink << " frame(s) cut off by the link, "
+                 << result.Live.TooLong << " frame(s) longer than 512 positions\n";
+        }
+    }
+
     const LiveCommandOptions& options_;
     const ByteSource& source_;
     std::ostream& out_;

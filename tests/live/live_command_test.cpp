@@ -163,6 +163,7 @@ TEST_F(LiveCommandTest, ServerStreamIsDecodedAsItArrivesAndRecorded)
     EXPECT_TRUE(std::filesystem::exists(base + ".csv"));
     EXPECT_TRUE(std::filesystem::exists(base + ".info"));
     EXPECT_NE(Err().find("connected again"), std::string::npos) << Err();
+    EXPECT_NE(Err().find("dropped 2 frame(s) cut off by the link"), std::string::npos) << Err();
 }
 
 TEST_F(LiveCommandTest, StandardInputGivesTheRecordsOfAFileDecode)
