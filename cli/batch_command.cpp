@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cli/json_report.h"
+#include "cli/live_command.h"
+#include "cli/statistics_text.h"
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
@@ -19,18 +22,34 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] LOG...\n"
+    "       corvane-decode --live tcp:HOST:PORT | --live - [--record-dir DIR]\n"
+    "                      [--duration SECONDS] [--idle SECONDS] [--json] [--no-tlm]\n"
+    "                      [--call-sign TEXT]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
+    "With --live, decodes KISS frames as they arrive from a TNC's KISS TCP port\n"
+    "or from standard input (-), records them in a new corvane-YYYYMMDD-HHMMSS.kss\n"
+    "and writes its TLM table and summary beside it when the session ends.\n"
     "\n"
     "  --no-tlm          write no output files\n"
     "  --call-sign TEXT  call sign for the TLM rows (default: the first line of\n"
     "                    corvane.ini in the current directory, else QX7ZB)\n"
-    "  --json            print one JSON object per log instead of statistics\n"
+    "  --json            print one JSON object per log instead of statistics;\n"
+    "                    live: one line per record as it is decoded, then the\n"
+    "                    session's object\n"
+    "  --live SOURCE     decode live from tcp:HOST:PORT or - (standard input)\n"
+    "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
+    "  --duration SECONDS  end the live session after this long\n"
+    "  --idle SECONDS    end the live session after this long without a byte\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 every log decoded completely, 1 a run failed, 2 usage error.\n";
+    "A live session also ends at the end of standard input and on SIGINT or\n"
+    "SIGTERM, and starts a new recording whenever a table is full.\n"
+    "\n"
+    "Exit status: 0 every log decoded completely (live: the source was reached\n"
+    "and every file written), 1 a run failed, 2 usage error.\n";
 
 struct Options {
     bool writeTlm = true;
@@ -38,6 +57,9 @@ struct Options {
     bool callSignGiven = false;
     std::string callSign;
     std::vector<std::string> logs;
+    std::optional<std::string> live;
+    LiveOptions liveOptions;
+    bool liveOptionGiven = false;
 };
 
 // Stands in for the window: no pointer, no events; the address box is kept
@@ -63,6 +85,28 @@ private:
 
 enum class Parse { Run, Help, Version, Error };
 
+bool ParseLiveOption(const std::string& option, const std::string& value, Options& options,
+                     std::string& error)
+{
+    if (option == "--live") {
+        options.live = value;
+        return true;
+    }
+    options.liveOptionGiven = true;
+    if (option == "--record-dir") {
+        options.liveOptions.RecordFolder = value;
+        return true;
+    }
+    const std::optional<double> seconds = ParseSeconds(value);
+    if (!seconds) {
+        error = option + " needs a number of seconds above 0";
+        return false;
+    }
+    (option == "--duration" ? options.liveOptions.DurationSeconds
+                            : options.liveOptions.IdleSeconds) = seconds;
+    return true;
+}
+
 Parse ParseArguments(const std::vector<std::string>& arguments, Options& options,
                      std::string& error)
 {
@@ -81,6 +125,15 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             options.writeTlm = false;
         } else if (argument == "--json") {
             options.json = true;
+        } else if (argument == "--live" || argument == "--record-dir" || argument == "--duration" ||
+                   argument == "--idle") {
+            if (i + 1 == arguments.size()) {
+                error = argument + " needs a value";
+                return Parse::Error;
+            }
+            if (!ParseLiveOption(argument, arguments[++i], options, error)) {
+                return Parse::Error;
+            }
         } else if (argument == "--call-sign") {
             if (i + 1 == arguments.size()) {
                 error = "--call-sign needs a value";
@@ -93,7 +146,15 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             return Parse::Error;
         }
     }
-    if (options.logs.empty()) {
+    if (options.live && !options.logs.empty()) {
+        error = "--live takes no log";
+        return Parse::Error;
+    }
+    if (!options.live && options.liveOptionGiven) {
+        error = "--record-dir, --duration and --idle need --live";
+        return Parse::Error;
+    }
+    if (!options.live && options.logs.empty()) {
         error = "no log given";
         return Parse::Error;
     }
@@ -105,21 +166,6 @@ std::string DefaultCallSign()
     const std::string path =
         (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
     return ReadSettingsLine(path).value_or(kDefaultCallSign);
-}
-
-void PrintStatistics(std::ostream& out, const TelemetryStore& store, const std::string& logPath)
-{
-    out << logPath << '\n';
-    std::string text;
-    for (const auto& piece : StatisticsReport(store)) {
-        text += piece.Text;
-    }
-    for (const char c : Cp1252ToUtf8(text)) {
-        if (c != '\r') {
-            out << c;
-        }
-    }
-    out << "\n\n";
 }
 
 }  // namespace
@@ -137,7 +183,13 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         case Parse::Run: break;
     }
 
-    BatchHost host(options.writeTlm, options.callSignGiven ? options.callSign : DefaultCallSign());
+    const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
+    if (options.live) {
+        return RunLiveCommand(
+            {*options.live, options.liveOptions, options.json, options.writeTlm, callSign}, out,
+            err);
+    }
+    BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();
     TelemetryDecoder decoder(*store);
     int status = kExitAllComplete;

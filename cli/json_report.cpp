@@ -25,6 +25,13 @@ json RecordJson(const TelemetryStore& store, const FrameRecord& record)
 
 }  // namespace
 
+std::string JsonRecordLine(const TelemetryStore& store, int record)
+{
+    json line{{"record", record}};
+    line.update(RecordJson(store, store.Records[static_cast<std::size_t>(record)]));
+    return line.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string JsonReport(const TelemetryStore& store, const std::string& logPath, bool complete,
                        const std::string& addressText)
 {

@@ -63,6 +63,8 @@ public:
     int FramePos() const { return framePos_; }
     bool EscapePending() const { return escapePending_; }
     bool InFrame() const { return inFrame_; }
+    // After DiscardFrame(): the rest of the dropped frame is still being skipped.
+    bool SkippingFrame() const { return discarding_; }
     // Where in the stream the FEND that opened the current or last frame
     // stands, and whether an escape was pending when it opened.
     std::uint64_t FrameOffset() const { return frameOffset_; }

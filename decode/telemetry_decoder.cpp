@@ -27,12 +27,20 @@ bool TelemetryDecoder::ProgressAllows() const
     return progress_ == nullptr || progress_(progressContext_, reader_.StreamOffset());
 }
 
-bool TelemetryDecoder::FrameEnded(bool endOfStream)
+TelemetryDecoder::FrameEnd TelemetryDecoder::FrameEnded(bool endOfStream)
 {
     FrameVerdict verdict = DecodeFrame(store_, reader_, state_, endOfStream);
+    if (tableFullStops_ && (verdict.Facts & kFactTableFull) != 0) {
+        return FrameEnd::TableFull;
+    }
     verdict.Length = reader_.FramePos() - 1;
     Observe(verdict);
-    return ProgressAllows();
+    return ProgressAllows() ? FrameEnd::Continue : FrameEnd::Cancelled;
+}
+
+PushStatus TelemetryDecoder::StatusOf(FrameEnd end)
+{
+    return end == FrameEnd::TableFull ? PushStatus::TableFull : PushStatus::Cancelled;
 }
 
 void TelemetryDecoder::TooLongFrameEnded()
@@ -54,8 +62,11 @@ PushStatus TelemetryDecoder::Push(std::span<const std::uint8_t> bytes)
         const auto event = reader_.Feed(data, left, consumed);
         data += consumed;
         left -= consumed;
-        if (event == KissFrameReader::Event::FrameEnded && !FrameEnded(false)) {
-            return PushStatus::Cancelled;
+        if (event == KissFrameReader::Event::FrameEnded) {
+            const FrameEnd end = FrameEnded(false);
+            if (end != FrameEnd::Continue) {
+                return StatusOf(end);
+            }
         }
         if (event == KissFrameReader::Event::Abort) {
             if (tooLong_ == TooLongFrame::EndsStream) {
@@ -79,8 +90,10 @@ PushStatus TelemetryDecoder::Finish()
             TooLongFrameEnded();
             return tooLong_ == TooLongFrame::EndsStream ? PushStatus::TooLong
                                                         : PushStatus::Continue;
-        case KissFrameReader::Event::FrameEnded:
-            return FrameEnded(true) ? PushStatus::Continue : PushStatus::Cancelled;
+        case KissFrameReader::Event::FrameEnded: {
+            const FrameEnd end = FrameEnded(true);
+            return end == FrameEnd::Continue ? PushStatus::Continue : StatusOf(end);
+        }
         case KissFrameReader::Event::None: break;
     }
     return PushStatus::Continue;

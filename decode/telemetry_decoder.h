@@ -28,6 +28,7 @@ enum class PushStatus {
     Continue,   // every byte consumed
     TooLong,    // a frame overflowed and the policy ended the stream
     Cancelled,  // the progress callback asked to stop
+    TableFull,  // with SetTableFullStops(true): a frame found a table full
 };
 
 class TelemetryDecoder {
@@ -49,6 +50,12 @@ public:
         progressContext_ = context;
     }
     void SetTooLongFrame(TooLongFrame policy) { tooLong_ = policy; }
+    // A live session starts fresh tables when one is full: with this set, a
+    // frame that finds a table full is not reported, Push() returns
+    // TableFull right after it, and the frame can be decoded again from its
+    // opening FEND into emptied tables. Bytes after it in that block are not
+    // consumed.
+    void SetTableFullStops(bool stops) { tableFullStops_ = stops; }
 
     // A new stream into emptied tables: counters zeroed, no current
     // timestamp, the reader outside any frame. The frame buffer keeps its
@@ -58,6 +65,10 @@ public:
     PushStatus Push(std::span<const std::uint8_t> bytes);
     // The stream has ended: a frame it cut off is decoded as such.
     PushStatus Finish();
+    // A live stream's new connection: the reader starts afresh, outside any
+    // frame and with no escape pending. Tables, the current timestamp and
+    // the frame buffer stay as they are.
+    void StartConnection() { reader_.Reset(reader_.StreamOffset()); }
 
     TelemetryStore& Store() { return store_; }
     const TelemetryStore& Store() const { return store_; }
@@ -70,7 +81,9 @@ public:
     std::uint64_t TooLongCount() const { return tooLongFrames_; }
 
 private:
-    bool FrameEnded(bool endOfStream);
+    enum class FrameEnd { Continue, Cancelled, TableFull };
+    FrameEnd FrameEnded(bool endOfStream);
+    static PushStatus StatusOf(FrameEnd end);
     void TooLongFrameEnded();
     void Observe(FrameVerdict& verdict);
     bool ProgressAllows() const;
@@ -83,6 +96,7 @@ private:
     ProgressCallback progress_ = nullptr;
     void* progressContext_ = nullptr;
     TooLongFrame tooLong_ = TooLongFrame::EndsStream;
+    bool tableFullStops_ = false;
     std::uint64_t frames_ = 0;
     std::uint64_t tooLongFrames_ = 0;
 };

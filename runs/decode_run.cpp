@@ -113,7 +113,8 @@ ScanEnd ScanLog(LogSource& log, TelemetryDecoder& decoder)
         switch (decoder.Push(block)) {
             case PushStatus::TooLong: return ScanEnd::TooLong;
             case PushStatus::Cancelled: return ScanEnd::Stopped;
-            case PushStatus::Continue: break;
+            case PushStatus::Continue:
+            case PushStatus::TableFull: break;  // a file run never stops there
         }
     }
     if (log.Failed()) {
@@ -122,7 +123,8 @@ ScanEnd ScanLog(LogSource& log, TelemetryDecoder& decoder)
     switch (decoder.Finish()) {
         case PushStatus::TooLong: return ScanEnd::TooLong;
         case PushStatus::Cancelled: return ScanEnd::Stopped;
-        case PushStatus::Continue: break;
+        case PushStatus::Continue:
+        case PushStatus::TableFull: break;
     }
     return ScanEnd::EndOfLog;
 }

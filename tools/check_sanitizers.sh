@@ -64,4 +64,13 @@ if [ "$status" -ne 1 ]; then
     echo "valgrind memcheck found a fault (status $status)" >&2
     exit 1
 fi
+# A live session on standard input, over a log with a cut-off frame, a stray
+# escape and a too-long frame: the recording and its files are written.
+mkdir "$work/live"
+if ! cat "$work/example.kss" "$work/cut.kss" "$work/long.kss" "$work/example.kss" |
+    memcheck "$valgrind_build/cli/corvane-decode" --live - --json --record-dir "$work/live" \
+        >/dev/null; then
+    echo "valgrind memcheck found a fault in a live session" >&2
+    exit 1
+fi
 echo "valgrind memcheck: no leak, no invalid access"

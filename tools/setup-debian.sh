@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind locales
+  direwolf
 )
 
 missing=()

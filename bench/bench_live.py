@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Speed of corvane-decode --live against a KISS server on 127.0.0.1.
+
+Three figures:
+  latency     a status frame every 20 ms; the time from its send to its
+              record line on the command's standard output (median, 99th
+              percentile, largest)
+  throughput  a stream sent as fast as the command reads it, and one paced
+              at 10 MB/s: megabytes per second kept up with, megabytes per
+              CPU second (the figure that holds on a busy machine), and the
+              resident memory sampled every half second (smallest, largest)
+  idle        a connection that sends nothing for a while: CPU seconds used
+
+Usage: python3 bench/bench_live.py [--build build] [--mb 200] [--frames 300]
+"""
+import argparse
+import os
+import socket
+import statistics
+import subprocess
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+FEND, FESC, TFEND, TFESC = 0xC0, 0xDB, 0xDC, 0xDD
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def kiss(content: bytes) -> bytes:
+    body = content.replace(bytes([FESC]), bytes([FESC, TFESC])).replace(bytes([FEND]), bytes([FESC, TFEND]))
+    return bytes([FEND]) + body + bytes([FEND])
+
+
+def address(call: str, last: bool) -> bytes:
+    return bytes(ord(c) << 1 for c in call) + bytes([0x60 | (1 if last else 0)])
+
+
+def status_frame(edac: int) -> bytes:
+    content = bytes([0x00]) + address("MBLCTL", False) + address("PACSAT", True) + bytes([0x03, 0xF0])
+    return kiss(content + bytes([edac >> 8 & 0xFF, edac & 0xFF, 0x81, 0x05]))
+
+
+def telemetry_block() -> bytes:
+    """A status frame and one data frame per channel, as a pass brings them."""
+    return status_frame(300) + b"".join(kiss(bytes([0x00, channel, 0x80])) for channel in range(7))
+
+
+def traffic_block() -> bytes:
+    """Frames of other stations: decoded and counted, no records."""
+    content = bytes([0x00]) + address("APRS  ", False) + address("QX7ZB ", True) + bytes([0x03, 0xF0])
+    return kiss(content + b"!4237.14N/07120.83W# other traffic on the channel" * 2)
+
+
+class Server:
+    """Listens on 127.0.0.1 and a free port; `serve` runs on the accepted connection."""
+
+    def __init__(self, serve):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        self.serve = serve
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        connection, _ = self.listener.accept()
+        with connection:
+            self.serve(connection)
+
+    def close(self):
+        self.listener.close()
+
+
+def start_decode(build: Path, port: int, record_dir: str, extra, stdout):
+    command = [str(build / "cli" / "corvane-decode"), "--live", f"tcp:127.0.0.1:{port}", "--no-tlm",
+               "--record-dir", record_dir, *extra]
+    return subprocess.Popen(command, stdout=stdout, stderr=subprocess.DEVNULL)
+
+
+def rss_mib(pid: int) -> float:
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def cpu_seconds(pid: int) -> float:
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def latency(build: Path, record_dir: str, frames: int):
+    sent = {}
+
+    def serve(connection):
+        time.sleep(0.5)
+        for n in range(1, frames + 1):
+            sent[n] = time.perf_counter()
+            connection.sendall(status_frame(n))
+            time.sleep(0.02)
+        time.sleep(0.5)
+
+    server = Server(serve)
+    process = start_decode(build, server.port, record_dir, ["--json", "--idle", "2"], subprocess.PIPE)
+    delays = []
+    for line in process.stdout:
+        arrived = time.perf_counter()
+        if line.startswith(b'{"record"'):
+            edac = int(line.split(b'"edac":')[1].split(b",")[0])
+            delays.append((arrived - sent[edac]) * 1000.0)
+    process.wait()
+    server.close()
+    delays.sort()
+    print(f"latency: {len(delays)} frames, median {statistics.median(delays):.2f} ms, "
+          f"99th percentile {delays[int(len(delays) * 0.99) - 1]:.2f} ms, largest {delays[-1]:.2f} ms")
+
+
+def throughput(build: Path, record_dir: str, name: str, block: bytes, megabytes: int, rate_mb_s):
+    chunk = block * max(1, 65536 // len(block))
+    total = megabytes * 1024 * 1024
+    done = {}
+
+    def serve(connection):
+        start = time.perf_counter()
+        sent = 0
+        while sent < total:
+            connection.sendall(chunk)
+            sent += len(chunk)
+            if rate_mb_s:
+                ahead = sent / (rate_mb_s * 1024 * 1024) - (time.perf_counter() - start)
+                if ahead > 0:
+                    time.sleep(ahead)
+        done["sent"] = sent
+        done["start"] = start
+
+    server = Server(serve)
+    with open(os.devnull, "wb") as null:
+        process = start_decode(build, server.port, record_dir, ["--idle", "1"], null)
+        samples = []
+        while True:
+            pid, _, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid == process.pid:
+                break
+            samples.append(rss_mib(process.pid))
+            time.sleep(0.5)
+    server.close()
+    ended = time.perf_counter() - 1.0  # less the idle second that ends the session
+    seconds = ended - done["start"]
+    pace = f"paced at {rate_mb_s} MB/s" if rate_mb_s else "as fast as read"
+    samples = samples[1:] or [0.0]
+    cpu = usage.ru_utime + usage.ru_stime
+    megabytes_sent = done["sent"] / 1048576
+    print(f"throughput ({name}, {pace}): {megabytes_sent:.0f} MB in {seconds:.2f} s = "
+          f"{megabytes_sent / seconds:.1f} MB/s; {cpu:.2f} CPU seconds = "
+          f"{megabytes_sent / cpu:.1f} MB per CPU second; resident memory {min(samples):.1f} .. "
+          f"{max(samples):.1f} MiB over {len(samples)} samples")
+    for recording in Path(record_dir).glob("corvane-*"):
+        recording.unlink()
+
+
+def idle(build: Path, record_dir: str, seconds: float):
+    server = Server(lambda connection: time.sleep(seconds + 2))
+    process = start_decode(build, server.port, record_dir, [], subprocess.DEVNULL)
+    time.sleep(1.0)
+    before = cpu_seconds(process.pid)
+    time.sleep(seconds)
+    used = cpu_seconds(process.pid) - before
+    stop(process)
+    server.close()
+    print(f"idle: {used:.3f} CPU seconds in {seconds:.0f} s of an open connection without bytes")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=str(ROOT / "build"))
+    parser.add_argument("--mb", type=int, default=200)
+    parser.add_argument("--frames", type=int, default=300)
+    parser.add_argument("--idle-seconds", type=float, default=10.0)
+    arguments = parser.parse_args()
+    build = Path(arguments.build)
+    with tempfile.TemporaryDirectory() as record_dir:
+        latency(build, record_dir, arguments.frames)
+        for name, block in (("telemetry", telemetry_block()), ("other traffic", traffic_block())):
+            throughput(build, record_dir, name, block, arguments.mb, None)
+            throughput(build, record_dir, name, block, arguments.mb // 2, 10)
+        idle(build, record_dir, arguments.idle_seconds)
+
+
+if __name__ == "__main__":
+    main()

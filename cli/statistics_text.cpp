@@ -1,0 +1,25 @@
+#include "cli/statistics_text.h"
+
+#include <ostream>
+
+#include "output/cp1252.h"
+#include "runs/run_texts.h"
+
+namespace corvane {
+
+void PrintStatistics(std::ostream& out, const TelemetryStore& store, const std::string& logPath)
+{
+    out << logPath << '\n';
+    std::string text;
+    for (const auto& piece : StatisticsReport(store)) {
+        text += piece.Text;
+    }
+    for (const char c : Cp1252ToUtf8(text)) {
+        if (c != '\r') {
+            out << c;
+        }
+    }
+    out << "\n\n";
+}
+
+}  // namespace corvane

@@ -1,0 +1,43 @@
+// Where a live session's bytes come from: a KISS TCP server, standard input,
+// later a serial port. A source is connected, read with a time limit and
+// dropped; the live loop decides when to try again. Reads never process
+// window or event-loop events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace corvane {
+
+enum class ReadStatus {
+    Data,    // `Size` bytes arrived
+    NoData,  // the time ran out, or a signal interrupted the wait
+    Lost,    // the connection dropped; Connect() may reach the source again
+    Ended,   // the input has ended for good (end of standard input)
+};
+
+struct ReadResult {
+    ReadStatus Status = ReadStatus::NoData;
+    std::size_t Size = 0;
+};
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    // Tries to reach the source, waiting at most `timeoutMs`; true when the
+    // source can be read.
+    virtual bool Connect(int timeoutMs) = 0;
+    // Waits at most `timeoutMs` for bytes and reads what has arrived.
+    virtual ReadResult Read(std::span<std::uint8_t> buffer, int timeoutMs) = 0;
+    // Drops the connection, if any.
+    virtual void Disconnect() = 0;
+    // What went wrong with the last Connect() or Read(), for the operator.
+    virtual std::string LastError() const = 0;
+    // What the source is, for the operator ("127.0.0.1:8001", "standard input").
+    virtual std::string Name() const = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,175 @@
+#include "runs/live_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "runs/byte_source.h"
+
+namespace corvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+constexpr Milliseconds kFirstRetryDelay{1000};
+constexpr Milliseconds kLongestRetryDelay{30000};
+// The longest single wait: a signal that arrives just before a wait begins
+// is seen at the latest this much later.
+constexpr Milliseconds kLongestWait{1000};
+constexpr Milliseconds kConnectTimeout{5000};
+// Longer than any session runs; beyond it a time limit is no limit.
+constexpr double kLongestLimitSeconds = 1e9;
+
+std::int64_t NowUnixMs()
+{
+    return std::chrono::duration_cast<Milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Clock::time_point Deadline(Clock::time_point from, std::optional<double> seconds)
+{
+    if (!seconds || *seconds > kLongestLimitSeconds) {
+        return Clock::time_point::max();
+    }
+    return from + std::chrono::duration_cast<Clock::duration>(
+                      std::chrono::duration<double>(std::max(0.0, *seconds)));
+}
+
+int WaitMs(Clock::time_point now, Clock::time_point until)
+{
+    const auto left = std::chrono::duration_cast<Milliseconds>(until - now) + Milliseconds{1};
+    return static_cast<int>(std::clamp(left, Milliseconds{0}, kLongestWait).count());
+}
+
+// Sleeps up to `ms`; a signal ends the sleep early.
+void Pause(int ms) { ::poll(nullptr, 0, ms); }
+
+class LiveLoop {
+public:
+    LiveLoop(ByteSource& source, LiveLoopHost& host, const LiveOptions& options)
+        : source_(source),
+          host_(host),
+          start_(Clock::now()),
+          durationEnd_(Deadline(start_, options.DurationSeconds)),
+          idleSeconds_(options.IdleSeconds),
+          lastByte_(start_),
+          session_(host, options.RecordFolder, NowUnixMs())
+    {
+    }
+
+    LiveRunResult Run()
+    {
+        while (!session_.Ended()) {
+            if (const auto end = DueEnd()) {
+                session_.End(*end);
+                break;
+            }
+            if (connected_) {
+                ReadOnce();
+            } else {
+                TryToConnect();
+            }
+        }
+        source_.Disconnect();
+        return {reached_, session_.AllWritten()};
+    }
+
+private:
+    std::optional<SessionEnd> DueEnd() const
+    {
+        const auto now = Clock::now();
+        if (host_.StopRequested()) {
+            return SessionEnd::Stopped;
+        }
+        if (now >= durationEnd_) {
+            return SessionEnd::Duration;
+        }
+        if (now >= Deadline(lastByte_, idleSeconds_)) {
+            return SessionEnd::Idle;
+        }
+        return std::nullopt;
+    }
+
+    Clock::time_point NextEnd() const
+    {
+        return std::min(durationEnd_, Deadline(lastByte_, idleSeconds_));
+    }
+
+    void ReadOnce()
+    {
+        const ReadResult result = source_.Read(buffer_, WaitMs(Clock::now(), NextEnd()));
+        switch (result.Status) {
+            case ReadStatus::Data:
+                lastByte_ = Clock::now();
+                session_.Receive({buffer_.data(), result.Size}, NowUnixMs());
+                host_.BlockDone();
+                break;
+            case ReadStatus::NoData: break;
+            case ReadStatus::Lost:
+                session_.ConnectionLost();
+                connected_ = false;
+                host_.Disconnected(source_.LastError());
+                ScheduleRetry();
+                break;
+            case ReadStatus::Ended: session_.End(SessionEnd::EndOfInput); break;
+        }
+    }
+
+    void TryToConnect()
+    {
+        const auto now = Clock::now();
+        if (now < nextAttempt_) {
+            Pause(WaitMs(now, std::min(nextAttempt_, NextEnd())));
+            return;
+        }
+        // An attempt ends in time for the session's own end.
+        const auto untilEnd = std::chrono::duration_cast<Milliseconds>(NextEnd() - now);
+        const int timeout =
+            static_cast<int>(std::clamp(untilEnd, Milliseconds{0}, kConnectTimeout).count());
+        if (source_.Connect(timeout)) {
+            connected_ = true;
+            reached_ = true;
+            retryDelay_ = kFirstRetryDelay;
+            host_.Connected();
+            return;
+        }
+        host_.Disconnected(source_.LastError());
+        ScheduleRetry();
+    }
+
+    void ScheduleRetry()
+    {
+        nextAttempt_ = Clock::now() + retryDelay_;
+        retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+    }
+
+    ByteSource& source_;
+    LiveLoopHost& host_;
+    Clock::time_point start_;
+    Clock::time_point durationEnd_;
+    std::optional<double> idleSeconds_;
+    Clock::time_point lastByte_;
+    Clock::time_point nextAttempt_{};
+    Milliseconds retryDelay_ = kFirstRetryDelay;
+    bool connected_ = false;
+    bool reached_ = false;
+    LiveSession session_;
+    std::array<std::uint8_t, kReadBufferSize> buffer_{};
+};
+
+}  // namespace
+
+LiveRunResult RunLive(ByteSource& source, LiveLoopHost& host, const LiveOptions& options)
+{
+    // The read buffer is too large for the stack.
+    auto loop = std::make_unique<LiveLoop>(source, host, options);
+    return loop->Run();
+}
+
+}  // namespace corvane

@@ -1,0 +1,41 @@
+// The live loop: reads a byte source into live sessions until the session
+// is asked to end, reconnecting a lost or unreachable source with growing
+// delays (1, 2, 4 ... 30 s). Runs on the caller's thread; waits in poll(),
+// so an idle session costs no CPU.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runs/live_session.h"
+
+namespace corvane {
+
+class ByteSource;
+
+struct LiveOptions {
+    std::string RecordFolder = ".";
+    std::optional<double> DurationSeconds;  // end after this long
+    std::optional<double> IdleSeconds;      // end after this long without a byte
+};
+
+class LiveLoopHost : public LiveSessionHost {
+public:
+    // Asked between reads; true ends the session as stopped.
+    virtual bool StopRequested() const { return false; }
+    // The source was reached, or lost or not reached (`reason` says why).
+    virtual void Connected() {}
+    virtual void Disconnected(std::string_view /*reason*/) {}
+    // A received block is decoded: the moment to show what it brought.
+    virtual void BlockDone() {}
+};
+
+struct LiveRunResult {
+    bool SourceReached = false;
+    bool AllWritten = true;  // every session wrote every file it had to
+};
+
+LiveRunResult RunLive(ByteSource& source, LiveLoopHost& host, const LiveOptions& options);
+
+}  // namespace corvane

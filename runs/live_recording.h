@@ -1,0 +1,43 @@
+// A live session's recording: a new .kss file in the recording folder,
+// named after the session's start in UTC (corvane-YYYYMMDD-HHMMSS.kss, then
+// -2, -3 ... when the name is taken), holding every byte the decoder is fed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace corvane {
+
+// The file name for a session started at `startMs` (Unix milliseconds);
+// `number` 1 gives the plain name, 2 and on add "-2", "-3" ...
+std::string RecordingFileName(std::int64_t startMs, int number);
+
+class LiveRecording {
+public:
+    LiveRecording() = default;
+    ~LiveRecording();
+    LiveRecording(const LiveRecording&) = delete;
+    LiveRecording& operator=(const LiveRecording&) = delete;
+
+    // Creates the recording in `folder`; false when no file could be made
+    // (Path() then names the one tried).
+    bool Open(const std::string& folder, std::int64_t startMs);
+    // A failed write is remembered: Failed() stays true and writing stops.
+    void Write(std::span<const std::uint8_t> bytes);
+    // Hands what is written to the file system.
+    void Flush();
+    // Flushes and closes; false when anything of the recording was lost.
+    bool Close();
+
+    const std::string& Path() const { return path_; }
+    bool Failed() const { return failed_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
+};
+
+}  // namespace corvane

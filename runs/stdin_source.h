@@ -1,0 +1,21 @@
+// Standard input as a live source: bytes as they arrive on a pipe or from a
+// file, ended for good at the end of the input. It never disconnects.
+#pragma once
+
+#include "runs/byte_source.h"
+
+namespace corvane {
+
+class StdinSource final : public ByteSource {
+public:
+    bool Connect(int timeoutMs) override;
+    ReadResult Read(std::span<std::uint8_t> buffer, int timeoutMs) override;
+    void Disconnect() override {}
+    std::string LastError() const override { return error_; }
+    std::string Name() const override { return "standard input"; }
+
+private:
+    std::string error_;
+};
+
+}  // namespace corvane

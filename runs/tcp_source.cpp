@@ -1,0 +1,128 @@
+#include "runs/tcp_source.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "runs/fd_wait.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kLargestPort = 65535;
+
+struct AddressInfoDeleter {
+    void operator()(addrinfo* info) const { ::freeaddrinfo(info); }
+};
+
+bool IsPortNumber(std::string_view text)
+{
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return error == std::errc{} && end == text.data() + text.size() && port >= 1 &&
+           port <= kLargestPort;
+}
+
+}  // namespace
+
+std::optional<TcpAddress> ParseTcpAddress(std::string_view text)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view host = text.substr(0, colon);
+    const std::string_view port = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    if (host.empty() || !IsPortNumber(port)) {
+        return std::nullopt;
+    }
+    return TcpAddress{std::string(host), std::string(port)};
+}
+
+bool TcpSource::Connect(int timeoutMs)
+{
+    Disconnect();
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int status = ::getaddrinfo(address_.Host.c_str(), address_.Port.c_str(), &hints, &found);
+    if (status != 0) {
+        error_ = ::gai_strerror(status);
+        return false;
+    }
+    const std::unique_ptr<addrinfo, AddressInfoDeleter> addresses(found);
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        if (ConnectTo(a->ai_addr, a->ai_addrlen, a->ai_family, timeoutMs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TcpSource::ConnectTo(const void* address, unsigned addressLength, int family, int timeoutMs)
+{
+    socket_ = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket_ < 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    int result = ::connect(socket_, static_cast<const sockaddr*>(address), addressLength);
+    if (result != 0 && errno == EINPROGRESS) {
+        if (WaitWritable(socket_, timeoutMs) != FdWait::Ready) {
+            error_ = "no answer";
+            Disconnect();
+            return false;
+        }
+        int socketError = 0;
+        socklen_t length = sizeof socketError;
+        ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &socketError, &length);
+        errno = socketError;
+        result = socketError == 0 ? 0 : -1;
+    }
+    if (result != 0) {
+        error_ = std::strerror(errno);
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+ReadResult TcpSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
+{
+    switch (WaitReadable(socket_, timeoutMs)) {
+        case FdWait::TimedOut:
+        case FdWait::Interrupted: return {ReadStatus::NoData, 0};
+        case FdWait::Failed: error_ = std::strerror(errno); return {ReadStatus::Lost, 0};
+        case FdWait::Ready: break;
+    }
+    const ssize_t size = ::recv(socket_, buffer.data(), buffer.size(), 0);
+    if (size > 0) {
+        return {ReadStatus::Data, static_cast<std::size_t>(size)};
+    }
+    if (size < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return {ReadStatus::NoData, 0};
+    }
+    error_ = size == 0 ? "connection closed" : std::strerror(errno);
+    Disconnect();
+    return {ReadStatus::Lost, 0};
+}
+
+void TcpSource::Disconnect()
+{
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,44 @@
+// A KISS TCP server as a live source (software TNCs serve KISS on a TCP
+// port): plain POSIX sockets, connected without blocking beyond the time
+// the live loop allows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runs/byte_source.h"
+
+namespace corvane {
+
+struct TcpAddress {
+    std::string Host;
+    std::string Port;
+};
+
+// "HOST:PORT", the host optionally in brackets ("[::1]:8001"); nullopt when
+// either part is missing or the port is not a number from 1 to 65535.
+std::optional<TcpAddress> ParseTcpAddress(std::string_view text);
+
+class TcpSource final : public ByteSource {
+public:
+    explicit TcpSource(TcpAddress address) : address_(std::move(address)) {}
+    ~TcpSource() override { Disconnect(); }
+    TcpSource(const TcpSource&) = delete;
+    TcpSource& operator=(const TcpSource&) = delete;
+
+    bool Connect(int timeoutMs) override;
+    ReadResult Read(std::span<std::uint8_t> buffer, int timeoutMs) override;
+    void Disconnect() override;
+    std::string LastError() const override { return error_; }
+    std::string Name() const override { return address_.Host + ":" + address_.Port; }
+
+private:
+    bool ConnectTo(const void* address, unsigned addressLength, int family, int timeoutMs);
+
+    TcpAddress address_;
+    int socket_ = -1;
+    std::string error_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,273 @@
+// corvane-decode --live as an operator runs it: against a KISS server on
+// 127.0.0.1 that drops the link in mid-frame, and on standard input.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "tests/live/child_process.h"
+#include "tests/live/kiss_test_server.h"
+#include "tests/live/live_test_support.h"
+#include "tests/support/scratch_files.h"
+
+namespace corvane::testing {
+namespace {
+
+// Keys in the order the command prints them.
+using json = nlohmann::ordered_json;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kRunLimit{40000};
+
+Bytes RealLog(const std::string& name)
+{
+    const std::string text = ReadFileText(std::string(CORVANE_REAL_LOGS) + "/" + name);
+    return Bytes(text.begin(), text.end());
+}
+
+bool HaveRealLogs() { return std::filesystem::exists(CORVANE_REAL_LOGS); }
+
+// Status frames with EDAC counts first..last, each followed by a data frame.
+Bytes StatusRun(int first, int last)
+{
+    Bytes stream;
+    for (int edac = first; edac <= last; ++edac) {
+        StatusFields fields;
+        fields.edac = edac;
+        fields.status1 = edac % 2 == 0 ? 0xC0 : 0xDB;
+        stream = Concat({stream, StatusFrame(fields), DataFrame(edac % 7, edac)});
+    }
+    return stream;
+}
+
+struct CommandOutput {
+    std::vector<std::string> recordLines;
+    std::vector<json> sessions;
+};
+
+CommandOutput ParseOutput(const std::string& text)
+{
+    CommandOutput output;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        const json parsed = json::parse(line);
+        if (parsed.contains("record")) {
+            output.recordLines.push_back(line);
+        } else {
+            output.sessions.push_back(parsed);
+        }
+    }
+    return output;
+}
+
+// The decoded content of a report, without what names its run.
+json ContentOf(json report)
+{
+    for (const char* key : {"log", "complete", "address"}) {
+        report.erase(key);
+    }
+    return report;
+}
+
+std::vector<int> StatusEdacs(const json& report)
+{
+    std::vector<int> edacs;
+    for (const auto& record : report["records"]) {
+        if (record["hex_line"].get<std::string>().find("status") != std::string::npos) {
+            edacs.push_back(record["edac"].get<int>());
+        }
+    }
+    return edacs;
+}
+
+std::vector<int> Range(int first, int last)
+{
+    std::vector<int> values;
+    for (int v = first; v <= last; ++v) {
+        values.push_back(v);
+    }
+    return values;
+}
+
+int FreePortWithNoServer()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+class LiveCommandTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Command(std::initializer_list<std::string> arguments) const
+    {
+        std::vector<std::string> command{CORVANE_DECODE_EXE};
+        command.insert(command.end(), arguments);
+        return command;
+    }
+    std::string Out() const { return ReadFileText(dir.File("stdout.txt")); }
+    std::string Err() const { return ReadFileText(dir.File("stderr.txt")); }
+
+    ScratchDir dir;
+};
+
+TEST_F(LiveCommandTest, ServerStreamIsDecodedAsItArrivesAndRecorded)
+{
+    if (!HaveRealLogs()) {
+        GTEST_SKIP() << "no real logs beside the checkout";
+    }
+    const Bytes cut = StatusRun(999, 999);
+    KissTestServer server({{
+        // Each connection drops in mid-frame; the last stays open.
+        Concat({StatusRun(1, 30), RealLog("csim-2019-01-31-timestamped-noisy.kss"),
+                Bytes(cut.begin(), cut.begin() + 12)}),
+        Concat({StatusRun(31, 60), RealLog("fs3-pacsat-2018-06-12-cut-off-end.kss")}),
+        Concat({StatusRun(61, 90), RealLog("qb50-se01-2017-05-21-unshifted-calls.kss")}),
+    }});
+    std::filesystem::create_directory(dir.File("recordings"));
+    ChildProcess decode(
+        Command({"--live", "tcp:127.0.0.1:" + std::to_string(server.Port()), "--json", "--idle",
+                 "2.5", "--record-dir", dir.File("recordings")}),
+        "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ASSERT_TRUE(decode.Started());
+    ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+    EXPECT_TRUE(server.AllServed());
+    EXPECT_EQ(server.Accepted(), 3);
+
+    const CommandOutput output = ParseOutput(Out());
+    ASSERT_EQ(output.sessions.size(), 1u);
+    const json& session = output.sessions[0];
+    EXPECT_TRUE(session["complete"].get<bool>());
+    EXPECT_EQ(session["address"], "PACSAT -> MBLCTL");
+    EXPECT_EQ(StatusEdacs(session), Range(1, 90));
+    EXPECT_EQ(output.recordLines, RecordLinesOf(session.dump()));
+
+    const std::string recording = session["log"].get<std::string>();
+    EXPECT_EQ(std::filesystem::path(recording).parent_path(), dir.Path() / "recordings");
+    EXPECT_EQ(ContentOf(json::parse(FileDecodeReport(recording))), ContentOf(session));
+    const std::string base = recording.substr(0, recording.size() - 4);
+    EXPECT_TRUE(std::filesystem::exists(base + ".csv"));
+    EXPECT_TRUE(std::filesystem::exists(base + ".info"));
+    EXPECT_NE(Err().find("connected again"), std::string::npos) << Err();
+    EXPECT_NE(Err().find("dropped 2 frame(s) cut off by the link"), std::string::npos) << Err();
+}
+
+TEST_F(LiveCommandTest, StandardInputGivesTheRecordsOfAFileDecode)
+{
+    std::vector<std::pair<std::string, Bytes>> logs{
+        {"generated.kss", Concat({TimestampFrame("2026-12-13 02:00:00"), StatusRun(1, 40),
+                                  TimestampFrame("2026-12-13 02:00:07"), StatusRun(41, 50)})},
+    };
+    if (HaveRealLogs()) {
+        logs.emplace_back("timestamped.kss", RealLog("csim-2018-12-11-timestamped.kss"));
+    }
+    for (const auto& [name, bytes] : logs) {
+        SCOPED_TRACE(name);
+        const std::string log = dir.File(name);
+        WriteFileBytes(log, bytes);
+        ChildProcess decode(
+            Command({"--live", "-", "--json", "--no-tlm", "--record-dir", dir.Path().string()}),
+            log, dir.File("stdout.txt"), dir.File("stderr.txt"));
+        ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+        const CommandOutput output = ParseOutput(Out());
+        ASSERT_EQ(output.sessions.size(), 1u);
+        const json file = json::parse(FileDecodeReport(log));
+        for (const char* key : {"records", "samples", "sample_timestamps", "sample_count"}) {
+            EXPECT_EQ(output.sessions[0][key], file[key]) << key;
+        }
+        EXPECT_EQ(output.recordLines, RecordLinesOf(file.dump()));
+    }
+}
+
+TEST_F(LiveCommandTest, SignalEndsTheSessionWithItsFilesWritten)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ChildProcess decode(Command({"--live", "-", "--record-dir", dir.Path().string()}), "",
+                            dir.File("stdout.txt"), dir.File("stderr.txt"));
+        ASSERT_TRUE(decode.WriteInput(StatusRun(5, 6)));
+        // The records are printed as they arrive, before the session ends.
+        const auto until = std::chrono::steady_clock::now() + kRunLimit;
+        while (Out().find("[status frame]") == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        // Number, timestamp, hex line.
+        EXPECT_EQ(Out().rfind("1\t", 0), 0u) << Out();
+        EXPECT_NE(Out().find("\t00 05 DB 05      [status frame]\n2\t"), std::string::npos) << Out();
+        decode.Signal(signal);
+        ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+        EXPECT_NE(Out().find("Status Frames:2"), std::string::npos) << Out();
+        std::size_t csvFiles = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            csvFiles += entry.path().extension() == ".csv";
+        }
+        EXPECT_GE(csvFiles, 1u);
+    }
+}
+
+// A source that cannot be reached at the start is tried again until it can.
+TEST_F(LiveCommandTest, SourceReachedLateIsTriedAgain)
+{
+    const int port = FreePortWithNoServer();
+    ChildProcess decode(Command({"--live", "tcp:127.0.0.1:" + std::to_string(port), "--json",
+                                 "--no-tlm", "--idle", "5", "--record-dir", dir.Path().string()}),
+                        "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    std::this_thread::sleep_for(milliseconds(1500));
+    ServePlan plan;
+    plan.Connections = {StatusRun(1, 3)};
+    plan.Port = port;
+    KissTestServer server(plan);
+    ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+    const CommandOutput output = ParseOutput(Out());
+    ASSERT_EQ(output.sessions.size(), 1u);
+    EXPECT_EQ(StatusEdacs(output.sessions[0]), Range(1, 3));
+    EXPECT_NE(Err().find("connected again"), std::string::npos) << Err();
+}
+
+TEST_F(LiveCommandTest, ExitStatus)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const std::string unreachable = "tcp:127.0.0.1:" + std::to_string(FreePortWithNoServer());
+    const std::vector<Case> cases{
+        {{"--live", unreachable, "--duration", "1.5", "--record-dir", dir.Path().string()},
+         1,
+         "was never reached"},
+        {{"--live"}, 2, "--live needs a value"},
+        {{"--live", "udp:127.0.0.1:8001"}, 2, "--live needs tcp:HOST:PORT or -"},
+        {{"--live", "tcp:127.0.0.1:0"}, 2, "--live needs tcp:HOST:PORT or -"},
+        {{"--live", "-", "--duration", "soon"}, 2, "--duration needs a number of seconds"},
+        {{"--live", "-", "--idle", "0"}, 2, "--idle needs a number of seconds"},
+        {{"--idle", "3", "log.kss"}, 2, "need --live"},
+        {{"--live", "-", "log.kss"}, 2, "--live takes no log"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command{CORVANE_DECODE_EXE};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.message);
+        ChildProcess decode(command, "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
+        EXPECT_EQ(decode.Wait(kRunLimit), c.status);
+        EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing

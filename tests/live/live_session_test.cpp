@@ -1,0 +1,249 @@
+// The live session driven block by block: what it decodes, what it records,
+// and that a file run of its recording gives exactly its records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "decode/kiss_frame_reader.h"
+#include "model/telemetry_store.h"
+#include "runs/arrival_stamp.h"
+#include "runs/live_recording.h"
+#include "runs/live_session.h"
+#include "tests/live/live_test_support.h"
+#include "tests/support/scratch_files.h"
+
+namespace corvane::testing {
+namespace {
+
+// 2026-12-13 02:00:00 UTC
+constexpr std::int64_t kStartMs = 1'797'127'200'000;
+
+std::vector<int> EdacsOf(const std::string& report)
+{
+    std::vector<int> edacs;
+    const auto parsed = nlohmann::json::parse(report);
+    for (const auto& record : parsed["records"]) {
+        if (record["hex_line"].get<std::string>().find("status") != std::string::npos) {
+            edacs.push_back(record["edac"].get<int>());
+        }
+    }
+    return edacs;
+}
+
+Bytes ReadBytes(const std::string& path)
+{
+    const std::string text = ReadFileText(path);
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Status(int edac, int status1 = 1, int status2 = 2)
+{
+    StatusFields fields;
+    fields.edac = edac;
+    fields.status1 = status1;
+    fields.status2 = status2;
+    return StatusFrame(fields);
+}
+
+class LiveSessionTest : public ::testing::Test {
+protected:
+    // Every session's report equals a file run of its recording, and the
+    // records it streamed are its records.
+    void ExpectRecordingsDecodeAsSessions() const
+    {
+        ASSERT_EQ(host.reports.size(), host.results.size());
+        for (std::size_t s = 0; s < host.reports.size(); ++s) {
+            SCOPED_TRACE("session " + std::to_string(s + 1));
+            EXPECT_EQ(FileDecodeReport(host.results[s].RecordingPath), host.reports[s]);
+            EXPECT_EQ(host.streamed[s], RecordLinesOf(host.reports[s]));
+        }
+    }
+
+    ScratchDir dir;
+    CapturingHost host;
+};
+
+TEST_F(LiveSessionTest, RecordingFileNames)
+{
+    EXPECT_EQ(RecordingFileName(0, 1), "corvane-19700101-000000.kss");
+    EXPECT_EQ(RecordingFileName(kStartMs + 59'999, 1), "corvane-20261213-020059.kss");
+    EXPECT_EQ(RecordingFileName(kStartMs, 3), "corvane-20261213-020000-3.kss");
+    // A name that is taken moves on to the next number.
+    LiveSession first(host, dir.Path().string(), kStartMs);
+    LiveSession second(host, dir.Path().string(), kStartMs + 500);
+    EXPECT_EQ(first.RecordingPath(), dir.File("corvane-20261213-020000.kss"));
+    EXPECT_EQ(second.RecordingPath(), dir.File("corvane-20261213-020000-2.kss"));
+}
+
+TEST_F(LiveSessionTest, ArrivalStampsDateFramesOfANewSecondUntilTheStreamDatesItsOwn)
+{
+    LiveSession session(host, dir.Path().string(), kStartMs);
+    const Bytes a = Status(1), b = Status(2), c = Status(3), d = Status(4);
+    const Bytes own = TimestampFrame("2026-12-13 02:00:05");
+    session.Receive(a, kStartMs + 200);
+    session.Receive(b, kStartMs + 700);
+    session.Receive(c, kStartMs + 1100);
+    session.Receive(own, kStartMs + 2100);
+    session.Receive(d, kStartMs + 3100);
+    session.End(SessionEnd::Stopped);
+    EXPECT_EQ(ReadBytes(session.RecordingPath()),
+              Concat({ArrivalStampFrame(kStartMs + 200), a, b, ArrivalStampFrame(kStartMs + 1100),
+                      c, ArrivalStampFrame(kStartMs + 2100), own, d}));
+    EXPECT_EQ(host.results.at(0).Live.StampsInserted, 3u);
+    ExpectRecordingsDecodeAsSessions();
+}
+
+TEST_F(LiveSessionTest, StampBytesAreBigEndianMillisecondsEscaped)
+{
+    EXPECT_EQ(
+        ArrivalStampFrame(0x0102030405C0DB06),
+        (Bytes{FEND, 0x09, 0x01, 0x02, 0x03, 0x04, 0x05, FESC, TFEND, FESC, TFESC, 0x06, FEND}));
+}
+
+// A frame the link cut off is neither decoded nor recorded, and its bytes
+// never reach the frame buffer: a short status frame after the reconnect
+// reads its last fields from the frame before the cut.
+TEST_F(LiveSessionTest, FrameCutOffByTheLinkIsDropped)
+{
+    LiveSession session(host, dir.Path().string(), kStartMs);
+    const Bytes before = Status(0x1111, 0x21, 0x22);
+    const Bytes cut = Status(0x2222, 0x33, 0x44);
+    Bytes shortStatus = StatusContent();
+    shortStatus.resize(18);  // position 18 is its own, 19 its FEND, 20 and 21 stale
+    session.Receive(before, kStartMs);
+    session.Receive({cut.data(), cut.size() - 1}, kStartMs);
+    session.ConnectionLost();
+    session.Receive(KissFrame(shortStatus), kStartMs);
+    session.End(SessionEnd::Stopped);
+
+    const auto records = nlohmann::json::parse(host.reports.at(0))["records"];
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["status1"], "33");  // 0x21, from the frame before the cut
+    EXPECT_EQ(records[1]["status2"], "34");
+    EXPECT_EQ(host.results.at(0).Live.CutOffByLink, 1u);
+    ExpectRecordingsDecodeAsSessions();
+}
+
+// A new connection starts outside any frame with no escape pending, and the
+// recording says so too.
+TEST_F(LiveSessionTest, NewConnectionStartsWithNoEscapePending)
+{
+    LiveSession session(host, dir.Path().string(), kStartMs);
+    session.Receive(Bytes{FEND, 0x41, FESC, FEND}, kStartMs);
+    session.ConnectionLost();
+    session.Receive(Bytes{FEND, 0x00, 0x01, TFEND, FEND}, kStartMs);
+    session.End(SessionEnd::Stopped);
+    const auto records = nlohmann::json::parse(host.reports.at(0))["records"];
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["hex_line"], "01 DC              [data frame channel #1]");
+    ExpectRecordingsDecodeAsSessions();
+}
+
+TEST_F(LiveSessionTest, TooLongFrameIsDroppedAndDecodingGoesOn)
+{
+    LiveSession session(host, dir.Path().string(), kStartMs);
+    const Bytes tooLong = KissFrame(Bytes(600, 0x55));
+    session.Receive(Status(1), kStartMs);
+    session.Receive({tooLong.data(), 300}, kStartMs);
+    session.Receive({tooLong.data() + 300, tooLong.size() - 300}, kStartMs);
+    session.Receive(Concat({Status(2), DataFrame(3, 0x80)}), kStartMs);
+    // A stream without any FEND for a long time is no reason to hold bytes.
+    session.Receive(Concat({Bytes{FEND}, Bytes(5000, 0x41)}), kStartMs);
+    session.Receive(Status(3), kStartMs);
+    session.End(SessionEnd::Stopped);
+    EXPECT_EQ(EdacsOf(host.reports.at(0)), (std::vector<int>{1, 2}));
+    EXPECT_EQ(host.results.at(0).Live.TooLong, 2u);
+    EXPECT_EQ(host.results.at(0).Counts.Records, 3);
+}
+
+TEST_F(LiveSessionTest, FullTableRotatesToANewSessionWithoutLosingAFrame)
+{
+    CapturingHost writing(true);
+    LiveSession session(writing, dir.Path().string(), kStartMs);
+    Bytes stream;
+    for (int k = 0; k < kTableCapacity + 3; ++k) {
+        const Bytes frame = DataFrame(k % 2 == 0 ? 0 : 5, k % 256);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    for (std::size_t at = 0; at < stream.size(); at += 4096) {
+        const std::size_t size = std::min<std::size_t>(4096, stream.size() - at);
+        session.Receive({stream.data() + at, size}, kStartMs);
+    }
+    session.End(SessionEnd::EndOfInput);
+
+    ASSERT_EQ(writing.results.size(), 2u);
+    EXPECT_EQ(writing.results[0].End, SessionEnd::Rotation);
+    EXPECT_EQ(writing.results[1].End, SessionEnd::EndOfInput);
+    EXPECT_EQ(writing.results[0].Counts.Records, kTableCapacity);
+    EXPECT_EQ(writing.results[1].Counts.Records, 3);
+    EXPECT_EQ(writing.results[1].RecordingPath, dir.File("corvane-20261213-020000-2.kss"));
+    for (const auto& result : writing.results) {
+        EXPECT_TRUE(result.AllWritten());
+        const std::string base = result.RecordingPath.substr(0, result.RecordingPath.size() - 4);
+        EXPECT_TRUE(std::filesystem::exists(base + ".csv"));
+        EXPECT_TRUE(std::filesystem::exists(base + ".info"));
+    }
+    // The frame that found the table full opens the new session's records.
+    const auto first = nlohmann::json::parse(writing.reports[1])["records"][0];  // a copy
+    EXPECT_EQ(first["hex_line"], "05 FF              [data frame channel #5]");
+    for (std::size_t s = 0; s < 2; ++s) {
+        EXPECT_EQ(FileDecodeReport(writing.results[s].RecordingPath), writing.reports[s]);
+    }
+}
+
+TEST_F(LiveSessionTest, UnwritableRecordingIsReportedAndDecodingGoesOn)
+{
+    CapturingHost writing(true);
+    LiveSession session(writing, dir.File("missing-folder"), kStartMs);
+    session.Receive(Status(7), kStartMs);
+    session.End(SessionEnd::Stopped);
+    ASSERT_EQ(writing.results.size(), 1u);
+    EXPECT_FALSE(writing.results[0].AllWritten());
+    EXPECT_FALSE(session.AllWritten());
+    EXPECT_EQ(writing.results[0].FailedPaths.front(), writing.results[0].RecordingPath);
+    EXPECT_EQ(EdacsOf(writing.reports[0]), (std::vector<int>{7}));
+}
+
+// Many streams, chunked at random, with and without their own timestamp
+// frames, with the link dropping anywhere: a file run of each recording
+// gives exactly the session's records, values and timestamps.
+TEST_F(LiveSessionTest, RecordingDecodesAsTheSessionForRandomStreams)
+{
+    constexpr int kStreams = 300;
+    for (int seed = 0; seed < kStreams; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(static_cast<std::uint32_t>(seed));
+        CapturingHost streamHost;
+        LiveSession session(streamHost, dir.Path().string(), kStartMs);
+        const bool ownTimestamps = random() % 2 == 0;
+        std::int64_t now = kStartMs;
+        const int connections = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < connections; ++c) {
+            Bytes stream = RandomStream(random, 1 + static_cast<int>(random() % 60), ownTimestamps);
+            // The link drops anywhere, often in mid-frame.
+            stream.resize(stream.size() -
+                          random() % (std::min<std::size_t>(stream.size(), 30) + 1));
+            for (std::size_t at = 0; at < stream.size();) {
+                const std::size_t size =
+                    std::min<std::size_t>(1 + random() % 80, stream.size() - at);
+                now += static_cast<std::int64_t>(random() % 700);
+                session.Receive({stream.data() + at, size}, now);
+                at += size;
+            }
+            if (c + 1 < connections) {
+                session.ConnectionLost();
+            }
+        }
+        session.End(SessionEnd::EndOfInput);
+        ASSERT_EQ(streamHost.results.size(), 1u);
+        EXPECT_EQ(FileDecodeReport(streamHost.results[0].RecordingPath), streamHost.reports[0]);
+        EXPECT_EQ(streamHost.streamed[0], RecordLinesOf(streamHost.reports[0]));
+        std::filesystem::remove(streamHost.results[0].RecordingPath);
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing
