@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QMimeData>
 #include <QPointF>
 #include <QtCharts/QCategoryAxis>
@@ -131,6 +132,25 @@ int ChannelChart::LabelCapacity(const QString& widestLabel) const
     const int labelWidth =
         metrics.horizontalAdvance(widestLabel) + kLabelGapDigits * metrics.horizontalAdvance('0');
     return std::max(1, (width() - kPlotSideRoom) / labelWidth);
+}
+
+void ChannelChart::ShowNote(const QString& text)
+{
+    if (note_ == nullptr) {
+        note_ = new QGraphicsSimpleTextItem(chart());
+        note_->setFont(SansFont(kLargePointSize));
+        connect(chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+            note_->setPos(plot.center() - note_->boundingRect().center());
+        });
+    }
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    note_->setPos(chart()->plotArea().center() - note_->boundingRect().center());
+}
+
+QString ChannelChart::Note() const
+{
+    return note_ != nullptr && note_->isVisible() ? note_->text() : QString();
 }
 
 void ChannelChart::dragEnterEvent(QDragEnterEvent* event)
