@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QMimeData>
 #include <QPointF>
@@ -136,21 +137,30 @@ int ChannelChart::LabelCapacity(const QString& widestLabel) const
 
 void ChannelChart::ShowNote(const QString& text)
 {
-    if (note_ == nullptr) {
-        note_ = new QGraphicsSimpleTextItem(chart());
+    // Above the grid lines and the series.
+    constexpr qreal kNoteLayer = 100.0;
+    constexpr qreal kNotePadding = 4.0;
+    if (noteBox_ == nullptr) {
+        noteBox_ = new QGraphicsRectItem(chart());
+        noteBox_->setPen(Qt::NoPen);
+        noteBox_->setBrush(chart()->backgroundBrush());
+        noteBox_->setZValue(kNoteLayer);
+        note_ = new QGraphicsSimpleTextItem(noteBox_);
         note_->setFont(SansFont(kLargePointSize));
         connect(chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
-            note_->setPos(plot.center() - note_->boundingRect().center());
+            noteBox_->setPos(plot.center() - noteBox_->rect().center());
         });
     }
     note_->setText(text);
-    note_->setVisible(!text.isEmpty());
-    note_->setPos(chart()->plotArea().center() - note_->boundingRect().center());
+    const QRectF textBox = note_->boundingRect();
+    noteBox_->setRect(textBox.adjusted(-kNotePadding, 0, kNotePadding, 0));
+    noteBox_->setVisible(!text.isEmpty());
+    noteBox_->setPos(chart()->plotArea().center() - noteBox_->rect().center());
 }
 
 QString ChannelChart::Note() const
 {
-    return note_ != nullptr && note_->isVisible() ? note_->text() : QString();
+    return noteBox_ != nullptr && noteBox_->isVisible() ? note_->text() : QString();
 }
 
 void ChannelChart::dragEnterEvent(QDragEnterEvent* event)

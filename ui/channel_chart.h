@@ -14,6 +14,7 @@
 
 QT_BEGIN_NAMESPACE
 class QCategoryAxis;
+class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
@@ -58,6 +59,7 @@ private:
     QLineSeries* series_;
     QCategoryAxis* categoryAxis_;
     QValueAxis* valueAxis_;
+    QGraphicsRectItem* noteBox_ = nullptr;  // clears the grid under the note
     QGraphicsSimpleTextItem* note_ = nullptr;
     bool dropsEnabled_ = true;
 };

@@ -6,7 +6,6 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "output/cp1252.h"
 #include "runs/run_texts.h"
@@ -63,13 +62,16 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
 // The report's lines unwrapped and all of them in view, within the box's frame.
 QSize StatisticsWindow::SizeForReport() const
 {
-    std::unique_ptr<QTextDocument> report(RichTextBox1->document()->clone());
-    report->setTextWidth(std::ceil(report->idealWidth()));
+    QTextDocument* report = RichTextBox1->document();
+    report->setTextWidth(-1);
     const int frame = 2 * RichTextBox1->frameWidth();
     const QSize smallest = TwipSize(kWindowWidth, kWindowHeight);
-    return {
-        std::max(smallest.width(), static_cast<int>(std::ceil(report->textWidth())) + frame),
-        std::max(smallest.height(), static_cast<int>(std::ceil(report->size().height())) + frame)};
+    const int width =
+        std::max(smallest.width(), static_cast<int>(std::ceil(report->idealWidth())) + frame);
+    report->setTextWidth(width - frame);
+    const int height =
+        std::max(smallest.height(), static_cast<int>(std::ceil(report->size().height())) + frame);
+    return {width, height};
 }
 
 }  // namespace corvane
