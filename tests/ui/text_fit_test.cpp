@@ -3,11 +3,13 @@
 // position, the address-box texts, the timestamps of every form, the hex
 // lines, and the About and Statistics windows. A long "cannot write" keeps
 // its words and loses the middle of its path.
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "ui/elided_line_edit.h"
@@ -43,6 +45,22 @@ bool ShowsWhole(QLineEdit* box, const QString& text)
     return end - start == box->fontMetrics().horizontalAdvance(text);
 }
 
+// The line is one of the report's lines, unwrapped, and in view without
+// scrolling.
+bool ShowsLineWhole(QTextEdit* box, const QString& line)
+{
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text() != line) {
+            continue;
+        }
+        const QRectF place = box->document()->documentLayout()->blockBoundingRect(block);
+        return block.layout()->lineCount() == 1 && place.bottom() <= box->viewport()->height() &&
+               place.left() + block.layout()->lineAt(0).naturalTextWidth() <=
+                   box->viewport()->width();
+    }
+    return false;
+}
+
 // The part of a label's text right of its own left edge, in its parent.
 int TextRight(const QLabel* label)
 {
@@ -68,49 +86,70 @@ private slots:
         QVERIFY(ShowsWhole(&narrow, "#1 / 2"));
     }
 
+    // One row per box and text it can hold: the main window's boxes with
+    // their longest texts, and the texts of the About and Statistics windows.
     void everyTextFitsItsBox_data()
     {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        QTest::newRow("position, largest") << "Text2"
-                                           << "#32767 / 32767";
-        QTest::newRow("position, 12345") << "Text2"
-                                         << "#12345 / 32767";
-        QTest::newRow("position, 192") << "Text2"
-                                       << "#192 / 192";
-        QTest::newRow("status address") << "Text3_3"
-                                        << "PACSAT -> MBLCTL";
-        QTest::newRow("no kiss file") << "Text3_3"
-                                      << "no kiss file";
-        QTest::newRow("cannot open log") << "Text3_3"
-                                         << "cannot open log";
-        QTest::newRow("cannot read log") << "Text3_3"
-                                         << "cannot read log";
-        QTest::newRow("log truncated") << "Text3_3"
-                                       << "log truncated";
-        QTest::newRow("logger timestamp") << "Text3_0"
-                                          << "2008-03-28 12:34:56 UTC";
-        QTest::newRow("binary timestamp, milliseconds") << "Text3_0"
-                                                        << "2018-12-11 17:05:31.370 UTC";
-        QTest::newRow("logger timestamp with a tail, cut to 28") << "Text3_0"
-                                                                 << "2019-01-31 04:55:58.730 UTC;";
-        QTest::newRow("no timestamp") << "Text3_0"
-                                      << "no timestamp";
-        QTest::newRow("status hex line") << "Text6"
-                                         << "FF FF FF FF      [status frame]";
-        QTest::newRow("data hex line") << "Text6"
-                                       << "06 FF              [data frame channel #6]";
-        QTest::newRow("largest EDAC") << "Text5"
-                                      << "65535";
+        const auto row = [](const char* name, const char* window, const char* box,
+                            const QString& text) { QTest::newRow(name) << window << box << text; };
+        row("position, largest", "Form1", "Text2", "#32767 / 32767");
+        row("position, 12345", "Form1", "Text2", "#12345 / 32767");
+        row("position, 192", "Form1", "Text2", "#192 / 192");
+        row("status address", "Form1", "Text3_3", "PACSAT -> MBLCTL");
+        row("no kiss file", "Form1", "Text3_3", "no kiss file");
+        row("cannot open log", "Form1", "Text3_3", "cannot open log");
+        row("cannot read log", "Form1", "Text3_3", "cannot read log");
+        row("log truncated", "Form1", "Text3_3", "log truncated");
+        row("logger timestamp", "Form1", "Text3_0", "2008-03-28 12:34:56 UTC");
+        row("binary timestamp, milliseconds", "Form1", "Text3_0", "2018-12-11 17:05:31.370 UTC");
+        row("logger timestamp with a tail, cut to 28", "Form1", "Text3_0",
+            "2019-01-31 04:55:58.730 UTC;");
+        row("no timestamp", "Form1", "Text3_0", "no timestamp");
+        row("status hex line", "Form1", "Text6", "FF FF FF FF      [status frame]");
+        row("data hex line", "Form1", "Text6", "06 FF              [data frame channel #6]");
+        row("largest EDAC", "Form1", "Text5", "65535");
+        row("product", "Info", "Label1", "Corvane");
+        row("credit", "Info", "Label3", "PACSAT MBL telemetry decoder by QX7ZB");
+        row("call sign", "Info", "Label8", "QX7ZB");
+        row("version", "Info", "Label2", "Version 1.3    (Mar 28, 2008)");
+        row("homepage caption", "Info", "Label6", "Homepage:");
+        row("homepage", "Info", "Label4", "https://corvane.example.org");
+        row("mail caption", "Info", "Label7", "e-mail:");
+        row("mail", "Info", "Label5", "qx7zb@corvane.example.org");
+        const QString most = QString::number(kTableCapacity);
+        row("statistics title", "Statistics", "RichTextBox1", "Statistics");
+        row("records", "Statistics", "RichTextBox1", most + " Telemetry Frames decoded");
+        row("status frames", "Statistics", "RichTextBox1", "Status Frames:" + most);
+        row("channel 0", "Statistics", "RichTextBox1", "Data Ch #0 :" + most);
+        row("channel 6", "Statistics", "RichTextBox1", "Data Ch #6 :" + most);
+        row("time frames, the last line", "Statistics", "RichTextBox1", "Time Frames :" + most);
     }
 
     void everyTextFitsItsBox()
     {
+        QFETCH(QString, window);
         QFETCH(QString, box);
         QFETCH(QString, text);
-        auto* control = fixture_->Window().findChild<QLineEdit*>(box);
-        QVERIFY(control != nullptr);
-        QVERIFY2(ShowsWhole(control, text), qPrintable(text));
+        Form1& form = fixture_->Window();
+        if (window == "Form1") {
+            auto* control = form.findChild<QLineEdit*>(box);
+            QVERIFY(control != nullptr);
+            QVERIFY2(ShowsWhole(control, text), qPrintable(text));
+        } else if (window == "Info") {
+            form.MnuAbout->trigger();
+            const auto* label = form.Info()->findChild<QLabel*>(box);
+            QCOMPARE(label->text(), text);
+            QVERIFY(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text));
+        } else {
+            TelemetryStore& store = fixture_->Store();
+            store.RecordCount = store.StatusFrameCount = store.TimeFrameCount = kTableCapacity;
+            store.SampleCount.fill(static_cast<std::int16_t>(kTableCapacity));
+            form.MnuStatistics->trigger();
+            QVERIFY(ShowsLineWhole(form.Statistics()->RichTextBox1, text));
+        }
     }
 
     void longCannotWriteKeepsItsWordsAndShowsThePathElided()
@@ -130,7 +169,7 @@ private slots:
         QVERIFY(ShowsWhole(address, shown));
     }
 
-    void aboutTextsShowWholeAndApart()
+    void aboutTextsStandApartWithinTheWindow()
     {
         fixture_->Window().MnuAbout->trigger();
         InfoWindow* info = fixture_->Window().Info();
@@ -139,16 +178,11 @@ private slots:
         const QWidget* picture = info->findChild<QWidget*>("Image1");
         for (const char* name : {"Label3", "Label4", "Label5", "Label6", "Label7", "Label8"}) {
             const auto* label = info->findChild<QLabel*>(name);
-            QVERIFY2(label->contentsRect().width() >=
-                         label->fontMetrics().horizontalAdvance(label->text()),
-                     name);
             QVERIFY2(TextRight(label) < picture->x(), name);
             QVERIFY2(label->geometry().bottom() < info->height(), name);
         }
         QVERIFY(picture->geometry().right() < info->width());
         const auto* versionFrame = info->findChild<QWidget*>("Frame1");
-        QVERIFY(info->Label2->contentsRect().width() >=
-                info->Label2->fontMetrics().horizontalAdvance(info->Label2->text()));
         QVERIFY(versionFrame->geometry().right() < picture->x());
         // "Homepage:" and "e-mail:" end before their links begin.
         QVERIFY(TextRight(info->findChild<QLabel*>("Label6")) <
