@@ -81,6 +81,22 @@ private slots:
         QCOMPARE(form.Text2->text(), QString("#%1 / 192").arg(expected));
     }
 
+    void fullTablesAreReachedRecordByRecord()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(DataFrames(kTableCapacity), "full.kss"));
+        QCOMPARE(form.HScroll1->maximum(), kTableCapacity);
+        form.GoToRecord(12345);
+        QCOMPARE(form.Text2->text(), QString("#12345 / 32767"));
+        QTest::keyClick(form.HScroll1, Qt::Key_PageDown);
+        QCOMPARE(form.HScroll1->value(), 12345 + 3276);
+        QTest::keyClick(form.HScroll1, Qt::Key_End);
+        QCOMPARE(form.Text2->text(), QString("#32767 / 32767"));
+        // Record 32766 is the data frame k = 32765: channel 32765 % 7, raw 32765 & 0xFF.
+        QTest::keyClick(form.HScroll1, Qt::Key_Left);
+        QCOMPARE(form.Text6->text(), QString("05 FD              [data frame channel #5]"));
+    }
+
     void wheelOverTheRecordViewStepsOneRecordANotch()
     {
         Form1& form = fixture_->Window();
@@ -118,7 +134,9 @@ private slots:
         QCOMPARE(form.MnuGoToRecord->shortcut(), QKeySequence("Ctrl+G"));
         fixture_->Open(fixture_->Write(DataFrames(32767 / 100)));
         QVERIFY(form.MnuGoToRecord->isEnabled());
-        form.MnuGoToRecord->trigger();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
         auto* dialog = form.findChild<GoToRecordDialog*>("GoToRecord");
         QVERIFY(dialog != nullptr);
         QVERIFY(dialog->isVisible());
