@@ -167,6 +167,13 @@ private slots:
         QVERIFY(shown.contains(QChar(0x2026)));
         QVERIFY(address->fontMetrics().horizontalAdvance(shown) <= address->TextRoom());
         QVERIFY(ShowsWhole(address, shown));
+        form.SetAddressText(QFile::encodeName("cannot write " + path).toStdString());
+        // A wider window shows more of the path.
+        form.resize(form.size() + QSize(300, 0));
+        const QString wider = address->DisplayedText();
+        QVERIFY(wider.size() > shown.size());
+        QVERIFY(address->fontMetrics().horizontalAdvance(wider) <= address->TextRoom());
+        QVERIFY(ShowsWhole(address, wider));
     }
 
     void aboutTextsStandApartWithinTheWindow()
