@@ -65,6 +65,9 @@ constexpr qint64 kEventIntervalMs = 15;
 // Reading the clock costs about as much as decoding a short frame, so it is
 // read only every so many frames; that many frames take well under 1 ms.
 constexpr int kFramesPerClockCheck = 256;
+// The progress in the status bar follows every so many event passes: about
+// six times a second.
+constexpr int kEventPassesPerProgress = 10;
 
 constexpr std::array<const char*, kStatusLampCount> kStatus1Captions{
     "Time Out", "Valid Command RX",    "Scanning RX",         "reserved",
@@ -161,6 +164,8 @@ void Form1::BuildWindow()
     BuildNavigation();
     StatusLine = new QLabel(StartHintText());
     StatusLine->setObjectName("StatusLine");
+    // A new text must not lay the window out again.
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(StatusLine, 1);
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -434,6 +439,7 @@ void Form1::DecodeLog(const QString& path)
     runLogName_ = QFileInfo(path).fileName();
     bytesDone_ = 0;
     bytesTotal_ = 0;
+    passesUntilProgress_ = 1;
     QElapsedTimer runTime;
     runTime.start();
     lastRun_ = DecodeLogFile(decoder_, *this, QFile::encodeName(path).toStdString());
@@ -443,10 +449,17 @@ void Form1::DecodeLog(const QString& path)
     running_ = false;
 }
 
+// The bar is repainted only every so many event passes, and only for a new
+// percentage, so the progress costs the run next to nothing.
 void Form1::ShowProgress()
 {
-    if (running_) {
-        StatusLine->setText(ProgressText(runLogName_, bytesDone_, bytesTotal_));
+    if (!running_ || --passesUntilProgress_ > 0) {
+        return;
+    }
+    passesUntilProgress_ = kEventPassesPerProgress;
+    const QString progress = ProgressText(runLogName_, bytesDone_, bytesTotal_);
+    if (progress != StatusLine->text()) {
+        StatusLine->setText(progress);
     }
 }
 

@@ -177,6 +177,7 @@ private:
     QString viewLogName_;
     std::uint64_t bytesDone_ = 0;
     std::uint64_t bytesTotal_ = 0;
+    int passesUntilProgress_ = 1;
     int wheelAngle_ = 0;
     int framesUntilClockCheck_ = 1;
     bool running_ = false;
