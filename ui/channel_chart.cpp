@@ -3,6 +3,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QMimeData>
 #include <QPointF>
 #include <QtCharts/QCategoryAxis>
@@ -131,6 +133,34 @@ int ChannelChart::LabelCapacity(const QString& widestLabel) const
     const int labelWidth =
         metrics.horizontalAdvance(widestLabel) + kLabelGapDigits * metrics.horizontalAdvance('0');
     return std::max(1, (width() - kPlotSideRoom) / labelWidth);
+}
+
+void ChannelChart::ShowNote(const QString& text)
+{
+    // Above the grid lines and the series.
+    constexpr qreal kNoteLayer = 100.0;
+    constexpr qreal kNotePadding = 4.0;
+    if (noteBox_ == nullptr) {
+        noteBox_ = new QGraphicsRectItem(chart());
+        noteBox_->setPen(Qt::NoPen);
+        noteBox_->setBrush(chart()->backgroundBrush());
+        noteBox_->setZValue(kNoteLayer);
+        note_ = new QGraphicsSimpleTextItem(noteBox_);
+        note_->setFont(SansFont(kLargePointSize));
+        connect(chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+            noteBox_->setPos(plot.center() - noteBox_->rect().center());
+        });
+    }
+    note_->setText(text);
+    const QRectF textBox = note_->boundingRect();
+    noteBox_->setRect(textBox.adjusted(-kNotePadding, 0, kNotePadding, 0));
+    noteBox_->setVisible(!text.isEmpty());
+    noteBox_->setPos(chart()->plotArea().center() - noteBox_->rect().center());
+}
+
+QString ChannelChart::Note() const
+{
+    return noteBox_ != nullptr && noteBox_->isVisible() ? note_->text() : QString();
 }
 
 void ChannelChart::dragEnterEvent(QDragEnterEvent* event)

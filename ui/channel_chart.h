@@ -14,6 +14,8 @@
 
 QT_BEGIN_NAMESPACE
 class QCategoryAxis;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
 QT_END_NAMESPACE
@@ -32,6 +34,11 @@ public:
     int PointCount() const;
     // The labels on the category axis, in order, as the user reads them.
     QStringList VisibleLabels() const;
+
+    // A note in the middle of the plot, such as "no samples"; an empty text
+    // takes it away.
+    void ShowNote(const QString& text);
+    QString Note() const;
 
     // Drops are refused while a decode run is in progress.
     void SetDropsEnabled(bool enabled) { dropsEnabled_ = enabled; }
@@ -52,6 +59,8 @@ private:
     QLineSeries* series_;
     QCategoryAxis* categoryAxis_;
     QValueAxis* valueAxis_;
+    QGraphicsRectItem* noteBox_ = nullptr;  // clears the grid under the note
+    QGraphicsSimpleTextItem* note_ = nullptr;
     bool dropsEnabled_ = true;
 };
 

@@ -4,34 +4,56 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 
 #include "model/telemetry_store.h"
 #include "output/product_info.h"
 #include "output/settings_file.h"
 #include "runs/run_texts.h"
 #include "ui/channel_chart.h"
+#include "ui/client_area.h"
 #include "ui/cp1252_text.h"
+#include "ui/elided_line_edit.h"
 #include "ui/info_window.h"
 #include "ui/shape.h"
 #include "ui/statistics_window.h"
+#include "ui/status_line.h"
 #include "ui/twips.h"
 #include "ui/window_style.h"
 
 namespace corvane {
 namespace {
 
-// The client area below the menu bar, in twips.
+// The client area below the menu bar, in twips, at the window's default
+// and smallest size.
 constexpr int kAreaWidth = 11415;
 constexpr int kAreaHeight = 7725;
 constexpr int kRuleLength = 11400;
+// The top row: every box is wide enough for the longest text it shows (a
+// timestamp with milliseconds, "PACSAT -> MBLCTL", "#32767 / 32767"); the
+// hex-line box and the gaps give up what they need, and the address box gets
+// what is left for the paths it may show.
+constexpr int kTopRowTop = 120;
+constexpr int kTopRowHeight = 285;
+constexpr int kSliderHeight = 255;
+constexpr int kTimestampLeft = 120;
+constexpr int kTimestampWidth = 2715;
+constexpr int kAddressLeft = 2910;
+constexpr int kAddressWidth = 2265;
+constexpr int kHexLineLeft = 5250;
+constexpr int kHexLineWidth = 3420;
+constexpr int kSliderLeft = 8745;
+constexpr int kSliderWidth = 975;
+constexpr int kPositionLeft = 9795;
+constexpr int kPositionWidth = 1500;
 constexpr int kRowTop = 360;
 constexpr int kRowPitch = 240;
 constexpr int kLampWidth = 375;
@@ -43,6 +65,9 @@ constexpr qint64 kEventIntervalMs = 15;
 // Reading the clock costs about as much as decoding a short frame, so it is
 // read only every so many frames; that many frames take well under 1 ms.
 constexpr int kFramesPerClockCheck = 256;
+// The progress in the status bar follows every so many event passes: about
+// six times a second.
+constexpr int kEventPassesPerProgress = 10;
 
 constexpr std::array<const char*, kStatusLampCount> kStatus1Captions{
     "Time Out", "Valid Command RX",    "Scanning RX",         "reserved",
@@ -108,11 +133,7 @@ void UseRegularFont(QWidget* frame)
 }  // namespace
 
 Form1::Form1(TelemetryStore& store, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      store_(store),
-      decoder_(store),
-      chooser_(ChooseLogFile)
+    : QMainWindow(parent), store_(store), decoder_(store), chooser_(ChooseLogFile)
 {
     BuildWindow();
     Load();
@@ -130,17 +151,23 @@ void Form1::BuildWindow()
     setObjectName("Form1");
     setWindowTitle(kProductName);
     setFont(SansFont(kSmallPointSize));
-    auto* area = new QWidget(this);
+    auto* area = new ClientArea(kAreaWidth, kAreaHeight, this);
     area->setObjectName("Area");
-    area->setFixedSize(TwipSize(kAreaWidth, kAreaHeight));
     setCentralWidget(area);
     BuildTopRow(area);
     BuildTelemetryFrame(area);
     BuildStatusFrames(area);
     BuildChartFrame(area);
     BuildBottomRow(area);
+    LetTheChartTakeExtraRoom(area);
     BuildMenus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    BuildNavigation();
+    StatusLine = new QLabel(StartHintText());
+    StatusLine->setObjectName("StatusLine");
+    // A new text must not lay the window out again.
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(StatusLine, 1);
+    resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QRect(QPoint(), sizeHint()).center());
     }
@@ -149,17 +176,24 @@ void Form1::BuildWindow()
 void Form1::BuildTopRow(QWidget* area)
 {
     const QColor timestampText = QColor::fromRgb(kTimestampTextColour);
-    Text3[0] = MakeButtonFaceBox(area, "Text3_0", 120, 120, 2415, 285, timestampText);
-    Text3[3] = MakeButtonFaceBox(area, "Text3_3", 2640, 120, 1695, 285, timestampText);
-    Text6 = MakeButtonFaceBox(area, "Text6", 4440, 120, 4815, 285, palette().color(QPalette::Text));
-    HScroll1 = MakeControl<QScrollBar>(area, "HScroll1", 9360, 120, 975, 255);
+    Text3[0] = MakeButtonFaceBox(area, "Text3_0", kTimestampLeft, kTopRowTop, kTimestampWidth,
+                                 kTopRowHeight, timestampText);
+    auto* address = MakeControl<ElidedLineEdit>(area, "Text3_3", kAddressLeft, kTopRowTop,
+                                                kAddressWidth, kTopRowHeight);
+    SetBoxColours(address, ButtonFace(area), timestampText);
+    address->SetKeptHeads({kCannotWriteText});
+    Text3[3] = address;
+    Text6 = MakeButtonFaceBox(area, "Text6", kHexLineLeft, kTopRowTop, kHexLineWidth, kTopRowHeight,
+                              palette().color(QPalette::Text));
+    HScroll1 = MakeControl<QScrollBar>(area, "HScroll1", kSliderLeft, kTopRowTop, kSliderWidth,
+                                       kSliderHeight);
     HScroll1->setOrientation(Qt::Horizontal);
     HScroll1->setRange(1, 1);
     HScroll1->setValue(1);
     HScroll1->setEnabled(false);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::OnSliderChange);
-    Text2 = MakeButtonFaceBox(area, "Text2", 10440, 120, 855, 285,
-                              palette().color(QPalette::WindowText));
+    Text2 = MakeButtonFaceBox(area, "Text2", kPositionLeft, kTopRowTop, kPositionWidth,
+                              kTopRowHeight, palette().color(QPalette::WindowText));
     Text2->setFrame(false);
     Line1 = MakeRule(area, "Line1", 0);
     Line2 = MakeRule(area, "Line2", 480);
@@ -232,6 +266,23 @@ void Form1::BuildBottomRow(QWidget* area)
     Text4 =
         MakeButtonFaceBox(area, "Text4", 2280, 7320, 9015, 285, palette().color(QPalette::Text));
     Text4->setFrame(false);
+}
+
+// Extra width goes to the chart and is shared by the address and hex-line
+// boxes; extra height goes to the chart.
+void Form1::LetTheChartTakeExtraRoom(ClientArea* area)
+{
+    constexpr double kHalf = 0.5;
+    area->Follow(Text3[3], {.GrowX = kHalf});
+    area->Follow(Text6, {.MoveX = kHalf, .GrowX = kHalf});
+    area->Follow(HScroll1, {.MoveX = 1.0});
+    area->Follow(Text2, {.MoveX = 1.0});
+    area->Follow(Line1, {.GrowX = 1.0});
+    area->Follow(Line2, {.GrowX = 1.0});
+    area->Follow(Frame1, {.GrowX = 1.0, .GrowY = 1.0});
+    area->Follow(MSChart1, {.GrowX = 1.0, .GrowY = 1.0});
+    area->Follow(Text7, {.MoveY = 1.0});
+    area->Follow(Text4, {.GrowX = 1.0, .MoveY = 1.0});
 }
 
 void Form1::BuildMenus()
@@ -308,6 +359,7 @@ void Form1::ProcessPendingEvents()
     if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventIntervalMs) {
         return;
     }
+    ShowProgress();
     QCoreApplication::processEvents();
     sinceEvents_.start();
 }
@@ -318,8 +370,10 @@ void Form1::RunStarted() { SetBusy(true); }
 
 void Form1::AddressChanged(std::string_view text) { SetAddressText(text); }
 
-bool Form1::FrameDecoded(std::uint64_t /*bytesDone*/, std::uint64_t /*bytesTotal*/)
+bool Form1::FrameDecoded(std::uint64_t bytesDone, std::uint64_t bytesTotal)
 {
+    bytesDone_ = bytesDone;
+    bytesTotal_ = bytesTotal;
     ProcessPendingEvents();
     return !stopRequested_;
 }
@@ -349,9 +403,15 @@ void Form1::OnMenuFileOpen()
     const QString chosen = chooser_ ? chooser_(this) : QString();
     store_.LogPath = QFile::encodeName(chosen).toStdString();
     InitChannels();
+    const QString shownBefore = Text4->text();
     Text4->setText(chosen);
     if (!chosen.isEmpty()) {
         DecodeLog(chosen);
+        // A run that did not decode its log leaves the records of the log
+        // before it in view, and the name box stays on that log.
+        if (!lastRun_.LogDecoded) {
+            Text4->setText(shownBefore);
+        }
     }
 }
 
@@ -376,10 +436,39 @@ void Form1::DecodeLog(const QString& path)
     MSChart1->SetDropsEnabled(false);
     sinceEvents_.invalidate();
     framesUntilClockCheck_ = 1;
+    runLogName_ = QFileInfo(path).fileName();
+    bytesDone_ = 0;
+    bytesTotal_ = 0;
+    passesUntilProgress_ = 1;
+    QElapsedTimer runTime;
+    runTime.start();
     lastRun_ = DecodeLogFile(decoder_, *this, QFile::encodeName(path).toStdString());
+    ShowRunSummary(runTime.elapsed());
     MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);
     running_ = false;
+}
+
+// The bar is repainted only every so many event passes, and only for a new
+// percentage, so the progress costs the run next to nothing.
+void Form1::ShowProgress()
+{
+    if (!running_ || --passesUntilProgress_ > 0) {
+        return;
+    }
+    passesUntilProgress_ = kEventPassesPerProgress;
+    const QString progress = ProgressText(runLogName_, bytesDone_, bytesTotal_);
+    if (progress != StatusLine->text()) {
+        StatusLine->setText(progress);
+    }
+}
+
+void Form1::ShowRunSummary(std::int64_t elapsedMs)
+{
+    StatusLine->setText(RunSummaryText(runLogName_, lastRun_, elapsedMs, viewLogName_));
+    if (lastRun_.LogDecoded) {
+        viewLogName_ = runLogName_;
+    }
 }
 
 // "Exit" ends the program at once; a run in progress stops at its next frame.

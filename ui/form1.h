@@ -4,7 +4,8 @@
 //
 // Its methods are split by concern: the window and its commands
 // (form1.cpp), the record view and slider (record_view.cpp), the channel
-// selection and chart (channel_selection.cpp).
+// selection and chart (channel_selection.cpp), the keys, wheel and "Go to
+// Record..." that move through the records (record_navigation.cpp).
 #pragma once
 
 #include <QElapsedTimer>
@@ -29,12 +30,15 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QScrollBar;
+class QWheelEvent;
 QT_END_NAMESPACE
 
 namespace corvane {
 
 struct TelemetryStore;
 class ChannelChart;
+class ClientArea;
+class ElidedLineEdit;
 class InfoWindow;
 class Shape;
 class StatisticsWindow;
@@ -106,6 +110,12 @@ public:
     QAction* WriteTLMFile = nullptr;
     QAction* MnuStatistics = nullptr;
     QAction* MnuAbout = nullptr;
+    QAction* MnuGoToRecord = nullptr;
+    // The status bar's line: a hint, a run's progress or its summary.
+    QLabel* StatusLine = nullptr;
+
+    // Moves the record slider to record `n`, kept within the records.
+    void GoToRecord(int n);
 
     // The secondary windows while they are open.
     StatisticsWindow* Statistics() const;
@@ -113,6 +123,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWindow();
@@ -126,6 +137,8 @@ private:
     void BuildChartFrame(QWidget* area);
     void BuildBottomRow(QWidget* area);
     void BuildMenus();
+    void BuildNavigation();
+    void LetTheChartTakeExtraRoom(ClientArea* area);
     void Load();
 
     void OnMenuFileOpen();
@@ -139,8 +152,15 @@ private:
     void OnMnuAbout();
 
     void DecodeLog(const QString& path);
+    void ShowRunSummary(std::int64_t elapsedMs);
+    void ShowProgress();
     void ShowPositionText(int value);
     void ShowEmptyRun();
+    void ShowNoRecord();
+    void OnMnuGoToRecord();
+    bool NavigateByKey(int key);
+    bool NavigateByWheel(QWheelEvent* event);
+    int RecordPageStep() const;
     void SelectChannel(int k);
     void ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status);
 
@@ -152,6 +172,13 @@ private:
     QPointer<InfoWindow> info_;
     RunResult lastRun_;
     QElapsedTimer sinceEvents_;
+    QString runLogName_;
+    // The log whose records the view shows.
+    QString viewLogName_;
+    std::uint64_t bytesDone_ = 0;
+    std::uint64_t bytesTotal_ = 0;
+    int passesUntilProgress_ = 1;
+    int wheelAngle_ = 0;
     int framesUntilClockCheck_ = 1;
     bool running_ = false;
     bool stopRequested_ = false;

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <algorithm>
 
 #include "output/product_info.h"
 #include "ui/satellite_picture.h"
@@ -11,8 +12,15 @@
 namespace corvane {
 namespace {
 
+// The smallest size; the window grows when its texts need more room.
 constexpr int kWindowWidth = 4995;
 constexpr int kWindowHeight = 2790;
+// Room kept between a caption and its link, and between the texts and the
+// picture, in twips.
+constexpr int kGapTwips = 120;
+// Room right of the picture and below the lowest line, in twips.
+constexpr int kRightMarginTwips = 135;
+constexpr int kBottomMarginTwips = 135;
 constexpr const char* kHomepage = "https://corvane.example.org";
 constexpr const char* kMailAddress = "qx7zb@corvane.example.org";
 
@@ -45,7 +53,7 @@ InfoWindow::InfoWindow(const QWidget* mainWindow, QWidget* parent)
     QPalette namePalette = name->palette();
     namePalette.setColor(QPalette::WindowText, QColor::fromRgb(kProductNameColour));
     name->setPalette(namePalette);
-    AddLabel("Label3", kCreditText, 120, 600, 2775 + 480, 255);
+    QLabel* credit = AddLabel("Label3", kCreditText, 120, 600, 2775, 255);
     AddLabel("Label8", kMakerCallSign, 120, 960, 735, 255)
         ->setFont(SansFont(kSmallPointSize, true));
 
@@ -55,14 +63,32 @@ InfoWindow::InfoWindow(const QWidget* mainWindow, QWidget* parent)
     Label2 = AddLabel("Label2", VersionLine(), 120, 240, 2415, 255, frame);
     Label2->setAlignment(Qt::AlignCenter);
 
-    AddLabel("Label6", "Homepage:", 120, 2040, 960, 255);
-    MakeLink(AddLabel("Label4", kHomepage, 1080, 2040, 2400, 255));
-    AddLabel("Label7", "e-mail:", 120, 2400, 960, 255);
-    MakeLink(AddLabel("Label5", kMailAddress, 1080, 2400, 2400, 255));
+    QLabel* homepage = AddLabel("Label6", "Homepage:", 120, 2040, 960, 255);
+    QLabel* mail = AddLabel("Label7", "e-mail:", 120, 2400, 960, 255);
+    // A link starts where the wider of the two captions leaves room for it.
+    const int linkLeft = std::max(
+        TwipsToPixels(1080), std::max(homepage->geometry().right(), mail->geometry().right()) + 1 +
+                                 TwipsToPixels(kGapTwips));
+    QLabel* homepageLink = AddLabel("Label4", kHomepage, 1080, 2040, 2400, 255);
+    QLabel* mailLink = AddLabel("Label5", kMailAddress, 1080, 2400, 2400, 255);
+    for (QLabel* link : {homepageLink, mailLink}) {
+        MakeLink(link);
+        link->move(linkLeft, link->y());
+        FitToText(link);
+    }
 
+    // The picture stands right of the texts beside it.
+    int textRight = frame->geometry().right();
+    for (const QLabel* label : {credit, homepageLink, mailLink}) {
+        textRight = std::max(textRight, label->geometry().right());
+    }
     auto* picture = new SatellitePicture(this);
     picture->setObjectName("Image1");
     PlaceAt(picture, 3600, 480, 1260, 2250);
+    picture->move(std::max(picture->x(), textRight + 1 + TwipsToPixels(kGapTwips)), picture->y());
+    setFixedSize(
+        std::max(width(), picture->geometry().right() + 1 + TwipsToPixels(kRightMarginTwips)),
+        std::max(height(), mailLink->geometry().bottom() + 1 + TwipsToPixels(kBottomMarginTwips)));
 
     if (mainWindow != nullptr) {
         move(mainWindow->frameGeometry().center() - rect().center());
@@ -75,7 +101,14 @@ QLabel* InfoWindow::AddLabel(const char* name, const QString& text, int left, in
     auto* label = new QLabel(text, parent != nullptr ? parent : this);
     label->setObjectName(name);
     PlaceAt(label, left, top, width, height);
+    FitToText(label);
     return label;
+}
+
+// A label is at least as wide as its place and as wide as its text.
+void InfoWindow::FitToText(QLabel* label)
+{
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 // The About window ("Info"): product name, maker, version line, addresses
-// and a picture, centred on the main window.
+// and a picture, centred on the main window. It has at least its classic
+// size and grows so that every text shows whole.
 #pragma once
 
 #include <QWidget>
@@ -22,6 +23,7 @@ public:
     QLabel* Label2;  // the version line
 
 private:
+    static void FitToText(QLabel* label);
     QLabel* AddLabel(const char* name, const QString& text, int left, int top, int width,
                      int height, QWidget* parent = nullptr);
 };

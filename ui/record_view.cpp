@@ -1,6 +1,7 @@
 // The record view and the record slider of Form1: one record's values,
 // EDAC count, status lamps, timestamp and hex line, and the refresh at the
 // end of a complete run.
+#include <QAction>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -9,6 +10,7 @@
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
 #include "output/number_format.h"
+#include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
 #include "ui/form1.h"
 #include "ui/shape.h"
@@ -18,6 +20,8 @@ namespace corvane {
 namespace {
 
 constexpr int kChartedAfterRun = 1;
+constexpr const char* kNoSamplesNote = "no samples";
+constexpr const char* kNoTimestampText = "no timestamp";
 
 }  // namespace
 
@@ -40,7 +44,7 @@ void Form1::ShowRecord(int n)
         }
     }
     const std::string_view timestamp = store_.Text(r.Timestamp);
-    Text3[0]->setText(timestamp.empty() ? QString("no timestamp")
+    Text3[0]->setText(timestamp.empty() ? QString(kNoTimestampText)
                                         : FromCp1252(RecordViewTimestamp(timestamp)));
     Text6->setText(QString::fromStdString(HexLineText(r)));
 }
@@ -77,9 +81,12 @@ void Form1::EndOfRunRefresh()
     SetBusy(false);
     ShowPositionText(HScroll1->value());
     HScroll1->setMaximum(store_.RecordCount);
+    HScroll1->setPageStep(RecordPageStep());
+    MnuGoToRecord->setEnabled(true);
     ShowRecord(HScroll1->value());
     SelectChannel(kChartedAfterRun);
     ShowChannel(kChartedAfterRun);
+    MSChart1->ShowNote(QString());
 }
 
 // A run without records leaves nothing to browse: the slider is disabled
@@ -87,11 +94,28 @@ void Form1::EndOfRunRefresh()
 void Form1::ShowEmptyRun()
 {
     HScroll1->setEnabled(false);
+    MnuGoToRecord->setEnabled(false);
     SetBusy(false);
     Text2->setText("#0 / 0");
-    ShowRecord(0);
+    ShowNoRecord();
     SelectChannel(kChartedAfterRun);
     ShowChannel(kChartedAfterRun);
+    MSChart1->ShowNote(kNoSamplesNote);
+}
+
+// Blank boxes and grey lamps: nothing here is a reading.
+void Form1::ShowNoRecord()
+{
+    for (QLineEdit* box : Text1) {
+        box->clear();
+    }
+    Text5->clear();
+    for (int k = 0; k < kStatusLampCount; ++k) {
+        Shape1[k]->SetFillColour(QColor::fromRgb(kLampNoStatusColour));
+        Shape2[k]->SetFillColour(QColor::fromRgb(kLampNoStatusColour));
+    }
+    Text3[0]->setText(kNoTimestampText);
+    Text6->clear();
 }
 
 }  // namespace corvane

@@ -2,7 +2,10 @@
 
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
+#include <cmath>
 
 #include "output/cp1252.h"
 #include "runs/run_texts.h"
@@ -12,6 +15,7 @@
 namespace corvane {
 namespace {
 
+// The smallest size; the window grows to show the whole report.
 constexpr int kWindowWidth = 4680;
 constexpr int kWindowHeight = 3195;
 constexpr QRgb kTitleColour = 0x0000FF;
@@ -43,17 +47,31 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
     setObjectName("Statistics");
     setWindowTitle("Statistics");
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipSize(kWindowWidth, kWindowHeight));
     RichTextBox1->setObjectName("RichTextBox1");
-    RichTextBox1->setGeometry(rect());
     RichTextBox1->setFont(CourierFont(kLargePointSize));
     RichTextBox1->setReadOnly(true);
     for (const ReportPiece& piece : StatisticsReport(store)) {
         AddText(RichTextBox1, QString::fromStdString(Cp1252ToUtf8(piece.Text)),
                 QColor::fromRgb(piece.Kind == ReportPieceKind::Title ? kTitleColour : kTextColour));
     }
-    // The report is taller than the window: the reader starts at its title.
     RichTextBox1->moveCursor(QTextCursor::Start);
+    setFixedSize(SizeForReport());
+    RichTextBox1->setGeometry(rect());
+}
+
+// The report's lines unwrapped and all of them in view, within the box's frame.
+QSize StatisticsWindow::SizeForReport() const
+{
+    QTextDocument* report = RichTextBox1->document();
+    report->setTextWidth(-1);
+    const int frame = 2 * RichTextBox1->frameWidth();
+    const QSize smallest = TwipSize(kWindowWidth, kWindowHeight);
+    const int width =
+        std::max(smallest.width(), static_cast<int>(std::ceil(report->idealWidth())) + frame);
+    report->setTextWidth(width - frame);
+    const int height =
+        std::max(smallest.height(), static_cast<int>(std::ceil(report->size().height())) + frame);
+    return {width, height};
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 // The Statistics window: the frame counts of the last run as coloured text
-// in a rich text box, composed once when the window is built.
+// in a rich text box, composed once when the window is built. The window has
+// at least its classic size and grows to show the whole report.
 #pragma once
 
 #include <QColor>
@@ -23,6 +24,9 @@ public:
     explicit StatisticsWindow(const TelemetryStore& store, QWidget* parent = nullptr);
 
     QTextEdit* RichTextBox1;
+
+private:
+    QSize SizeForReport() const;
 };
 
 }  // namespace corvane

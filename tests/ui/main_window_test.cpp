@@ -37,6 +37,21 @@ QStringList Captions(const QList<QAction*>& actions)
     return captions;
 }
 
+// `shown` holds only items of `order`, in that order, and all of `required`.
+void VerifyInOrder(const QStringList& shown, const QStringList& order, const QStringList& required)
+{
+    QStringList expected;
+    for (const QString& item : order) {
+        if (shown.contains(item)) {
+            expected.append(item);
+        }
+    }
+    QCOMPARE(shown, expected);
+    for (const QString& item : required) {
+        QVERIFY2(shown.contains(item), qPrintable(item));
+    }
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -46,25 +61,68 @@ private slots:
     void init() { fixture_ = std::make_unique<WindowFixture>(); }
     void cleanup() { fixture_.reset(); }
 
-    void windowIsFixedAndTitled()
+    void windowIsTitledAndOpensAtItsSmallestSize()
     {
         Form1& form = fixture_->Window();
         QCOMPARE(form.windowTitle(), QString("Corvane"));
         QCOMPARE(form.centralWidget()->size(), TwipSize(11415, 7725));
-        QCOMPARE(form.minimumSize(), form.maximumSize());
-        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QCOMPARE(form.centralWidget()->minimumSize(), TwipSize(11415, 7725));
+        QCOMPARE(form.size(), form.minimumSize());
+        QVERIFY(form.maximumWidth() > form.width());
+        QVERIFY(form.maximumHeight() > form.height());
+    }
+
+    // Extra width goes to the chart and is shared by the address and
+    // hex-line boxes; extra height goes to the chart. The rest stays.
+    void extraRoomGoesToTheChartAndTheWideBoxes()
+    {
+        Form1& form = fixture_->Window();
+        const QRect timestamp = form.Text3[0]->geometry();
+        const QRect address = form.Text3[3]->geometry();
+        const QRect hexLine = form.Text6->geometry();
+        const QRect slider = form.HScroll1->geometry();
+        const QRect position = form.Text2->geometry();
+        const QRect telemetry = form.Frame2->geometry();
+        const QRect status2 = form.Frame4->geometry();
+        const QRect chartFrame = form.Frame1->geometry();
+        const QRect chart = form.MSChart1->geometry();
+        const QRect callSign = form.Text7->geometry();
+        const QRect logName = form.Text4->geometry();
+        constexpr int dx = 301;
+        constexpr int dy = 200;
+        form.resize(form.size() + QSize(dx, dy));
+        QCOMPARE(form.centralWidget()->size(), TwipSize(11415, 7725) + QSize(dx, dy));
+        QCOMPARE(form.Text3[0]->geometry(), timestamp);
+        QCOMPARE(form.Text3[3]->geometry(), address.adjusted(0, 0, 151, 0));
+        QCOMPARE(form.Text6->geometry(), hexLine.adjusted(151, 0, dx, 0));
+        QCOMPARE(form.HScroll1->geometry(), slider.translated(dx, 0));
+        QCOMPARE(form.Text2->geometry(), position.translated(dx, 0));
+        QCOMPARE(form.Frame2->geometry(), telemetry);
+        QCOMPARE(form.Frame4->geometry(), status2);
+        QCOMPARE(form.Frame1->geometry(), chartFrame.adjusted(0, 0, dx, dy));
+        QCOMPARE(form.MSChart1->geometry(), chart.adjusted(0, 0, dx, dy));
+        QCOMPARE(form.Text7->geometry(), callSign.translated(0, dy));
+        QCOMPARE(form.Text4->geometry(), logName.adjusted(0, dy, dx, dy));
+        QCOMPARE(form.Line2->width(), TwipsToPixels(11400) + dx);
+
+        form.resize(form.minimumSize());
+        QCOMPARE(form.Text3[3]->geometry(), address);
+        QCOMPARE(form.MSChart1->geometry(), chart);
+        form.resize(form.minimumSize() - QSize(50, 50));
+        QCOMPARE(form.size(), form.minimumSize());
     }
 
     void controlsSitAtTheirTwips_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("twips");
-        QTest::newRow("timestamp") << "Text3_0" << QRect(120, 120, 2415, 285);
-        QTest::newRow("address") << "Text3_3" << QRect(2640, 120, 1695, 285);
-        QTest::newRow("hex line") << "Text6" << QRect(4440, 120, 4815, 285);
-        QTest::newRow("slider") << "HScroll1" << QRect(9360, 120, 975, 255);
-        QTest::newRow("position") << "Text2" << QRect(10440, 120, 855, 285);
+        // The top row keeps its order; its boxes are as wide as their
+        // longest texts, taken from the hex-line box and the gaps.
+        QTest::newRow("timestamp") << "Text3_0" << QRect(120, 120, 2715, 285);
+        QTest::newRow("address") << "Text3_3" << QRect(2910, 120, 2265, 285);
+        QTest::newRow("hex line") << "Text6" << QRect(5250, 120, 3420, 285);
+        QTest::newRow("slider") << "HScroll1" << QRect(8745, 120, 975, 255);
+        QTest::newRow("position") << "Text2" << QRect(9795, 120, 1500, 285);
         QTest::newRow("telemetry") << "Frame2" << QRect(120, 600, 3975, 2535);
         QTest::newRow("status 1") << "Frame3" << QRect(4320, 600, 3375, 2535);
         QTest::newRow("status 2") << "Frame4" << QRect(7920, 600, 3375, 2535);
@@ -124,13 +182,22 @@ private slots:
         QCOMPARE(form.MSChart1->toolTip(), QString("graphical value"));
     }
 
+    // Every menu item the window has stands in its place in the one order
+    // of all items; the window's own items are all there.
     void menusInOrderWithTlmChecked()
     {
         Form1& form = fixture_->Window();
-        QCOMPARE(Captions(form.menuBar()->actions()), QStringList({"File", "Settings", "Info"}));
-        QCOMPARE(Captions(form.MnuFile->actions()), QStringList({"Open", "Exit"}));
-        QCOMPARE(Captions(form.MnuSettings->actions()), QStringList({"Write TLM File"}));
-        QCOMPARE(Captions(form.MnuInfo->actions()), QStringList({"Statistics", "About"}));
+        VerifyInOrder(Captions(form.menuBar()->actions()), {"File", "Settings", "Chart", "Info"},
+                      {"File", "Settings", "Info"});
+        VerifyInOrder(
+            Captions(form.MnuFile->actions()),
+            {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
+            {"Open", "Exit"});
+        VerifyInOrder(Captions(form.MnuSettings->actions()), {"Write TLM File"},
+                      {"Write TLM File"});
+        VerifyInOrder(Captions(form.MnuInfo->actions()),
+                      {"Statistics", "Frames", "Go to Record...", "About"},
+                      {"Statistics", "Go to Record...", "About"});
         QVERIFY(form.WriteTLMFile->isCheckable());
         QVERIFY(form.WriteTLMFile->isChecked());
         form.WriteTLMFile->trigger();
@@ -259,6 +326,16 @@ private slots:
         QCOMPARE(fixture_->Window().Text3[3]->text(), expected.replace("<dir>", fixture_->Dir()));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QVERIFY(fixture_->Window().MenuFileOpen->isEnabled());
+    }
+
+    void addressBoxShowsWhatTheRunSays()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(RoadLog()));
+        QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
+        form.AddressChanged("");
+        QCOMPARE(form.Text3[3]->text(), QString());
+        QCOMPARE(form.Text3[3]->toolTip(), QString());
     }
 
     void firstStartCreatesTheDefaultSettingsWithAnEmptyBox()

@@ -162,14 +162,22 @@ private slots:
         QVERIFY(form.LastRunResult().IsComplete());
         QVERIFY(!form.HScroll1->isEnabled());
         QCOMPARE(form.Text2->text(), QString("#0 / 0"));
+        // Nothing here is a reading: blank values and EDAC, grey lamps.
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString("0.00"));
+            QCOMPARE(form.Text1[k]->text(), QString());
         }
-        QCOMPARE(form.Text5->text(), QString("0"));
+        QCOMPARE(form.Text5->text(), QString());
         QCOMPARE(LampLetters(form.Shape1) + LampLetters(form.Shape2), QString(16, 'S'));
         QCOMPARE(form.Text3[0]->text(), QString("no timestamp"));
         QCOMPARE(form.Text6->text(), QString());
         QCOMPARE(form.MSChart1->PointCount(), 0);
+        QCOMPARE(form.MSChart1->Note(), QString("no samples"));
+        form.Option1[4]->click();
+        QCOMPARE(form.MSChart1->Note(), QString("no samples"));
+
+        fixture_->Drop({fixture_->Write(RoadLog(), "road.kss")});
+        QCOMPARE(form.MSChart1->Note(), QString());
+        QCOMPARE(form.Text5->text(), QString("258"));
     }
 
     void abortedRunLeavesSliderAndViewUntouched()

@@ -33,12 +33,16 @@ private slots:
         const QImage image(picture);
         QVERIFY(!image.isNull());
         QCOMPARE(image.width(), TwipsToPixels(11415));
-        QVERIFY(image.height() > TwipsToPixels(7725));
         // Record 1 is the status frame with status byte 1 = 129: its "Time Out"
         // lamp (frame "Status 1" at 4320, 600; lamp at 120, 420) is green.
-        const int menuHeight = image.height() - TwipsToPixels(7725);
+        // The client area starts below the menu bar, where it starts in a
+        // window made here; the status bar lies below it.
+        const WindowFixture same;
+        const int areaTop = same.Area()->y();
+        QVERIFY(areaTop > 0);
+        QVERIFY(image.height() > areaTop + TwipsToPixels(7725));
         const QPoint timeOutLamp =
-            TwipRect(4320 + 120, 600 + 420, 375, 135).center() + QPoint(0, menuHeight);
+            TwipRect(4320 + 120, 600 + 420, 375, 135).center() + QPoint(0, areaTop);
         const QColor lamp = image.pixelColor(timeOutLamp);
         QVERIFY(lamp.green() > 200 && lamp.red() < 60);
         QVERIFY(!QFile::exists(out.filePath("pass.csv")));

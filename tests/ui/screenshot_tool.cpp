@@ -1,5 +1,6 @@
 // corvane-screenshot: opens the real main window, decodes a log through its
 // "Open" command with "Write TLM File" off, and saves a PNG of the window.
+// A relative LOG path is shown as given.
 //
 // usage: corvane-screenshot LOG OUTPUT.png [RECORD [CHANNEL]]
 #include <QAction>
@@ -35,6 +36,22 @@ bool EnterScratchDirectory(const QTemporaryDir& scratch)
     return QDir::setCurrent(scratch.path());
 }
 
+// The window shows the log's path as it was chosen. A relative path is kept
+// relative: the log is copied to the same place under the scratch
+// directory, so the picture shows no path of the machine it was made on.
+QString PathToOpen(const QString& given, const QTemporaryDir& scratch)
+{
+    const QString relative = QDir::cleanPath(given);
+    if (QFileInfo(given).isAbsolute() || relative.startsWith("..")) {
+        return QFileInfo(given).absoluteFilePath();
+    }
+    const QString copy = scratch.filePath(relative);
+    if (!QDir().mkpath(QFileInfo(copy).path()) || !QFile::copy(given, copy)) {
+        return QFileInfo(given).absoluteFilePath();
+    }
+    return relative;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -45,10 +62,14 @@ int main(int argc, char** argv)
         std::fputs("usage: corvane-screenshot LOG OUTPUT.png [RECORD [CHANNEL]]\n", stderr);
         return kUsageStatus;
     }
-    const QString log = QFileInfo(arguments[1]).absoluteFilePath();
     const QString output = QFileInfo(arguments[2]).absoluteFilePath();
     QTemporaryDir scratch;
-    if (!scratch.isValid() || !EnterScratchDirectory(scratch)) {
+    if (!scratch.isValid()) {
+        std::fputs("corvane-screenshot: cannot prepare a scratch directory\n", stderr);
+        return kFailureStatus;
+    }
+    const QString log = PathToOpen(arguments[1], scratch);
+    if (!EnterScratchDirectory(scratch)) {
         std::fputs("corvane-screenshot: cannot prepare a scratch directory\n", stderr);
         return kFailureStatus;
     }

@@ -48,6 +48,7 @@ public:
     ~WindowFixture();
 
     Form1& Window() { return *form_; }
+    const QWidget* Area() const { return form_->centralWidget(); }
     TelemetryStore& Store() { return *store_; }
     QString Dir() const { return scratch_.path(); }
     QString Write(const KissLog& log, const QString& name = "pass.kss") const;

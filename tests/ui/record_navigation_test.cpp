@@ -1,0 +1,176 @@
+// Moving through many records: keys on the focused slider, the mouse wheel
+// over the record view, and "Go to Record...".
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "ui/channel_chart.h"
+#include "ui/go_to_record_dialog.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+
+KissLog DataFrames(int count)
+{
+    KissLog log;
+    for (int k = 0; k < count; ++k) {
+        log.Data(static_cast<std::uint8_t>(k % kChannelCount), static_cast<std::uint8_t>(k));
+    }
+    return log;
+}
+
+// The wheel reaches a widget through its window, as from the mouse.
+void Wheel(QWidget* target, QPoint at, int angle)
+{
+    QWidget* window = target->window();
+    const QPoint inWindow = target->mapTo(window, at);
+    QWheelEvent event(inWindow, window->mapToGlobal(inWindow), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->windowHandle(), &event);
+}
+
+}  // namespace
+
+class RecordNavigationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<WindowFixture>();
+        fixture_->Window().WriteTLMFile->setChecked(false);
+    }
+    void cleanup() { fixture_.reset(); }
+
+    void keysOnTheSlider_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("right") << 5 << int(Qt::Key_Right) << 6;
+        QTest::newRow("left") << 5 << int(Qt::Key_Left) << 4;
+        QTest::newRow("left at the first") << 1 << int(Qt::Key_Left) << 1;
+        QTest::newRow("page down") << 5 << int(Qt::Key_PageDown) << 5 + 19;
+        QTest::newRow("page up") << 100 << int(Qt::Key_PageUp) << 100 - 19;
+        QTest::newRow("page down near the end") << 190 << int(Qt::Key_PageDown) << 192;
+        QTest::newRow("home") << 50 << int(Qt::Key_Home) << 1;
+        QTest::newRow("end") << 50 << int(Qt::Key_End) << 192;
+    }
+
+    void keysOnTheSlider()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(DataFrames(192)));
+        QCOMPARE(form.HScroll1->focusPolicy(), Qt::StrongFocus);
+        form.HScroll1->setValue(start);
+        QTest::keyClick(form.HScroll1, static_cast<Qt::Key>(key));
+        QCOMPARE(form.HScroll1->value(), expected);
+        QCOMPARE(form.Text2->text(), QString("#%1 / 192").arg(expected));
+    }
+
+    void fullTablesAreReachedRecordByRecord()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(DataFrames(kTableCapacity), "full.kss"));
+        QCOMPARE(form.HScroll1->maximum(), kTableCapacity);
+        form.GoToRecord(12345);
+        QCOMPARE(form.Text2->text(), QString("#12345 / 32767"));
+        QTest::keyClick(form.HScroll1, Qt::Key_PageDown);
+        QCOMPARE(form.HScroll1->value(), 12345 + 3276);
+        QTest::keyClick(form.HScroll1, Qt::Key_End);
+        QCOMPARE(form.Text2->text(), QString("#32767 / 32767"));
+        // Record 32766 is the data frame k = 32765: channel 32765 % 7, raw 32765 & 0xFF.
+        QTest::keyClick(form.HScroll1, Qt::Key_Left);
+        QCOMPARE(form.Text6->text(), QString("05 FD              [data frame channel #5]"));
+    }
+
+    void wheelOverTheRecordViewStepsOneRecordANotch()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(DataFrames(50)));
+        form.HScroll1->setValue(10);
+        Wheel(form.Text1[3], form.Text1[3]->rect().center(), -kWheelNotch);
+        QCOMPARE(form.HScroll1->value(), 11);
+        Wheel(form.Frame3, QPoint(10, 10), -2 * kWheelNotch);
+        QCOMPARE(form.HScroll1->value(), 13);
+        Wheel(form.Text6, form.Text6->rect().center(), kWheelNotch);
+        QCOMPARE(form.HScroll1->value(), 12);
+        Wheel(form.HScroll1, form.HScroll1->rect().center(), -kWheelNotch);
+        QCOMPARE(form.HScroll1->value(), 13);
+        // Half notches add up.
+        Wheel(form.Text5, form.Text5->rect().center(), -kWheelNotch / 2);
+        QCOMPARE(form.HScroll1->value(), 13);
+        Wheel(form.Text5, form.Text5->rect().center(), -kWheelNotch / 2);
+        QCOMPARE(form.HScroll1->value(), 14);
+        Wheel(form.MSChart1, form.MSChart1->rect().center(), -kWheelNotch);
+        QCOMPARE(form.HScroll1->value(), 14);
+    }
+
+    void wheelBeforeAnyRunDoesNothing()
+    {
+        Form1& form = fixture_->Window();
+        Wheel(form.Text1[3], form.Text1[3]->rect().center(), -kWheelNotch);
+        QCOMPARE(form.HScroll1->value(), 1);
+        QCOMPARE(form.Text2->text(), QString());
+    }
+
+    void goToRecordTakesANumber()
+    {
+        Form1& form = fixture_->Window();
+        QVERIFY(!form.MnuGoToRecord->isEnabled());
+        QCOMPARE(form.MnuGoToRecord->shortcut(), QKeySequence("Ctrl+G"));
+        fixture_->Open(fixture_->Write(DataFrames(32767 / 100)));
+        QVERIFY(form.MnuGoToRecord->isEnabled());
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
+        auto* dialog = form.findChild<GoToRecordDialog*>("GoToRecord");
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->RecordNumber()->maximum(), 327);
+        QCOMPARE(dialog->RecordNumber()->value(), 1);
+        dialog->RecordNumber()->setValue(300);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(form.HScroll1->value(), 300);
+        QCOMPARE(form.Text2->text(), QString("#300 / 327"));
+    }
+
+    void cancelledGoToRecordStays()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(DataFrames(20)));
+        form.HScroll1->setValue(4);
+        form.MnuGoToRecord->trigger();
+        auto* dialog = form.findChild<GoToRecordDialog*>("GoToRecord");
+        dialog->RecordNumber()->setValue(17);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        QCOMPARE(form.HScroll1->value(), 4);
+    }
+
+    void runWithoutRecordsDisablesGoToRecord()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(DataFrames(20)));
+        fixture_->Open(fixture_->Write(KissLog().Timestamp("Time x"), "empty.kss"));
+        QVERIFY(!form.MnuGoToRecord->isEnabled());
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(RecordNavigationTest)
+#include "record_navigation_test.moc"

@@ -1,0 +1,162 @@
+// The status bar: a hint before the first run, then a one-line summary of
+// each run with its real counts, and the progress of a long run. A log that
+// is not KISS leaves the records of the log before it in view, and the
+// file-name box stays on that log.
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "ui/channel_chart.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// The seconds a run took, in either decimal separator.
+const QString kSeconds = R"(, \d+[.,]\d\d s)";
+
+QString RealLog(const QString& name) { return QString(CORVANE_REAL_LOGS) + "/" + name; }
+
+void VerifySummary(const QString& shown, const QString& counts)
+{
+    const QRegularExpression expected("^" + QRegularExpression::escape(counts) + kSeconds + "$");
+    QVERIFY2(expected.match(shown).hasMatch(), qPrintable(shown));
+}
+
+}  // namespace
+
+class StatusBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void hintBeforeTheFirstRun()
+    {
+        Form1& form = fixture_->Window();
+        QCOMPARE(form.StatusLine->text(),
+                 QString("Open a KISS log (File / Open) or drop one on the chart"));
+        QVERIFY(form.StatusLine->isVisible());
+        // The bar lies below the client area the controls are placed in.
+        QVERIFY(form.StatusLine->mapTo(&form, QPoint()).y() >=
+                form.centralWidget()->geometry().bottom());
+    }
+
+    void summaryOfTheExampleLog()
+    {
+        Form1& form = fixture_->Window();
+        form.WriteTLMFile->setChecked(false);
+        fixture_->Open(CORVANE_EXAMPLE_LOG);
+        VerifySummary(form.StatusLine->text(),
+                      "example.kss: 240 frames, 192 records (24 status, 168 data), 24 timestamps");
+    }
+
+    void summaryOfRealLogsWithoutTelemetry_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("pacsat") << "fs3-pacsat-2018-03-25.kss"
+                                << "fs3-pacsat-2018-03-25.kss: 4261 frames, none from PACSAT to "
+                                   "MBLCTL, no data frames";
+        QTest::newRow("timestamped") << "csim-2018-12-11-timestamped.kss"
+                                     << "csim-2018-12-11-timestamped.kss: 1422 frames, none from "
+                                        "PACSAT to MBLCTL, no data frames, 711 timestamps";
+    }
+
+    void summaryOfRealLogsWithoutTelemetry()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, counts);
+        if (!QFile::exists(RealLog(log))) {
+            QSKIP("real logs not present");
+        }
+        Form1& form = fixture_->Window();
+        form.WriteTLMFile->setChecked(false);
+        fixture_->Drop({RealLog(log)});
+        VerifySummary(form.StatusLine->text(), counts);
+    }
+
+    void singularCounts()
+    {
+        KissLog log;
+        log.Timestamp("Time 2008-03-28 12:34:56 UTC");
+        fixture_->Open(fixture_->Write(log.Status(1, 2, 3), "one.kss"));
+        VerifySummary(fixture_->Window().StatusLine->text(),
+                      "one.kss: 2 frames, 1 record (1 status, 0 data), 1 timestamp");
+    }
+
+    void notAKissLogKeepsTheNameOfTheLogInView()
+    {
+        const QString notKiss = RealLog("csim-satnogs-concatenated-not-kiss.kss");
+        if (!QFile::exists(notKiss)) {
+            QSKIP("real logs not present");
+        }
+        Form1& form = fixture_->Window();
+        form.WriteTLMFile->setChecked(false);
+        const QString road = fixture_->Write(RoadLog(), "road.kss");
+        fixture_->Open(road);
+        fixture_->Open(notKiss);
+        QCOMPARE(form.Text3[3]->text(), QString("no kiss file"));
+        QCOMPARE(form.Text4->text(), road);
+        QCOMPARE(form.StatusLine->text(), QString("csim-satnogs-concatenated-not-kiss.kss is not "
+                                                  "a KISS log; the view still shows road.kss"));
+        QCOMPARE(form.Text2->text(), QString("#1 / 2"));
+    }
+
+    void missingLogKeepsTheNameOfTheLogInView()
+    {
+        Form1& form = fixture_->Window();
+        const QString road = fixture_->Write(RoadLog(), "road.kss");
+        fixture_->Open(road);
+        fixture_->Open(fixture_->Dir() + "/missing.kss");
+        QCOMPARE(form.Text4->text(), road);
+        QCOMPARE(form.StatusLine->text(),
+                 QString("cannot open missing.kss; the view still shows road.kss"));
+    }
+
+    void truncatedAndUnwritableRunsSaySo()
+    {
+        Form1& form = fixture_->Window();
+        QVERIFY(QDir(fixture_->Dir()).mkdir("pass.info"));
+        fixture_->Open(fixture_->Write(RoadLog()));
+        QVERIFY(form.StatusLine->text().endsWith("; cannot write pass.info"));
+        KissLog overflowing;
+        for (int k = 0; k <= kTableCapacity; ++k) {
+            overflowing.Data(0, 1);
+        }
+        form.WriteTLMFile->setChecked(false);
+        fixture_->Open(fixture_->Write(overflowing, "full.kss"));
+        QVERIFY2(form.StatusLine->text().endsWith("; log truncated, the tables are full"),
+                 qPrintable(form.StatusLine->text()));
+    }
+
+    // The progress is shown when the run lets the window handle events.
+    void longRunShowsItsProgressInPercent()
+    {
+        Form1& form = fixture_->Window();
+        form.WriteTLMFile->setChecked(false);
+        KissLog log;
+        for (int k = 0; k < 20000; ++k) {
+            log.Data(static_cast<std::uint8_t>(k % kChannelCount), 1);
+        }
+        QStringList seen;
+        QTimer::singleShot(0, qApp, [&] { seen.append(form.StatusLine->text()); });
+        fixture_->Drop({fixture_->Write(log, "long.kss")});
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(QRegularExpression(R"(^Decoding long\.kss: \d{1,2} %$)").match(seen[0]).hasMatch(),
+                 qPrintable(seen[0]));
+        QVERIFY(form.StatusLine->text().startsWith("long.kss: 20000 frames"));
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(StatusBarTest)
+#include "status_bar_test.moc"
