@@ -90,8 +90,24 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
         OpenFrame(data, static_cast<const std::uint8_t*>(open));
         p = static_cast<const std::uint8_t*>(open) + 1;
     }
+    return wideScan_ ? FeedFrame<WideOrdinaryRun>(data, p, end, consumed)
+                     : FeedFrame<NoOrdinaryRun>(data, p, end, consumed);
+}
+
+// Collects the open frame from `p` on.
+template <class OrdinaryRun>
+KissFrameReader::Event KissFrameReader::FeedFrame(const std::uint8_t* data, const std::uint8_t* p,
+                                                  const std::uint8_t* end, std::size_t& consumed)
+{
     int pos = framePos_;
     while (p != end) {
+        const std::size_t run = OrdinaryRun::Copy(p, end, buffer_.data() + pos + 1,
+                                                  kFrameCapacity - pos, escapePending_);
+        p += run;
+        pos += static_cast<int>(run);
+        if (p == end) {
+            break;
+        }
         const std::uint8_t b = *p++;
         if (!IsSpecial(b)) {
             if (pos >= kFrameCapacity) {
@@ -136,7 +152,7 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
         }
     }
     framePos_ = pos;
-    streamOffset_ += size;
+    streamOffset_ += static_cast<std::size_t>(end - data);
     return Event::None;
 }
 
