@@ -55,6 +55,17 @@ public:
     // one. After Abort the reader stays aborted until Reset() or DiscardFrame().
     Event Feed(const std::uint8_t* data, std::size_t size, std::size_t& consumed);
 
+    // Called by FeedFrames() with each frame that ends, in the buffer as
+    // Feed() leaves it; returns false to stop feeding there.
+    using FrameSink = bool (*)(void* context);
+
+    // Feed() that goes on after each frame: every frame the bytes complete
+    // goes to `sink`. Returns None when all bytes are consumed, FrameEnded
+    // when the sink stopped (`consumed` through that frame's FEND), or Abort
+    // as Feed() does.
+    Event FeedFrames(const std::uint8_t* data, std::size_t size, std::size_t& consumed,
+                     FrameSink sink, void* context);
+
     // The stream has ended. A frame still open ends here: its terminator
     // position is counted and nothing is stored there. Returns FrameEnded
     // for such a frame, Abort when that position is beyond 512, else None.
@@ -82,6 +93,11 @@ public:
     std::uint64_t StreamOffset() const { return streamOffset_; }
 
 private:
+    template <class OrdinaryRun>
+    Event FeedWith(const std::uint8_t* data, std::size_t size, std::size_t& consumed);
+    template <class OrdinaryRun>
+    Event FeedFramesWith(const std::uint8_t* data, std::size_t size, std::size_t& consumed,
+                         FrameSink sink, void* context);
     template <class OrdinaryRun>
     Event FeedFrame(const std::uint8_t* data, const std::uint8_t* p, const std::uint8_t* end,
                     std::size_t& consumed);

@@ -35,6 +35,11 @@ bool TelemetryDecoder::FrameEnded(bool endOfStream)
     return ProgressAllows();
 }
 
+bool TelemetryDecoder::FrameEndedInStream(void* decoder)
+{
+    return static_cast<TelemetryDecoder*>(decoder)->FrameEnded(false);
+}
+
 void TelemetryDecoder::TooLongFrameEnded()
 {
     ++tooLongFrames_;
@@ -51,11 +56,11 @@ PushStatus TelemetryDecoder::Push(std::span<const std::uint8_t> bytes)
     std::size_t left = bytes.size();
     while (left > 0) {
         std::size_t consumed = 0;
-        const auto event = reader_.Feed(data, left, consumed);
+        const auto event = reader_.FeedFrames(data, left, consumed, &FrameEndedInStream, this);
         data += consumed;
         left -= consumed;
-        if (event == KissFrameReader::Event::FrameEnded && !FrameEnded(false)) {
-            return PushStatus::Cancelled;
+        if (event == KissFrameReader::Event::FrameEnded) {
+            return PushStatus::Cancelled;  // only the sink stops the reader there
         }
         if (event == KissFrameReader::Event::Abort) {
             if (tooLong_ == TooLongFrame::EndsStream) {

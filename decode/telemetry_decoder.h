@@ -71,6 +71,8 @@ public:
 
 private:
     bool FrameEnded(bool endOfStream);
+    // The reader's sink for frames that end inside the stream.
+    static bool FrameEndedInStream(void* decoder);
     void TooLongFrameEnded();
     void Observe(FrameVerdict& verdict);
     bool ProgressAllows() const;
