@@ -95,8 +95,8 @@ KissFrameReader::Event KissFrameReader::FeedFramesWith(const std::uint8_t* data,
 }
 
 template <class OrdinaryRun>
-inline KissFrameReader::Event KissFrameReader::FeedWith(const std::uint8_t* data,
-                                                        std::size_t size, std::size_t& consumed)
+inline KissFrameReader::Event KissFrameReader::FeedWith(const std::uint8_t* data, std::size_t size,
+                                                        std::size_t& consumed)
 {
     const std::uint8_t* p = data;
     const std::uint8_t* const end = data + size;
@@ -130,8 +130,10 @@ inline KissFrameReader::Event KissFrameReader::FeedWith(const std::uint8_t* data
 
 // Collects the open frame from `p` on.
 template <class OrdinaryRun>
-inline KissFrameReader::Event KissFrameReader::FeedFrame(const std::uint8_t* data, const std::uint8_t* p,
-                                                  const std::uint8_t* end, std::size_t& consumed)
+inline KissFrameReader::Event KissFrameReader::FeedFrame(const std::uint8_t* data,
+                                                         const std::uint8_t* p,
+                                                         const std::uint8_t* end,
+                                                         std::size_t& consumed)
 {
     int pos = framePos_;
     while (p != end) {

@@ -57,9 +57,9 @@ struct WideOrdinaryRun {
         int left = room;
         while (static_cast<std::size_t>(end - from) >= kLane) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            const __m128i special = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, fend), _mm_cmpeq_epi8(bytes, fesc)),
-                _mm_cmpeq_epi8(_mm_and_si128(bytes, lowBitCleared), escapeProbe));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, fend), _mm_cmpeq_epi8(bytes, fesc)),
+                             _mm_cmpeq_epi8(_mm_and_si128(bytes, lowBitCleared), escapeProbe));
             const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
             if (mask == 0) {
                 if (left < static_cast<int>(kLane)) {
@@ -78,8 +78,9 @@ struct WideOrdinaryRun {
             }
             const __m128i inRun = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(run)));
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                             _mm_or_si128(_mm_and_si128(inRun, bytes), _mm_andnot_si128(inRun, old)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(to),
+                _mm_or_si128(_mm_and_si128(inRun, bytes), _mm_andnot_si128(inRun, old)));
             return copied + static_cast<std::size_t>(run);
         }
         return copied;
