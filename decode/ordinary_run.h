@@ -8,6 +8,7 @@
 // model the wide one is tested against).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +37,23 @@ inline constexpr bool kWideOrdinaryRunAvailable = true;
 struct WideOrdinaryRun {
     static constexpr std::size_t kLane = 16;
 
+    // 16 lanes of TFEND (an escape is pending) and 16 of an odd byte (none).
+    static constexpr std::array<std::uint8_t, 2 * kLane> kEscapeProbes = [] {
+        std::array<std::uint8_t, 2 * kLane> probes{};
+        for (std::size_t k = 0; k < kLane; ++k) {
+            probes[k] = 0xDC;
+            probes[kLane + k] = 0x01;
+        }
+        return probes;
+    }();
+    static constexpr std::array<std::uint8_t, 2 * kLane> kLeadingLanes = [] {
+        std::array<std::uint8_t, 2 * kLane> lanes{};
+        for (std::size_t k = 0; k < kLane; ++k) {
+            lanes[k] = 0xFF;
+        }
+        return lanes;
+    }();
+
     // Copies bytes from `from` to `to` while they are ordinary and fit in
     // `room` positions; returns how many. Stops before a byte that needs the
     // reader, before the run would outgrow `room`, and when fewer than 16
@@ -50,9 +68,8 @@ struct WideOrdinaryRun {
         // escape the probe is odd, and a byte with its lowest bit cleared
         // never equals it.
         const __m128i lowBitCleared = _mm_set1_epi8(static_cast<char>(0xFE));
-        const __m128i escapeProbe = _mm_set1_epi8(static_cast<char>(escapePending ? 0xDC : 0x01));
-        const __m128i laneIndex =
-            _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i escapeProbe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+            escapePending ? kEscapeProbes.data() : kEscapeProbes.data() + kLane));
         std::size_t copied = 0;
         int left = room;
         while (static_cast<std::size_t>(end - from) >= kLane) {
@@ -76,7 +93,10 @@ struct WideOrdinaryRun {
             if (run > left) {
                 return copied;
             }
-            const __m128i inRun = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(run)));
+            // The first `run` lanes: a load from the row of all-ones lanes
+            // followed by all-zero ones.
+            const __m128i inRun = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(kLeadingLanes.data() + kLane - run));
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
             _mm_storeu_si128(
                 reinterpret_cast<__m128i*>(to),
