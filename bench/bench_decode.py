@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Decode speed and memory of corvane-decode against the kissmin yardstick.
 
-Generates the pass-200 and dense-200 logs (seed 1) once, builds kissmin from
-the shared yardstick source, then times `kissmin LOG`, `corvane-decode
---no-tlm LOG` and `corvane-decode LOG` (with the TLM and summary files)
-alternately, and prints per log the median of the pairwise ratios and the
-peak resident memory of each program.
+Generates the pass-200 and dense-200 logs (seed 1) once, builds kissmin and
+fendcount (the read limit) from the shared yardstick sources, then times
+`kissmin LOG`, `fendcount LOG`, `corvane-decode --no-tlm LOG` and
+`corvane-decode LOG` (with the TLM and summary files) alternately, and prints
+per log the median of the pairwise ratios (of wall time, and of user plus
+system time, which other jobs on a shared machine disturb less) and the peak
+resident memory of each program.
 
 Usage: python3 bench/bench_decode.py [--build build] [--runs 7] [--mb 200]
 """
@@ -19,22 +21,27 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 SHARED_BENCH = ROOT.parent / "shared" / "bench"
+CPU_TIME_RESOLUTION = 0.01
 
 
 def run_once(command):
-    """Wall time in seconds and peak resident memory in MiB of one run.
+    """Wall time and CPU time (user plus system) in seconds and peak resident
+    memory in MiB of one run.
 
     GNU time reports the peak memory: a child forked from this Python
     process would count the interpreter's pages before its exec."""
     with tempfile.NamedTemporaryFile("r") as report:
         start = time.perf_counter()
-        completed = subprocess.run(["/usr/bin/time", "-f", "%x %M", "-o", report.name, *command],
+        completed = subprocess.run(["/usr/bin/time", "-f", "%x %M %U %S", "-o", report.name, *command],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
-        code, peak_kib = (int(field) for field in report.read().split()[-2:])
+        fields = report.read().split()[-4:]
+        code, peak_kib = int(fields[0]), int(fields[1])
+        cpu = float(fields[2]) + float(fields[3])
     if completed.returncode not in (0, 1) or code not in (0, 1):
         sys.exit(f"{command[0]} failed with exit status {code}")
-    return elapsed, peak_kib / 1024.0
+    # GNU time counts in hundredths of a second: never divide by zero.
+    return elapsed, max(cpu, CPU_TIME_RESOLUTION), peak_kib / 1024.0
 
 
 def ensure_log(directory: Path, profile: str, mb: int) -> Path:
@@ -48,36 +55,50 @@ def ensure_log(directory: Path, profile: str, mb: int) -> Path:
     return log
 
 
-def build_kissmin(build: Path) -> Path:
-    kissmin = build / "kissmin"
-    subprocess.run(["cc", "-O2", "-o", str(kissmin), str(SHARED_BENCH / "kiss.c")], check=True)
-    return kissmin
+def build_yardstick(build: Path, name: str, source: str) -> Path:
+    program = build / name
+    subprocess.run(["cc", "-O2", "-o", str(program), str(SHARED_BENCH / source)], check=True)
+    return program
 
 
-def bench_log(log: Path, kissmin: Path, decoder: Path, runs: int) -> None:
+def median_ratio(numerators, denominators):
+    return statistics.median(n / d for n, d in zip(numerators, denominators))
+
+
+def bench_log(log: Path, kissmin: Path, fendcount: Path, decoder: Path, runs: int) -> None:
     commands = {
         "kissmin": [str(kissmin), str(log)],
+        "fendcount": [str(fendcount), str(log)],
         "no-tlm": [str(decoder), "--no-tlm", "--call-sign", "QX7ZB", str(log)],
         "tlm": [str(decoder), "--call-sign", "QX7ZB", str(log)],
     }
     for command in commands.values():  # warm the page cache
         run_once(command)
     times = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
     memory = {name: 0.0 for name in commands}
     for _ in range(runs):
         for name, command in commands.items():
-            elapsed, rss = run_once(command)
+            elapsed, cpu_time, rss = run_once(command)
             times[name].append(elapsed)
+            cpu[name].append(cpu_time)
             memory[name] = max(memory[name], rss)
-    ratio = statistics.median(d / k for d, k in zip(times["no-tlm"], times["kissmin"]))
-    files = statistics.median(t / d for t, d in zip(times["tlm"], times["no-tlm"]))
+    ratios = [d / k for d, k in zip(times["no-tlm"], times["kissmin"])]
+    files = median_ratio(times["tlm"], times["no-tlm"])
     size_mb = log.stat().st_size / 1e6
     print(f"{log.name}: {size_mb:.0f} MB, {runs} alternating runs")
     for name in commands:
         median = statistics.median(times[name])
         print(f"  {name:8s} median {median * 1000:8.1f} ms  {size_mb / median:7.1f} MB/s  "
               f"peak RSS {memory[name]:6.1f} MiB")
-    print(f"  corvane-decode --no-tlm / kissmin: median ratio {ratio:.3f}")
+    print(f"  corvane-decode --no-tlm / kissmin: median ratio {statistics.median(ratios):.3f} "
+          f"(pairs from {min(ratios):.3f} to {max(ratios):.3f}), "
+          f"CPU time {median_ratio(cpu['no-tlm'], cpu['kissmin']):.3f}")
+    print(f"  kissmin / fendcount: median ratio {median_ratio(times['kissmin'], times['fendcount']):.2f}, "
+          f"CPU time {median_ratio(cpu['kissmin'], cpu['fendcount']):.2f}")
+    print(f"  corvane-decode --no-tlm / fendcount: median ratio "
+          f"{median_ratio(times['no-tlm'], times['fendcount']):.2f}, "
+          f"CPU time {median_ratio(cpu['no-tlm'], cpu['fendcount']):.2f}")
     print(f"  with TLM and summary files / --no-tlm: median ratio {files:.3f}")
 
 
@@ -95,9 +116,10 @@ def main() -> None:
         sys.exit(f"{decoder} not found: build the project first")
     logs = Path(args.logs)
     logs.mkdir(parents=True, exist_ok=True)
-    kissmin = build_kissmin(build)
+    kissmin = build_yardstick(build, "kissmin", "kiss.c")
+    fendcount = build_yardstick(build, "fendcount", "fendcount.c")
     for profile in ("pass", "dense"):
-        bench_log(ensure_log(logs, profile, args.mb), kissmin, decoder, args.runs)
+        bench_log(ensure_log(logs, profile, args.mb), kissmin, fendcount, decoder, args.runs)
 
 
 if __name__ == "__main__":

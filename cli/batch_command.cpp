@@ -73,6 +73,8 @@ public:
 
     bool WriteTlm() const override { return writeTlm_; }
     std::string CallSign() const override { return callSign_; }
+    // Nothing to show while a log decodes and no way to stop it.
+    bool WantsFrameProgress() const override { return false; }
     void AddressChanged(std::string_view text) override { address_ = text; }
 
     const std::string& Address() const { return address_; }

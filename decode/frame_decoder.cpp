@@ -1,6 +1,9 @@
 #include "decode/frame_decoder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,17 +33,61 @@ constexpr std::uint8_t kSsidMask = 0x1E;
 constexpr std::string_view kStatusDestination = "MBLCTL";
 constexpr std::string_view kStatusSource = "PACSAT";
 
-// True when positions first..first+5 hold `call` and the SSID byte after
-// them holds SSID 0. Any other SSID adds "-n" to the text and so never
+// The status addresses are matched eight positions at a time: a call-sign
+// position matches when the byte without its lowest bit is the character
+// shifted left (the character is the byte shifted right), an SSID byte when
+// its SSID bits are zero. Any other SSID adds "-n" to the text and so never
 // matches a plain call sign.
-bool AddressIs(const KissFrameReader& frame, int first, std::string_view call)
+constexpr std::uint8_t kCallSignMask = 0xFE;
+constexpr int kWordBytes = 8;
+
+struct AddressWord {
+    std::uint64_t Mask;
+    std::uint64_t Pattern;
+};
+
+// The compare for the eight positions from `first` on.
+constexpr AddressWord StatusAddressWord(int first)
 {
-    for (int k = 0; k < kCallSignLength; ++k) {
-        if (AddressChar(frame.At(first + k), 1) != call[static_cast<std::size_t>(k)]) {
-            return false;
+    std::array<std::uint8_t, kWordBytes> mask{};
+    std::array<std::uint8_t, kWordBytes> pattern{};
+    const auto place = [&](int start, std::string_view call) {
+        for (int k = 0; k < kCallSignLength; ++k) {
+            const int lane = start + k - first;
+            if (lane >= 0 && lane < kWordBytes) {
+                mask[static_cast<std::size_t>(lane)] = kCallSignMask;
+                pattern[static_cast<std::size_t>(lane)] =
+                    static_cast<std::uint8_t>(call[static_cast<std::size_t>(k)] << 1);
+            }
         }
-    }
-    return (frame.At(first + kCallSignLength) & kSsidMask) == 0;
+        const int ssidLane = start + kCallSignLength - first;
+        if (ssidLane >= 0 && ssidLane < kWordBytes) {
+            mask[static_cast<std::size_t>(ssidLane)] = kSsidMask;
+        }
+    };
+    place(kDestinationPos, kStatusDestination);
+    place(kSourcePos, kStatusSource);
+    return {std::bit_cast<std::uint64_t>(mask), std::bit_cast<std::uint64_t>(pattern)};
+}
+
+// Positions 2..9 and 8..15 cover both addresses with their SSID bytes.
+constexpr int kFirstWordPos = kDestinationPos;
+constexpr int kSecondWordPos = kSourcePos + kCallSignLength + 1 - kWordBytes;
+constexpr AddressWord kFirstWord = StatusAddressWord(kFirstWordPos);
+constexpr AddressWord kSecondWord = StatusAddressWord(kSecondWordPos);
+
+bool WordMatches(const KissFrameReader& frame, int first, AddressWord word)
+{
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, frame.Data() + first, sizeof bytes);
+    return (bytes & word.Mask) == word.Pattern;
+}
+
+// True when the destination is MBLCTL and the source PACSAT, both SSID 0.
+bool HasStatusAddresses(const KissFrameReader& frame)
+{
+    return WordMatches(frame, kFirstWordPos, kFirstWord) &&
+           WordMatches(frame, kSecondWordPos, kSecondWord);
 }
 
 // A counting frame opens a new record unless the end of the stream cut it
@@ -163,8 +210,7 @@ void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState
 void DecodeStatus(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,
                   bool endOfStream, FrameVerdict& verdict)
 {
-    if (!AddressIs(frame, kDestinationPos, kStatusDestination) ||
-        !AddressIs(frame, kSourcePos, kStatusSource)) {
+    if (!HasStatusAddresses(frame)) {
         if ((verdict.Facts & kFactCounted) == 0) {
             verdict.Reason = frame.FramePos() == kEmptyFramePos ? FrameReason::Empty
                                                                 : FrameReason::NotStatusFrame;

@@ -63,6 +63,41 @@ bool KissFrameReader::Store(int position, std::uint8_t byte)
 KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size_t size,
                                              std::size_t& consumed)
 {
+    return wideScan_ ? FeedWith<WideOrdinaryRun>(data, size, consumed)
+                     : FeedWith<NoOrdinaryRun>(data, size, consumed);
+}
+
+KissFrameReader::Event KissFrameReader::FeedFrames(const std::uint8_t* data, std::size_t size,
+                                                   std::size_t& consumed, FrameSink sink,
+                                                   void* context)
+{
+    return wideScan_ ? FeedFramesWith<WideOrdinaryRun>(data, size, consumed, sink, context)
+                     : FeedFramesWith<NoOrdinaryRun>(data, size, consumed, sink, context);
+}
+
+// One loop for all the frames of a block: short frames cost no more than
+// their bytes and the sink.
+template <class OrdinaryRun>
+KissFrameReader::Event KissFrameReader::FeedFramesWith(const std::uint8_t* data, std::size_t size,
+                                                       std::size_t& consumed, FrameSink sink,
+                                                       void* context)
+{
+    std::size_t done = 0;
+    for (;;) {
+        std::size_t used = 0;
+        const Event event = FeedWith<OrdinaryRun>(data + done, size - done, used);
+        done += used;
+        if (event != Event::FrameEnded || !sink(context)) {
+            consumed = done;
+            return event;
+        }
+    }
+}
+
+template <class OrdinaryRun>
+inline KissFrameReader::Event KissFrameReader::FeedWith(const std::uint8_t* data, std::size_t size,
+                                                        std::size_t& consumed)
+{
     const std::uint8_t* p = data;
     const std::uint8_t* const end = data + size;
     consumed = size;
@@ -90,8 +125,25 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
         OpenFrame(data, static_cast<const std::uint8_t*>(open));
         p = static_cast<const std::uint8_t*>(open) + 1;
     }
+    return FeedFrame<OrdinaryRun>(data, p, end, consumed);
+}
+
+// Collects the open frame from `p` on.
+template <class OrdinaryRun>
+inline KissFrameReader::Event KissFrameReader::FeedFrame(const std::uint8_t* data,
+                                                         const std::uint8_t* p,
+                                                         const std::uint8_t* end,
+                                                         std::size_t& consumed)
+{
     int pos = framePos_;
     while (p != end) {
+        const std::size_t run = OrdinaryRun::Copy(p, end, buffer_.data() + pos + 1,
+                                                  kFrameCapacity - pos, escapePending_);
+        p += run;
+        pos += static_cast<int>(run);
+        if (p == end) {
+            break;
+        }
         const std::uint8_t b = *p++;
         if (!IsSpecial(b)) {
             if (pos >= kFrameCapacity) {
@@ -103,6 +155,16 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
             continue;
         }
         ++pos;
+        if (b == FEND) {
+            consumed = static_cast<std::size_t>(p - data);
+            streamOffset_ += consumed;
+            if (!Store(pos, b)) {
+                return Overflow(pos);
+            }
+            framePos_ = pos;
+            inFrame_ = false;
+            return Event::FrameEnded;
+        }
         bool fits = true;
         if (b == FESC) {
             escapePending_ = true;
@@ -127,16 +189,9 @@ KissFrameReader::Event KissFrameReader::Feed(const std::uint8_t* data, std::size
             streamOffset_ += consumed;
             return Overflow(pos);
         }
-        if (b == FEND) {
-            framePos_ = pos;
-            inFrame_ = false;
-            consumed = static_cast<std::size_t>(p - data);
-            streamOffset_ += consumed;
-            return Event::FrameEnded;
-        }
     }
     framePos_ = pos;
-    streamOffset_ += size;
+    streamOffset_ += static_cast<std::size_t>(end - data);
     return Event::None;
 }
 

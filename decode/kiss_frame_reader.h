@@ -5,12 +5,17 @@
 // The buffer is never cleared, so positions beyond a short frame's end keep
 // the bytes of earlier frames; the frame decoder relies on that. The escape
 // state survives from one frame to the next and is cleared only by Reset().
+//
+// Runs of ordinary bytes are copied 16 at a time where the machine allows
+// (SetWideScan); the byte-at-a-time path gives the same frames everywhere.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "decode/ordinary_run.h"
 
 namespace corvane {
 
@@ -29,6 +34,12 @@ public:
         Abort,       // a frame needs a position beyond 512: not a KISS log
     };
 
+    // Whether runs of ordinary bytes are copied 16 at a time (the default
+    // where the machine has SSE2) or every byte takes the one-at-a-time path.
+    // Both give the same frames; the switch lets tests run both.
+    void SetWideScan(bool wide) { wideScan_ = wide && kWideOrdinaryRunAvailable; }
+    bool WideScan() const { return wideScan_; }
+
     // Starts a new stream: outside any frame, no escape pending. The buffer
     // keeps its bytes. `streamOffset` is the offset of the stream's next byte.
     void Reset(std::uint64_t streamOffset = 0);
@@ -43,6 +54,17 @@ public:
     // byte on Abort). Bytes outside a frame are skipped until a FEND opens
     // one. After Abort the reader stays aborted until Reset() or DiscardFrame().
     Event Feed(const std::uint8_t* data, std::size_t size, std::size_t& consumed);
+
+    // Called by FeedFrames() with each frame that ends, in the buffer as
+    // Feed() leaves it; returns false to stop feeding there.
+    using FrameSink = bool (*)(void* context);
+
+    // Feed() that goes on after each frame: every frame the bytes complete
+    // goes to `sink`. Returns None when all bytes are consumed, FrameEnded
+    // when the sink stopped (`consumed` through that frame's FEND), or Abort
+    // as Feed() does.
+    Event FeedFrames(const std::uint8_t* data, std::size_t size, std::size_t& consumed,
+                     FrameSink sink, void* context);
 
     // The stream has ended. A frame still open ends here: its terminator
     // position is counted and nothing is stored there. Returns FrameEnded
@@ -73,11 +95,20 @@ public:
     std::uint64_t StreamOffset() const { return streamOffset_; }
 
 private:
+    template <class OrdinaryRun>
+    Event FeedWith(const std::uint8_t* data, std::size_t size, std::size_t& consumed);
+    template <class OrdinaryRun>
+    Event FeedFramesWith(const std::uint8_t* data, std::size_t size, std::size_t& consumed,
+                         FrameSink sink, void* context);
+    template <class OrdinaryRun>
+    Event FeedFrame(const std::uint8_t* data, const std::uint8_t* p, const std::uint8_t* end,
+                    std::size_t& consumed);
     bool Store(int position, std::uint8_t byte);
     Event Overflow(int position);
     void OpenFrame(const std::uint8_t* data, const std::uint8_t* fend);
 
-    std::array<std::uint8_t, kFrameCapacity + 1> buffer_{};
+    std::array<std::uint8_t, kFrameCapacity + 1 + kOrdinaryRunSlack> buffer_{};
+    bool wideScan_ = kWideOrdinaryRunAvailable;
     int framePos_ = 0;
     bool escapePending_ = false;
     bool inFrame_ = false;

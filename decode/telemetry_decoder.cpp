@@ -38,6 +38,13 @@ TelemetryDecoder::FrameEnd TelemetryDecoder::FrameEnded(bool endOfStream)
     return ProgressAllows() ? FrameEnd::Continue : FrameEnd::Cancelled;
 }
 
+bool TelemetryDecoder::FrameEndedInStream(void* decoder)
+{
+    auto& self = *static_cast<TelemetryDecoder*>(decoder);
+    self.stoppedBy_ = self.FrameEnded(false);
+    return self.stoppedBy_ == FrameEnd::Continue;
+}
+
 PushStatus TelemetryDecoder::StatusOf(FrameEnd end)
 {
     return end == FrameEnd::TableFull ? PushStatus::TableFull : PushStatus::Cancelled;
@@ -59,14 +66,11 @@ PushStatus TelemetryDecoder::Push(std::span<const std::uint8_t> bytes)
     std::size_t left = bytes.size();
     while (left > 0) {
         std::size_t consumed = 0;
-        const auto event = reader_.Feed(data, left, consumed);
+        const auto event = reader_.FeedFrames(data, left, consumed, &FrameEndedInStream, this);
         data += consumed;
         left -= consumed;
         if (event == KissFrameReader::Event::FrameEnded) {
-            const FrameEnd end = FrameEnded(false);
-            if (end != FrameEnd::Continue) {
-                return StatusOf(end);
-            }
+            return StatusOf(stoppedBy_);  // only the sink stops the reader there
         }
         if (event == KissFrameReader::Event::Abort) {
             if (tooLong_ == TooLongFrame::EndsStream) {

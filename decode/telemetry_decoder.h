@@ -84,6 +84,9 @@ private:
     enum class FrameEnd { Continue, Cancelled, TableFull };
     FrameEnd FrameEnded(bool endOfStream);
     static PushStatus StatusOf(FrameEnd end);
+    // The reader's sink for frames that end inside the stream; it keeps why
+    // it stopped the reader, if it did.
+    static bool FrameEndedInStream(void* decoder);
     void TooLongFrameEnded();
     void Observe(FrameVerdict& verdict);
     bool ProgressAllows() const;
@@ -97,6 +100,7 @@ private:
     void* progressContext_ = nullptr;
     TooLongFrame tooLong_ = TooLongFrame::EndsStream;
     bool tableFullStops_ = false;
+    FrameEnd stoppedBy_ = FrameEnd::Continue;
     std::uint64_t frames_ = 0;
     std::uint64_t tooLongFrames_ = 0;
 };

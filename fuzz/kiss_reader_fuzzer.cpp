@@ -1,7 +1,9 @@
-// Feeds the KISS reader the same stream three ways: in one block, in blocks
-// of sizes drawn from the input, and through the one-byte-at-a-time model.
-// Every frame (buffer, stale bytes included, position, escape state) and the
-// final outcome must agree, whatever the block boundaries.
+// Feeds the KISS reader the same stream several ways: in one block and in
+// blocks of sizes drawn from the input, each on both reader paths (runs of
+// ordinary bytes copied 16 at a time, and every byte taken one at a time),
+// and through the one-byte-at-a-time model. Every frame (buffer, stale bytes
+// included, position, escape state) and the final outcome must agree,
+// whatever the block boundaries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,10 +47,12 @@ ReferenceFrame Snapshot(const KissFrameReader& reader, bool endOfFile)
 
 // A fresh reader for every scan, so stale bytes start as zeros, as in the
 // model; the store only takes the telemetry the frames carry.
-ReferenceScan ScanInBlocks(const std::uint8_t* data, std::size_t size, SplitSizes* splits)
+ReferenceScan ScanInBlocks(const std::uint8_t* data, std::size_t size, SplitSizes* splits,
+                           bool wideScan)
 {
     static const auto store = std::make_unique<corvane::TelemetryStore>();
     corvane::TelemetryDecoder decoder(*store);
+    decoder.Reader().SetWideScan(wideScan);
     ReferenceScan scan;
     scan.Aborted = corvane::testing::FeedInBlocks(
         decoder, {data, size}, [&] { return splits == nullptr ? size : splits->Next(); },
@@ -90,11 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = size - 4;
 
     const ReferenceScan model = corvane::testing::ReferenceReadFrames(stream, length);
-    if (!SameScan(model, ScanInBlocks(stream, length, nullptr))) {
-        std::abort();  // the reader disagrees with the model on one block
-    }
-    if (!SameScan(model, ScanInBlocks(stream, length, &splits))) {
-        std::abort();  // block boundaries changed the frames
+    for (const bool wideScan : {true, false}) {
+        SplitSizes pathSplits = splits;
+        if (!SameScan(model, ScanInBlocks(stream, length, nullptr, wideScan))) {
+            std::abort();  // the reader disagrees with the model on one block
+        }
+        if (!SameScan(model, ScanInBlocks(stream, length, &pathSplits, wideScan))) {
+            std::abort();  // block boundaries changed the frames
+        }
     }
     return 0;
 }

@@ -81,8 +81,9 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
-// Reports each frame to the host; the address box shows the status frames'
-// addresses from the first one on.
+// Reports each frame to the host that wants it; the address box shows the
+// status frames' addresses from the first one on (at the end of the run for a
+// host without per-frame progress).
 struct RunProgress {
     RunHost& host;
     const TelemetryStore& store;
@@ -194,7 +195,9 @@ RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string
     RunResult result{RunOutcome::Complete, {}, {}};
     result.Began = true;
     RunProgress progress{host, store, log.Size()};
-    decoder.SetProgressCallback(&RunProgress::OnFrame, &progress);
+    if (host.WantsFrameProgress()) {
+        decoder.SetProgressCallback(&RunProgress::OnFrame, &progress);
+    }
     host.RunStarted();
     const ScanEnd end = ScanLog(log, decoder);
     log.Close();

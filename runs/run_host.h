@@ -26,6 +26,9 @@ public:
     // What the address box shows: the status frames' addresses, or what
     // went wrong.
     virtual void AddressChanged(std::string_view /*text*/) {}
+    // Whether the run reports every frame to FrameDecoded. A host that shows
+    // no progress and never stops a run says no and decodes faster.
+    virtual bool WantsFrameProgress() const { return true; }
     // After every decoded frame; `bytesDone` of the log's `bytesTotal` are
     // read. Returning false stops the run.
     virtual bool FrameDecoded(std::uint64_t /*bytesDone*/, std::uint64_t /*bytesTotal*/)

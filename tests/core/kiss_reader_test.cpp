@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "decode/kiss_frame_reader.h"
@@ -87,7 +88,11 @@ ReadResult ReadInBlocks(TelemetryDecoder& decoder, const Bytes& stream,
 // A decoder whose reader starts with a zeroed buffer; the store it fills is
 // shared, as no test here reads it.
 struct FreshReader {
-    FreshReader() : decoder(Store()) { reader.Reset(); }
+    explicit FreshReader(bool wideScan = true) : decoder(Store())
+    {
+        reader.Reset();
+        reader.SetWideScan(wideScan);
+    }
     static TelemetryStore& Store()
     {
         static const auto store = testing::NewStore();
@@ -97,15 +102,15 @@ struct FreshReader {
     KissFrameReader& reader = decoder.Reader();
 };
 
-ReadResult ReadWhole(const Bytes& stream)
+ReadResult ReadWhole(const Bytes& stream, bool wideScan)
 {
-    FreshReader fresh;
+    FreshReader fresh(wideScan);
     return ReadInBlocks(fresh.decoder, stream, {});
 }
 
-ReadResult ReadByteByByte(const Bytes& stream)
+ReadResult ReadByteByByte(const Bytes& stream, bool wideScan)
 {
-    FreshReader fresh;
+    FreshReader fresh(wideScan);
     return ReadInBlocks(fresh.decoder, stream, std::vector<std::size_t>(stream.size(), 1));
 }
 
@@ -119,21 +124,30 @@ struct StreamCase {
 
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
-class KissStreamTest : public ::testing::TestWithParam<StreamCase> {};
+// Every case runs on both reader paths: runs of ordinary bytes copied 16 at
+// a time, and every byte taken one at a time.
+class KissStreamTest : public ::testing::TestWithParam<std::tuple<StreamCase, bool>> {
+protected:
+    const StreamCase& Case() const { return std::get<0>(GetParam()); }
+    bool WideScan() const { return std::get<1>(GetParam()); }
+};
 
-TEST_P(KissStreamTest, InOneBlock) { EXPECT_EQ(ReadWhole(GetParam().stream), GetParam().expected); }
+TEST_P(KissStreamTest, InOneBlock)
+{
+    EXPECT_EQ(ReadWhole(Case().stream, WideScan()), Case().expected);
+}
 
 TEST_P(KissStreamTest, ByteByByte)
 {
-    EXPECT_EQ(ReadByteByByte(GetParam().stream), GetParam().expected);
+    EXPECT_EQ(ReadByteByByte(Case().stream, WideScan()), Case().expected);
 }
 
 TEST_P(KissStreamTest, SplitInTwoAtEveryPoint)
 {
-    const Bytes& stream = GetParam().stream;
+    const Bytes& stream = Case().stream;
     for (std::size_t split = 1; split < stream.size(); ++split) {
-        FreshReader fresh;
-        EXPECT_EQ(ReadInBlocks(fresh.decoder, stream, {split}), GetParam().expected)
+        FreshReader fresh(WideScan());
+        EXPECT_EQ(ReadInBlocks(fresh.decoder, stream, {split}), Case().expected)
             << "split after " << split << " bytes";
     }
 }
@@ -210,6 +224,41 @@ const std::vector<StreamCase>& StreamCases()
         {"EscapeCompletingPosition512ThenMoreAborts",
          Concat({{0xC0}, Repeated(0x41, 511), {0xDB, 0xDC, 0xC0}}),
          {{}, true}},
+        // Long runs, so that the special bytes fall inside and at the edges
+        // of the 16-byte lanes of the wide path.
+        {"SpecialBytesAtLaneEdges",
+         Concat({{0xC0},
+                 Repeated(0x41, 15),
+                 {0xDB, 0xDC},
+                 Repeated(0x42, 16),
+                 {0xDB, 0xDD},
+                 Repeated(0x43, 14),
+                 {0xC0}}),
+         {{{Concat({Repeated(0x41, 15), {0xC0}, Repeated(0x42, 16), {0xDB}, Repeated(0x43, 14)}),
+            48, false}}}},
+        // Without a pending escape TFEND and TFESC are ordinary inside a run;
+        // with one, the first of them completes it.
+        {"TfendInALongRunWithAndWithoutAPendingEscape",
+         Concat({{0xC0},
+                 Repeated(0x41, 20),
+                 {0xDC},
+                 Repeated(0x42, 4),
+                 {0xDB},
+                 Repeated(0x43, 20),
+                 {0xDD, 0xDC},
+                 Repeated(0x44, 3),
+                 {0xC0}}),
+         {{{Concat({Repeated(0x41, 20),
+                    {0xDC},
+                    Repeated(0x42, 4),
+                    {0x00},
+                    Repeated(0x43, 19),
+                    {0xDB, 0xDC},
+                    Repeated(0x44, 3)}),
+            51, false}}}},
+        {"FrameEndsRightAfterAFullLane",
+         Concat({{0xC0}, Repeated(0x41, 32), {0xC0, 0xC0}, Repeated(0x42, 17), {0xC0}}),
+         {{{Repeated(0x41, 32), 33, false}, {Repeated(0x42, 17), 18, false}}}},
         // Frames collected before an overlong one stay; nothing after it is read.
         {"AbortStopsTheStream",
          Concat({{0xC0, 0x01, 0xC0}, {0xC0}, Repeated(0x41, 600), {0xC0, 0xC0, 0x02, 0xC0}}),
@@ -218,8 +267,12 @@ const std::vector<StreamCase>& StreamCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, KissStreamTest, ::testing::ValuesIn(StreamCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, KissStreamTest,
+                         ::testing::Combine(::testing::ValuesIn(StreamCases()), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Wide" : "_OneByteAtATime");
+                         });
 
 TEST(KissFrameReaderTest, StaysAbortedUntilReset)
 {
