@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 
+#include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
@@ -18,7 +20,8 @@ namespace corvane {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] LOG...\n"
+    "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
+    "                      [--pcap FILE] LOG...\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -27,6 +30,11 @@ constexpr const char* kUsage =
     "  --call-sign TEXT  call sign for the TLM rows (default: the first line of\n"
     "                    corvane.ini in the current directory, else QX7ZB)\n"
     "  --json            print one JSON object per log instead of statistics\n"
+    "  --frames          before each log's JSON object, print one JSON line per\n"
+    "                    frame: its place, bytes, AX.25 addresses and what the\n"
+    "                    decoder did with it (implies --json)\n"
+    "  --pcap FILE       write every frame of every log to FILE, a capture file\n"
+    "                    (link type 202, AX.25 with a KISS header)\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -35,6 +43,9 @@ constexpr const char* kUsage =
 struct Options {
     bool writeTlm = true;
     bool json = false;
+    bool frames = false;
+    bool pcapGiven = false;
+    std::string pcapPath;
     bool callSignGiven = false;
     std::string callSign;
     std::vector<std::string> logs;
@@ -81,6 +92,16 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             options.writeTlm = false;
         } else if (argument == "--json") {
             options.json = true;
+        } else if (argument == "--frames") {
+            options.frames = true;
+            options.json = true;
+        } else if (argument == "--pcap") {
+            if (i + 1 == arguments.size()) {
+                error = "--pcap needs a file";
+                return Parse::Error;
+            }
+            options.pcapPath = arguments[++i];
+            options.pcapGiven = true;
         } else if (argument == "--call-sign") {
             if (i + 1 == arguments.size()) {
                 error = "--call-sign needs a value";
@@ -140,9 +161,20 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     BatchHost host(options.writeTlm, options.callSignGiven ? options.callSign : DefaultCallSign());
     const auto store = std::make_unique<TelemetryStore>();
     TelemetryDecoder decoder(*store);
+    std::optional<FrameReport> frameReport;
+    if (options.frames || options.pcapGiven) {
+        frameReport.emplace(decoder, options.frames ? &out : nullptr);
+        if (options.pcapGiven && !frameReport->OpenCapture(options.pcapPath)) {
+            err << "corvane-decode: " << CannotWriteText(options.pcapPath) << '\n';
+            return kExitRunFailed;
+        }
+    }
     int status = kExitAllComplete;
     for (const std::string& log : options.logs) {
         store->LogPath = log;
+        if (frameReport) {
+            frameReport->LogStarted();
+        }
         const RunResult result = DecodeLogFile(decoder, host, log);
         if (!result.IsComplete()) {
             status = kExitRunFailed;
@@ -155,6 +187,10 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         } else {
             PrintStatistics(out, *store, log);
         }
+    }
+    if (options.pcapGiven && !frameReport->CloseCapture()) {
+        status = kExitRunFailed;
+        err << "corvane-decode: " << CannotWriteText(options.pcapPath) << '\n';
     }
     out.flush();
     return status;

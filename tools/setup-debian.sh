@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind locales
+  pkg-config libpcap-dev tshark
 )
 
 missing=()
@@ -21,4 +22,7 @@ echo "installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -q
+# tshark asks whether users outside root may capture; nothing here captures.
+echo "wireshark-common wireshark-common/install-setuid boolean false" |
+  $sudo debconf-set-selections
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
