@@ -1,6 +1,8 @@
 #include "cli/frame_report.h"
 
 #include <array>
+#include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -20,7 +22,12 @@ constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr int kNibbleBits = 4;
 constexpr std::uint8_t kNibbleMask = 0x0F;
 
-void AppendNumber(std::string& line, std::uint64_t number) { line += std::to_string(number); }
+void AppendNumber(std::string& line, std::uint64_t number)
+{
+    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    line.append(digits.data(), end);
+}
 
 // Call signs are printable ASCII by construction: only the quote and the
 // backslash need escaping.
@@ -73,19 +80,18 @@ void AppendFacts(std::string& line, std::uint8_t facts)
 void AppendHex(std::string& line, std::span<const std::uint8_t> bytes)
 {
     line += '"';
+    std::size_t at = line.size();
+    line.resize(at + 2 * bytes.size());
     for (const std::uint8_t b : bytes) {
-        line += kHexDigits[b >> kNibbleBits];
-        line += kHexDigits[b & kNibbleMask];
+        line[at++] = kHexDigits[b >> kNibbleBits];
+        line[at++] = kHexDigits[b & kNibbleMask];
     }
     line += '"';
 }
 
 void AppendKey(std::string& line, std::string_view key)
 {
-    line += line.empty() ? '{' : ',';
-    line += '"';
-    line += key;
-    line += "\":";
+    line.append(line.empty() ? "{\"" : ",\"").append(key).append("\":");
 }
 
 std::span<const std::uint8_t> FrameBytes(const FrameVerdict& verdict)

@@ -71,7 +71,7 @@ public:
 
 private:
     bool FrameEnded(bool endOfStream);
-    void TooLongFrameEnded();
+    void TooLongFrameEnded(bool endOfStream);
     void Observe(FrameVerdict& verdict);
     bool ProgressAllows() const;
 

@@ -1,6 +1,7 @@
 // The whole decode run on arbitrary bytes: the input is decoded from memory
 // as a log with "Write TLM File" checked, so the end-of-file rules,
-// the output files and the JSON report all see what the fuzzer makes.
+// the output files, the JSON report and the frame list (every frame's
+// verdict and AX.25 header) all see what the fuzzer makes.
 //
 // Inputs that start with the marker "REPEAT" are expanded: the rest of the
 // input is written many times over, enough to overflow the 32767-entry
@@ -8,15 +9,18 @@
 // fuzz input of a few kilobytes never reaches.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
@@ -97,8 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A call sign that needs CSV quoting, so every TLM row quotes.
     corvane::testing::RecordingHost host(true, "Q\"X,7\r\n");
-    const corvane::RunResult result =
-        corvane::DecodeLogBytes(decoder, host, LogBytes(data, size), logPath);
+    std::ostringstream frameLines;
+    corvane::RunResult result;
+    {
+        const corvane::FrameReport frameReport(decoder, &frameLines);
+        result = corvane::DecodeLogBytes(decoder, host, LogBytes(data, size), logPath);
+    }
+    const std::string lines = frameLines.str();
+    Check(static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n')) ==
+              decoder.FrameCount(),
+          "one frame line per frame");
 
     CheckStore(*store, decoder.Reader());
     Check(!host.busy, "pointer normal after the run");

@@ -156,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                           testing::DataFrame(2, 5)}),
                   {json::parse(R"({"facts":["data"]})"),
                    json::parse(R"({"offset":5,"length":512,"command":65,"port":4,
-                    "facts":["too long"],"reason":null,"record":null})")}}),
+                    "facts":["too long"],"reason":null,"record":null})")}},
+        FrameCase{"FullBufferCutOffByTheEnd",
+                  Concat({Bytes{0xC0}, Bytes(kFrameCapacity, 0x41)}),
+                  {json::parse(R"({"offset":0,"length":512,"facts":["cut off","too long"],
+                    "reason":null})")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameLinesBytesTest, HexHoldsTheUnescapedFrameAndTheTooLongFramesStoredPositions)
