@@ -6,9 +6,10 @@ namespace {
 constexpr std::uint8_t kCommandTypeMask = 0x0F;  // the low nibble: 0 is a data frame
 constexpr std::size_t kAddressLength = 7;        // six call bytes and the SSID byte
 constexpr std::size_t kCallLength = 6;
-// Destination and source; AX.25 2.0 allows up to eight repeaters after them.
+// Destination and source, then up to eight repeaters (AX.25 2.0).
 constexpr std::size_t kMinAddresses = 2;
-constexpr std::size_t kMaxAddresses = kMinAddresses + 8;
+constexpr std::size_t kMaxRepeaters = 8;
+constexpr std::size_t kMaxAddresses = kMinAddresses + kMaxRepeaters;
 constexpr std::uint8_t kExtensionBit = 0x01;  // set only in the last address's SSID byte
 constexpr int kSsidShift = 1;
 constexpr std::uint8_t kSsidBits = 0x0F;

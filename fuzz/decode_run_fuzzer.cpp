@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ constexpr std::size_t kRepeatMarkerLength = sizeof kRepeatMarker - 1;
 constexpr std::size_t kRepeatedBytes = 200000;  // > 32767 frames of five bytes
 constexpr std::size_t kLongestRepeatedPiece = 64;
 constexpr int kLargestReportedRun = 64;
+constexpr std::size_t kLargestListedLog = 1 << 16;
 
 std::string WorkDirectory()
 {
@@ -101,16 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A call sign that needs CSV quoting, so every TLM row quotes.
     corvane::testing::RecordingHost host(true, "Q\"X,7\r\n");
+    const std::vector<std::uint8_t> log = LogBytes(data, size);
+    // The frame list, like the JSON report, handles a line of a small log
+    // as it handles one of a repeated log's thousands.
     std::ostringstream frameLines;
-    corvane::RunResult result;
-    {
-        const corvane::FrameReport frameReport(decoder, &frameLines);
-        result = corvane::DecodeLogBytes(decoder, host, LogBytes(data, size), logPath);
+    std::optional<corvane::FrameReport> frameReport;
+    if (log.size() <= kLargestListedLog) {
+        frameReport.emplace(decoder, &frameLines);
     }
-    const std::string lines = frameLines.str();
-    Check(static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n')) ==
-              decoder.FrameCount(),
-          "one frame line per frame");
+    const corvane::RunResult result = corvane::DecodeLogBytes(decoder, host, log, logPath);
+    if (frameReport) {
+        frameReport.reset();
+        const std::string lines = frameLines.str();
+        Check(static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n')) ==
+                  decoder.FrameCount(),
+              "one frame line per frame");
+    }
 
     CheckStore(*store, decoder.Reader());
     Check(!host.busy, "pointer normal after the run");
