@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/live_command.h"
 #include "cli/statistics_text.h"
@@ -21,7 +22,8 @@ namespace corvane {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] LOG...\n"
+    "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
+    "                      [--pcap FILE] LOG...\n"
     "       corvane-decode --live tcp:HOST:PORT | --live - [--record-dir DIR]\n"
     "                      [--duration SECONDS] [--idle SECONDS] [--json] [--no-tlm]\n"
     "                      [--call-sign TEXT]\n"
@@ -42,6 +44,11 @@ constexpr const char* kUsage =
     "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
     "  --duration SECONDS  end the live session after this long\n"
     "  --idle SECONDS    end the live session after this long without a byte\n"
+    "  --frames          before each log's JSON object, print one JSON line per\n"
+    "                    frame: its place, bytes, AX.25 addresses and what the\n"
+    "                    decoder did with it (implies --json)\n"
+    "  --pcap FILE       write every frame of every log to FILE, a capture file\n"
+    "                    (link type 202, AX.25 with a KISS header)\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -54,6 +61,9 @@ constexpr const char* kUsage =
 struct Options {
     bool writeTlm = true;
     bool json = false;
+    bool frames = false;
+    bool pcapGiven = false;
+    std::string pcapPath;
     bool callSignGiven = false;
     std::string callSign;
     std::vector<std::string> logs;
@@ -136,6 +146,16 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             if (!ParseLiveOption(argument, arguments[++i], options, error)) {
                 return Parse::Error;
             }
+        } else if (argument == "--frames") {
+            options.frames = true;
+            options.json = true;
+        } else if (argument == "--pcap") {
+            if (i + 1 == arguments.size()) {
+                error = "--pcap needs a file";
+                return Parse::Error;
+            }
+            options.pcapPath = arguments[++i];
+            options.pcapGiven = true;
         } else if (argument == "--call-sign") {
             if (i + 1 == arguments.size()) {
                 error = "--call-sign needs a value";
@@ -150,6 +170,10 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
     }
     if (options.live && !options.logs.empty()) {
         error = "--live takes no log";
+        return Parse::Error;
+    }
+    if (options.live && (options.frames || options.pcapGiven)) {
+        error = "--frames and --pcap list the frames of logs, not of a live session";
         return Parse::Error;
     }
     if (!options.live && options.liveOptionGiven) {
@@ -194,9 +218,20 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();
     TelemetryDecoder decoder(*store);
+    std::optional<FrameReport> frameReport;
+    if (options.frames || options.pcapGiven) {
+        frameReport.emplace(decoder, options.frames ? &out : nullptr);
+        if (options.pcapGiven && !frameReport->OpenCapture(options.pcapPath)) {
+            err << "corvane-decode: " << CannotWriteText(options.pcapPath) << '\n';
+            return kExitRunFailed;
+        }
+    }
     int status = kExitAllComplete;
     for (const std::string& log : options.logs) {
         store->LogPath = log;
+        if (frameReport) {
+            frameReport->LogStarted();
+        }
         const RunResult result = DecodeLogFile(decoder, host, log);
         if (!result.IsComplete()) {
             status = kExitRunFailed;
@@ -213,6 +248,10 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         } else {
             PrintStatistics(out, *store, log);
         }
+    }
+    if (options.pcapGiven && !frameReport->CloseCapture()) {
+        status = kExitRunFailed;
+        err << "corvane-decode: " << CannotWriteText(options.pcapPath) << '\n';
     }
     out.flush();
     if (!out) {

@@ -50,11 +50,14 @@ PushStatus TelemetryDecoder::StatusOf(FrameEnd end)
     return end == FrameEnd::TableFull ? PushStatus::TableFull : PushStatus::Cancelled;
 }
 
-void TelemetryDecoder::TooLongFrameEnded()
+void TelemetryDecoder::TooLongFrameEnded(bool endOfStream)
 {
     ++tooLongFrames_;
     FrameVerdict verdict;
     verdict.Facts = kFactTooLong;
+    if (endOfStream) {
+        verdict.Facts |= kFactCutOff;
+    }
     verdict.Length = kFrameCapacity;
     verdict.Timestamp = state_.CurrentTimestamp;
     Observe(verdict);
@@ -74,10 +77,10 @@ PushStatus TelemetryDecoder::Push(std::span<const std::uint8_t> bytes)
         }
         if (event == KissFrameReader::Event::Abort) {
             if (tooLong_ == TooLongFrame::EndsStream) {
-                TooLongFrameEnded();
+                TooLongFrameEnded(false);
                 return PushStatus::TooLong;
             }
-            TooLongFrameEnded();
+            TooLongFrameEnded(false);
             reader_.DiscardFrame();
             if (!ProgressAllows()) {
                 return PushStatus::Cancelled;
@@ -91,7 +94,7 @@ PushStatus TelemetryDecoder::Finish()
 {
     switch (reader_.Finish()) {
         case KissFrameReader::Event::Abort:
-            TooLongFrameEnded();
+            TooLongFrameEnded(true);
             return tooLong_ == TooLongFrame::EndsStream ? PushStatus::TooLong
                                                         : PushStatus::Continue;
         case KissFrameReader::Event::FrameEnded: {

@@ -87,7 +87,7 @@ private:
     // The reader's sink for frames that end inside the stream; it keeps why
     // it stopped the reader, if it did.
     static bool FrameEndedInStream(void* decoder);
-    void TooLongFrameEnded();
+    void TooLongFrameEnded(bool endOfStream);
     void Observe(FrameVerdict& verdict);
     bool ProgressAllows() const;
 

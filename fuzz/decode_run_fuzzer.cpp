@@ -1,6 +1,7 @@
 // The whole decode run on arbitrary bytes: the input is decoded from memory
 // as a log with "Write TLM File" checked, so the end-of-file rules,
-// the output files and the JSON report all see what the fuzzer makes.
+// the output files, the JSON report and the frame list (every frame's
+// verdict and AX.25 header) all see what the fuzzer makes.
 //
 // Inputs that start with the marker "REPEAT" are expanded: the rest of the
 // input is written many times over, enough to overflow the 32767-entry
@@ -8,15 +9,19 @@
 // fuzz input of a few kilobytes never reaches.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
@@ -31,6 +36,7 @@ constexpr std::size_t kRepeatMarkerLength = sizeof kRepeatMarker - 1;
 constexpr std::size_t kRepeatedBytes = 200000;  // > 32767 frames of five bytes
 constexpr std::size_t kLongestRepeatedPiece = 64;
 constexpr int kLargestReportedRun = 64;
+constexpr std::size_t kLargestListedLog = 1 << 16;
 
 std::string WorkDirectory()
 {
@@ -97,8 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A call sign that needs CSV quoting, so every TLM row quotes.
     corvane::testing::RecordingHost host(true, "Q\"X,7\r\n");
-    const corvane::RunResult result =
-        corvane::DecodeLogBytes(decoder, host, LogBytes(data, size), logPath);
+    const std::vector<std::uint8_t> log = LogBytes(data, size);
+    // The frame list, like the JSON report, handles a line of a small log
+    // as it handles one of a repeated log's thousands.
+    std::ostringstream frameLines;
+    std::optional<corvane::FrameReport> frameReport;
+    if (log.size() <= kLargestListedLog) {
+        frameReport.emplace(decoder, &frameLines);
+    }
+    const corvane::RunResult result = corvane::DecodeLogBytes(decoder, host, log, logPath);
+    if (frameReport) {
+        frameReport.reset();
+        const std::string lines = frameLines.str();
+        Check(static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n')) ==
+                  decoder.FrameCount(),
+              "one frame line per frame");
+    }
 
     CheckStore(*store, decoder.Reader());
     Check(!host.busy, "pointer normal after the run");

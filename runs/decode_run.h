@@ -52,7 +52,8 @@ struct RunResult {
 };
 
 // Decodes the log at `path` (a file-system path). Only a regular file is a
-// log. Runs to completion on the caller's thread.
+// log. Runs to completion on the caller's thread. A frame observer the
+// decoder's owner set stays in place and sees every frame of the run.
 RunResult DecodeLogFile(TelemetryDecoder& decoder, RunHost& host, const std::string& path);
 
 // Decodes `log` from memory as the file at `path` would be decoded.

@@ -54,11 +54,13 @@ if ! memcheck "$valgrind_build/cli/corvane-decode" "$work/example.kss" >/dev/nul
     echo "valgrind memcheck found a fault (or the example did not decode)" >&2
     exit 1
 fi
-# --json over failing logs too (a cut-off frame, a too-long frame, a missing
-# log): exit status 1 by design, 99 only when memcheck saw a fault.
+# --json with the frame list and the capture file over failing logs too (a
+# cut-off frame, a too-long frame, a missing log): exit status 1 by design, 99
+# only when memcheck saw a fault.
 status=0
-memcheck "$valgrind_build/cli/corvane-decode" --json "$work/example.kss" "$work/cut.kss" \
-    "$work/long.kss" "$work/missing.kss" >/dev/null 2>"$work/err" || status=$?
+memcheck "$valgrind_build/cli/corvane-decode" --json --frames --pcap "$work/frames.pcap" \
+    "$work/example.kss" "$work/cut.kss" "$work/long.kss" "$work/missing.kss" \
+    >/dev/null 2>"$work/err" || status=$?
 if [ "$status" -ne 1 ]; then
     cat "$work/err"
     echo "valgrind memcheck found a fault (status $status)" >&2

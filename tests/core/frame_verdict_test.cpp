@@ -104,6 +104,11 @@ std::vector<VerdictCase> VerdictCases()
          {{kFactTooLong, FrameReason::None, 0, kFrameCapacity},
           {kFactData, FrameReason::None, 1, 3, overlong.size()}},
          TooLongFrame::IsDropped},
+        // 512 positions and no closing FEND: the end of the file leaves no
+        // position for the FEND the frame still needs.
+        {"FullBufferCutOffByTheEnd",
+         Concat({{FEND}, Repeated(0x41, kFrameCapacity)}),
+         {{kFactCutOff | kFactTooLong, FrameReason::None, 0, kFrameCapacity}}},
     };
 }
 

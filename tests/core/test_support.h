@@ -2,7 +2,9 @@
 // in tests/support.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "model/telemetry_store.h"
 #include "tests/support/decode_bytes.h"
@@ -14,5 +16,16 @@ std::string TextOf(const Bytes& bytes);
 // The texts a record shows.
 std::string TimestampOf(const TelemetryStore& store, int record);
 std::string SampleTimestampOf(const TelemetryStore& store, int sample);
+
+// corvane-decode run in this process.
+struct CommandOutput {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+CommandOutput RunCommand(const std::vector<std::string>& arguments);
+
+// Each line of a command's output parsed as JSON, keys in their order.
+std::vector<nlohmann::ordered_json> JsonLines(const std::string& text);
 
 }  // namespace corvane::testing

@@ -1,0 +1,192 @@
+#include "cli/frame_report.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <span>
+
+#include "decode/ax25_header.h"
+#include "decode/telemetry_decoder.h"
+#include "output/cp1252.h"
+#include "runs/frame_texts.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kPortShift = 4;  // the port is the command byte's high nibble
+constexpr std::string_view kNull = "null";
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+constexpr int kNibbleBits = 4;
+constexpr std::uint8_t kNibbleMask = 0x0F;
+
+void AppendNumber(std::string& line, std::uint64_t number)
+{
+    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    line.append(digits.data(), end);
+}
+
+// Call signs are printable ASCII by construction: only the quote and the
+// backslash need escaping.
+void AppendAsciiString(std::string& line, std::string_view text)
+{
+    line += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            line += '\\';
+        }
+        line += c;
+    }
+    line += '"';
+}
+
+void AppendOptionalNumber(std::string& line, std::optional<std::uint64_t> number)
+{
+    if (number) {
+        AppendNumber(line, *number);
+    } else {
+        line += kNull;
+    }
+}
+
+void AppendOptionalString(std::string& line, std::optional<std::string_view> text)
+{
+    if (text) {
+        AppendAsciiString(line, *text);
+    } else {
+        line += kNull;
+    }
+}
+
+void AppendFacts(std::string& line, std::uint8_t facts)
+{
+    line += '[';
+    bool first = true;
+    for (const auto& [fact, text] : kFactTexts) {
+        if ((facts & fact) != 0) {
+            if (!first) {
+                line += ',';
+            }
+            AppendAsciiString(line, text);
+            first = false;
+        }
+    }
+    line += ']';
+}
+
+void AppendHex(std::string& line, std::span<const std::uint8_t> bytes)
+{
+    line += '"';
+    std::size_t at = line.size();
+    line.resize(at + 2 * bytes.size());
+    for (const std::uint8_t b : bytes) {
+        line[at++] = kHexDigits[b >> kNibbleBits];
+        line[at++] = kHexDigits[b & kNibbleMask];
+    }
+    line += '"';
+}
+
+void AppendKey(std::string& line, std::string_view key)
+{
+    line.append(line.empty() ? "{\"" : ",\"").append(key).append("\":");
+}
+
+std::span<const std::uint8_t> FrameBytes(const FrameVerdict& verdict)
+{
+    return {verdict.Bytes, static_cast<std::size_t>(verdict.Length)};
+}
+
+}  // namespace
+
+FrameReport::FrameReport(TelemetryDecoder& decoder, std::ostream* lines)
+    : decoder_(decoder), lines_(lines)
+{
+    decoder_.SetFrameObserver(&FrameReport::OnFrame, this);
+}
+
+FrameReport::~FrameReport() { decoder_.SetFrameObserver(nullptr, nullptr); }
+
+bool FrameReport::OpenCapture(const std::string& path)
+{
+    capturing_ = capture_.Open(path);
+    return capturing_;
+}
+
+bool FrameReport::CloseCapture()
+{
+    capturing_ = false;
+    return capture_.Close();
+}
+
+void FrameReport::OnFrame(void* context, const FrameVerdict& verdict)
+{
+    static_cast<FrameReport*>(context)->Report(verdict);
+}
+
+void FrameReport::Report(const FrameVerdict& verdict)
+{
+    ++frameNumber_;
+    const std::string_view timestamp = decoder_.Store().Text(verdict.Timestamp);
+    if (lines_ != nullptr) {
+        WriteLine(verdict, timestamp);
+    }
+    if (capturing_) {
+        capture_.Write(FrameBytes(verdict), timestamp);
+    }
+}
+
+const std::string& FrameReport::TimestampJson(std::string_view timestamp)
+{
+    if (!timestampConverted_ || timestamp != timestampText_) {
+        timestampText_.assign(timestamp);
+        timestampJson_ = nlohmann::json(Cp1252ToUtf8(timestamp))
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        timestampConverted_ = true;
+    }
+    return timestampJson_;
+}
+
+void FrameReport::WriteLine(const FrameVerdict& verdict, std::string_view timestamp)
+{
+    const auto bytes = FrameBytes(verdict);
+    const auto command = bytes.empty() ? std::nullopt : std::optional<std::uint64_t>(bytes[0]);
+    const auto header = ReadAx25Header(bytes);
+    const std::string_view reason = ReasonText(verdict.Reason);
+    line_.clear();
+    AppendKey(line_, "frame");
+    AppendNumber(line_, frameNumber_);
+    AppendKey(line_, "offset");
+    AppendNumber(line_, verdict.Offset);
+    AppendKey(line_, "length");
+    AppendNumber(line_, bytes.size());
+    AppendKey(line_, "command");
+    AppendOptionalNumber(line_, command);
+    AppendKey(line_, "port");
+    AppendOptionalNumber(line_, command ? std::optional(*command >> kPortShift) : std::nullopt);
+    AppendKey(line_, "facts");
+    AppendFacts(line_, verdict.Facts);
+    AppendKey(line_, "reason");
+    AppendOptionalString(line_, reason.empty() ? std::nullopt : std::optional(reason));
+    AppendKey(line_, "record");
+    AppendOptionalNumber(
+        line_, verdict.Record > 0 ? std::optional<std::uint64_t>(verdict.Record) : std::nullopt);
+    AppendKey(line_, "destination");
+    AppendOptionalString(
+        line_, header ? std::optional<std::string_view>(header->Destination) : std::nullopt);
+    AppendKey(line_, "source");
+    AppendOptionalString(line_,
+                         header ? std::optional<std::string_view>(header->Source) : std::nullopt);
+    AppendKey(line_, "pid");
+    AppendOptionalNumber(line_, header ? header->Pid : std::nullopt);
+    AppendKey(line_, "timestamp");
+    line_ += TimestampJson(timestamp);
+    AppendKey(line_, "hex");
+    AppendHex(line_, bytes);
+    line_ += "}\n";
+    lines_->write(line_.data(), static_cast<std::streamsize>(line_.size()));
+}
+
+}  // namespace corvane

@@ -1,0 +1,54 @@
+// The frame list of corvane-decode: for every frame the decoder ends, one
+// JSON line with its verdict (--frames) and one packet in a capture file
+// (--pcap), each written as the frame is decoded, so a log of any size is
+// listed in the same memory.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "decode/frame_verdict.h"
+#include "output/pcap_file.h"
+
+namespace corvane {
+
+class TelemetryDecoder;
+
+class FrameReport {
+public:
+    // Watches every frame `decoder` ends from now on; writes the lines to
+    // `lines` unless it is null.
+    FrameReport(TelemetryDecoder& decoder, std::ostream* lines);
+    ~FrameReport();
+    FrameReport(const FrameReport&) = delete;
+    FrameReport& operator=(const FrameReport&) = delete;
+
+    // Sends every frame to a new capture file too; false when it cannot be
+    // written.
+    bool OpenCapture(const std::string& path);
+    // False when the capture file could not be written completely.
+    bool CloseCapture();
+
+    // A new log: its frames count from 1.
+    void LogStarted() { frameNumber_ = 0; }
+
+private:
+    static void OnFrame(void* context, const FrameVerdict& verdict);
+    void Report(const FrameVerdict& verdict);
+    void WriteLine(const FrameVerdict& verdict, std::string_view timestamp);
+    const std::string& TimestampJson(std::string_view timestamp);
+
+    TelemetryDecoder& decoder_;
+    std::ostream* lines_;
+    PcapFile capture_;
+    bool capturing_ = false;
+    std::uint64_t frameNumber_ = 0;
+    std::string line_;  // reused: one line's worth of memory
+    // Frames share a timestamp text for long runs: it is converted once.
+    std::string timestampText_;
+    std::string timestampJson_;
+    bool timestampConverted_ = false;
+};
+
+}  // namespace corvane
