@@ -24,15 +24,17 @@ namespace {
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
     "                      [--pcap FILE] LOG...\n"
-    "       corvane-decode --live tcp:HOST:PORT | --live - [--record-dir DIR]\n"
+    "       corvane-decode --live SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
     "                      [--duration SECONDS] [--idle SECONDS] [--json] [--no-tlm]\n"
     "                      [--call-sign TEXT]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
-    "With --live, decodes KISS frames as they arrive from a TNC's KISS TCP port\n"
-    "or from standard input (-), records them in a new corvane-YYYYMMDD-HHMMSS.kss\n"
-    "and writes its TLM table and summary beside it when the session ends.\n"
+    "With --live, decodes KISS frames as they arrive from a TNC's KISS TCP port,\n"
+    "a serial TNC or standard input (-), records them in a new\n"
+    "corvane-YYYYMMDD-HHMMSS.kss and writes its TLM table and summary beside it\n"
+    "when the session ends; a log still being written (follow:) is decoded in\n"
+    "place, its files beside it.\n"
     "\n"
     "  --no-tlm          write no output files\n"
     "  --call-sign TEXT  call sign for the TLM rows (default: the first line of\n"
@@ -40,7 +42,11 @@ constexpr const char* kUsage =
     "  --json            print one JSON object per log instead of statistics;\n"
     "                    live: one line per record as it is decoded, then the\n"
     "                    session's object\n"
-    "  --live SOURCE     decode live from tcp:HOST:PORT or - (standard input)\n"
+    "  --live SOURCE     decode live from tcp:HOST:PORT, serial:DEVICE[:BAUD]\n"
+    "                    (1200 to 115200, default 9600, 8N1), follow:FILE or -\n"
+    "                    (standard input)\n"
+    "  --init TEXT       serial: sent on every open, \\r for CR (\"KISS ON\\r\")\n"
+    "  --kiss-exit       serial: send the KISS exit bytes C0 FF C0 on close\n"
     "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
     "  --duration SECONDS  end the live session after this long\n"
     "  --idle SECONDS    end the live session after this long without a byte\n"
@@ -69,6 +75,7 @@ struct Options {
     std::vector<std::string> logs;
     std::optional<std::string> live;
     LiveOptions liveOptions;
+    SerialOptions serialOptions;
     bool liveOptionGiven = false;
 };
 
@@ -109,6 +116,15 @@ bool ParseLiveOption(const std::string& option, const std::string& value, Option
         options.liveOptions.RecordFolder = value;
         return true;
     }
+    if (option == "--init") {
+        auto bytes = UnescapeInitText(value);
+        if (!bytes) {
+            error = "--init takes \\r, \\n, \\t, \\\\ and \\xHH as escapes";
+            return false;
+        }
+        options.serialOptions.InitBytes = std::move(*bytes);
+        return true;
+    }
     const std::optional<double> seconds = ParseSeconds(value);
     if (!seconds) {
         error = option + " needs a number of seconds above 0";
@@ -137,8 +153,11 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             options.writeTlm = false;
         } else if (argument == "--json") {
             options.json = true;
+        } else if (argument == "--kiss-exit") {
+            options.serialOptions.KissExitOnClose = true;
+            options.liveOptionGiven = true;
         } else if (argument == "--live" || argument == "--record-dir" || argument == "--duration" ||
-                   argument == "--idle") {
+                   argument == "--idle" || argument == "--init") {
             if (i + 1 == arguments.size()) {
                 error = argument + " needs a value";
                 return Parse::Error;
@@ -177,7 +196,7 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
         return Parse::Error;
     }
     if (!options.live && options.liveOptionGiven) {
-        error = "--record-dir, --duration and --idle need --live";
+        error = "--record-dir, --duration, --idle, --init and --kiss-exit need --live";
         return Parse::Error;
     }
     if (!options.live && options.logs.empty()) {
@@ -211,9 +230,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
 
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
     if (options.live) {
-        return RunLiveCommand(
-            {*options.live, options.liveOptions, options.json, options.writeTlm, callSign}, out,
-            err);
+        return RunLiveCommand({*options.live, options.liveOptions, options.serialOptions,
+                               options.json, options.writeTlm, callSign},
+                              out, err);
     }
     BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();

@@ -12,15 +12,11 @@
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
 #include "runs/byte_source.h"
+#include "runs/live_source.h"
 #include "runs/run_texts.h"
-#include "runs/stdin_source.h"
-#include "runs/tcp_source.h"
 
 namespace corvane {
 namespace {
-
-constexpr std::string_view kTcpPrefix = "tcp:";
-constexpr std::string_view kStdinSource = "-";
 
 volatile std::sig_atomic_t stopSignalled = 0;
 
@@ -53,19 +49,6 @@ private:
     struct sigaction savedInt_ {};
     struct sigaction savedTerm_ {};
 };
-
-std::unique_ptr<ByteSource> SourceFor(std::string_view text)
-{
-    if (text == kStdinSource) {
-        return std::make_unique<StdinSource>();
-    }
-    if (text.starts_with(kTcpPrefix)) {
-        if (auto address = ParseTcpAddress(text.substr(kTcpPrefix.size()))) {
-            return std::make_unique<TcpSource>(std::move(*address));
-        }
-    }
-    return nullptr;
-}
 
 // Prints each record as it is decoded and each session's report as it ends;
 // errors go to `err` as they happen.
@@ -164,9 +147,11 @@ std::optional<double> ParseSeconds(std::string_view text)
 
 int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::ostream& err)
 {
-    const std::unique_ptr<ByteSource> source = SourceFor(options.Source);
+    const std::unique_ptr<ByteSource> source = MakeLiveSource(options.Source, options.Serial);
     if (!source) {
-        err << "corvane-decode: --live needs tcp:HOST:PORT or -, not " << options.Source << '\n';
+        err << "corvane-decode: --live needs tcp:HOST:PORT, serial:DEVICE[:BAUD], follow:FILE "
+               "or -, not "
+            << options.Source << '\n';
         return kExitUsage;
     }
     const StopSignals signals;

@@ -1,6 +1,6 @@
-// corvane-decode --live: a live session from a KISS TCP server or standard
-// input, its records printed as they are decoded and each session's report
-// at its end (an end or a rotation).
+// corvane-decode --live: a live session from a KISS TCP server, a serial
+// TNC, a log still being written or standard input, its records printed as they are decoded and
+// each session's report at its end (an end or a rotation).
 #pragma once
 
 #include <iosfwd>
@@ -9,12 +9,14 @@
 #include <string_view>
 
 #include "runs/live_loop.h"
+#include "runs/live_source.h"
 
 namespace corvane {
 
 struct LiveCommandOptions {
-    std::string Source;  // "tcp:HOST:PORT" or "-" for standard input
+    std::string Source;  // as MakeLiveSource() takes it
     LiveOptions Loop;
+    SerialOptions Serial;
     bool Json = false;
     bool WriteTlm = true;
     std::string CallSign;  // Windows-1252 bytes
@@ -25,7 +27,7 @@ std::optional<double> ParseSeconds(std::string_view text);
 
 // Runs live sessions until one ends as asked; returns the exit status: 0
 // when the source was reached and every file written, 1 otherwise, 2 for a
-// source that is neither "tcp:HOST:PORT" nor "-".
+// source MakeLiveSource() does not take.
 int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

@@ -1,7 +1,7 @@
 // Where a live session's bytes come from: a KISS TCP server, standard input,
-// later a serial port. A source is connected, read with a time limit and
-// dropped; the live loop decides when to try again. Reads never process
-// window or event-loop events.
+// a serial port, a log another program is still writing. A source is connected, read with a time
+// limit and dropped; the live loop decides when to try again. Reads never process window or
+// event-loop events.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +12,11 @@
 namespace corvane {
 
 enum class ReadStatus {
-    Data,    // `Size` bytes arrived
-    NoData,  // the time ran out, or a signal interrupted the wait
-    Lost,    // the connection dropped; Connect() may reach the source again
-    Ended,   // the input has ended for good (end of standard input)
+    Data,      // `Size` bytes arrived
+    NoData,    // the time ran out, or a signal interrupted the wait
+    Lost,      // the connection dropped; Connect() may reach the source again
+    Ended,     // the input has ended for good (end of standard input)
+    Replaced,  // the source starts over (a followed log shrank or was replaced)
 };
 
 struct ReadResult {
@@ -38,6 +39,9 @@ public:
     virtual std::string LastError() const = 0;
     // What the source is, for the operator ("127.0.0.1:8001", "standard input").
     virtual std::string Name() const = 0;
+    // The log whose bytes these are, when they are decoded in place rather
+    // than recorded; empty for a stream.
+    virtual std::string InPlaceLog() const { return {}; }
 };
 
 }  // namespace corvane

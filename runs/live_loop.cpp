@@ -25,13 +25,6 @@ constexpr Milliseconds kConnectTimeout{5000};
 // Longer than any session runs; beyond it a time limit is no limit.
 constexpr double kLongestLimitSeconds = 1e9;
 
-std::int64_t NowUnixMs()
-{
-    return std::chrono::duration_cast<Milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 Clock::time_point Deadline(Clock::time_point from, std::optional<double> seconds)
 {
     if (!seconds || *seconds > kLongestLimitSeconds) {
@@ -52,18 +45,18 @@ void Pause(int ms) { ::poll(nullptr, 0, ms); }
 
 class LiveLoop {
 public:
-    LiveLoop(ByteSource& source, LiveLoopHost& host, const LiveOptions& options)
+    LiveLoop(ByteSource& source, LiveFeed& feed, LiveLoopObserver& host, const LiveOptions& options)
         : source_(source),
           host_(host),
           start_(Clock::now()),
           durationEnd_(Deadline(start_, options.DurationSeconds)),
           idleSeconds_(options.IdleSeconds),
           lastByte_(start_),
-          session_(host, options.RecordFolder, NowUnixMs())
+          session_(feed)
     {
     }
 
-    LiveRunResult Run()
+    bool Run()
     {
         while (!session_.Ended()) {
             if (const auto end = DueEnd()) {
@@ -77,7 +70,7 @@ public:
             }
         }
         source_.Disconnect();
-        return {reached_, session_.AllWritten()};
+        return reached_;
     }
 
 private:
@@ -118,6 +111,10 @@ private:
                 ScheduleRetry();
                 break;
             case ReadStatus::Ended: session_.End(SessionEnd::EndOfInput); break;
+            case ReadStatus::Replaced:
+                lastByte_ = Clock::now();
+                session_.Restart(SessionEnd::Replaced, NowUnixMs());
+                break;
         }
     }
 
@@ -150,7 +147,7 @@ private:
     }
 
     ByteSource& source_;
-    LiveLoopHost& host_;
+    LiveLoopObserver& host_;
     Clock::time_point start_;
     Clock::time_point durationEnd_;
     std::optional<double> idleSeconds_;
@@ -159,17 +156,37 @@ private:
     Milliseconds retryDelay_ = kFirstRetryDelay;
     bool connected_ = false;
     bool reached_ = false;
-    LiveSession session_;
+    LiveFeed& session_;
     std::array<std::uint8_t, kReadBufferSize> buffer_{};
 };
 
 }  // namespace
 
-LiveRunResult RunLive(ByteSource& source, LiveLoopHost& host, const LiveOptions& options)
+std::int64_t NowUnixMs()
+{
+    return std::chrono::duration_cast<Milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+SessionPlace PlaceFor(const ByteSource& source, const LiveOptions& options)
+{
+    return {options.RecordFolder, source.InPlaceLog()};
+}
+
+bool RunLiveFeed(ByteSource& source, LiveFeed& feed, LiveLoopObserver& observer,
+                 const LiveOptions& options)
 {
     // The read buffer is too large for the stack.
-    auto loop = std::make_unique<LiveLoop>(source, host, options);
+    auto loop = std::make_unique<LiveLoop>(source, feed, observer, options);
     return loop->Run();
+}
+
+LiveRunResult RunLive(ByteSource& source, LiveLoopHost& host, const LiveOptions& options)
+{
+    LiveSession session(host, PlaceFor(source, options), NowUnixMs());
+    const bool reached = RunLiveFeed(source, session, host, options);
+    return {reached, session.AllWritten()};
 }
 
 }  // namespace corvane

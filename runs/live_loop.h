@@ -20,8 +20,13 @@ struct LiveOptions {
     std::optional<double> IdleSeconds;      // end after this long without a byte
 };
 
-class LiveLoopHost : public LiveSessionHost {
+std::int64_t NowUnixMs();
+
+// What the loop tells its front end about the source.
+class LiveLoopObserver {
 public:
+    virtual ~LiveLoopObserver() = default;
+
     // Asked between reads; true ends the session as stopped.
     virtual bool StopRequested() const { return false; }
     // The source was reached, or lost or not reached (`reason` says why).
@@ -31,11 +36,22 @@ public:
     virtual void BlockDone() {}
 };
 
+class LiveLoopHost : public LiveSessionHost, public LiveLoopObserver {};
+
 struct LiveRunResult {
     bool SourceReached = false;
     bool AllWritten = true;  // every session wrote every file it had to
 };
 
+// Runs sessions of its own until one ends as asked.
 LiveRunResult RunLive(ByteSource& source, LiveLoopHost& host, const LiveOptions& options);
+
+// Reads `source` into `feed` until the feed has ended or should end; the
+// feed is ended as due. True when the source was reached.
+bool RunLiveFeed(ByteSource& source, LiveFeed& feed, LiveLoopObserver& observer,
+                 const LiveOptions& options);
+
+// Where sessions over `source` keep their bytes.
+SessionPlace PlaceFor(const ByteSource& source, const LiveOptions& options);
 
 }  // namespace corvane

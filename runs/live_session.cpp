@@ -49,9 +49,16 @@ std::int64_t SecondOf(std::int64_t ms)
 }  // namespace
 
 LiveSession::LiveSession(LiveSessionHost& host, std::string recordFolder, std::int64_t startMs)
+    : LiveSession(host, SessionPlace{std::move(recordFolder), {}}, startMs)
+{
+}
+
+LiveSession::LiveSession(LiveSessionHost& host, SessionPlace place, std::int64_t startMs,
+                         TelemetryStore* store)
     : host_(host),
-      recordFolder_(std::move(recordFolder)),
-      store_(std::make_unique<TelemetryStore>())
+      place_(std::move(place)),
+      ownStore_(store == nullptr ? std::make_unique<TelemetryStore>() : nullptr),
+      store_(store == nullptr ? ownStore_.get() : store)
 {
     Begin(startMs);
 }
@@ -71,11 +78,11 @@ void LiveSession::Begin(std::int64_t startMs)
     lastStampSecond_.reset();
     streamSentTimestamp_ = false;
     lastReportedRecord_ = 0;
-    if (!recording_.Open(recordFolder_, startMs)) {
+    if (!InPlace() && !recording_.Open(place_.RecordFolder, startMs)) {
         failedPaths_.push_back(recording_.Path());
     }
-    store_->LogPath = recording_.Path();
-    host_.SessionStarted(recording_.Path());
+    store_->LogPath = RecordingPath();
+    host_.SessionStarted(RecordingPath());
 }
 
 void LiveSession::OnVerdict(void* context, const FrameVerdict& verdict)
@@ -145,7 +152,7 @@ void LiveSession::FeedOwnFrame(std::span<const std::uint8_t> frame)
 
 bool LiveSession::StampDue(std::int64_t arrivalMs) const
 {
-    return !streamSentTimestamp_ && lastStampSecond_ != SecondOf(arrivalMs);
+    return !InPlace() && !streamSentTimestamp_ && lastStampSecond_ != SecondOf(arrivalMs);
 }
 
 bool LiveSession::FeedReceivedFrame(std::span<const std::uint8_t> frame, std::int64_t arrivalMs)
@@ -202,16 +209,40 @@ void LiveSession::ConnectionLost()
     }
 }
 
-void LiveSession::Rotate(std::int64_t arrivalMs)
+void LiveSession::Rotate(std::int64_t arrivalMs) { Restart(SessionEnd::Rotation, arrivalMs); }
+
+void LiveSession::Restart(SessionEnd why, std::int64_t startMs)
 {
-    End(SessionEnd::Rotation);
-    Begin(arrivalMs);
+    if (ended_) {
+        return;
+    }
+    if (why == SessionEnd::Replaced) {
+        // The old log's last frame is as complete as it will ever be.
+        DecodeUnfinishedFrameInPlace();
+    }
+    End(why);
+    Begin(startMs);
+}
+
+void LiveSession::DecodeUnfinishedFrameInPlace()
+{
+    if (!InPlace()) {
+        return;
+    }
+    if (holding_) {
+        holding_ = false;
+        if (decoder_->Push(heldFrame_) == PushStatus::TableFull) {
+            return;
+        }
+        heldFrame_.clear();
+    }
+    decoder_->Finish();
 }
 
 void LiveSession::FinishFiles(LiveSessionResult& result)
 {
     TelemetryStore& store = *store_;
-    MakeOutputPaths(store, recording_.Path());
+    MakeOutputPaths(store, RecordingPath());
     const bool headerWritten = WriteSummaryHeader(store);
     if (!WriteTlmFile(store, host_.CallSign())) {
         result.FailedPaths.push_back(store.TlmPath);
@@ -226,13 +257,16 @@ void LiveSession::End(SessionEnd how)
     if (ended_) {
         return;
     }
+    if (how != SessionEnd::Rotation && how != SessionEnd::Replaced) {
+        DecodeUnfinishedFrameInPlace();
+    }
     if (holding_) {
         holding_ = false;
         heldFrame_.clear();
         ++counts_.CutOffByLink;
     }
     LiveSessionResult result;
-    result.RecordingPath = recording_.Path();
+    result.RecordingPath = RecordingPath();
     result.End = how;
     result.FailedPaths = failedPaths_;
     if (!recording_.Close() && result.FailedPaths.empty()) {
@@ -245,7 +279,7 @@ void LiveSession::End(SessionEnd how)
     result.Live = counts_;
     result.Live.TooLong = decoder_->TooLongCount();
     allWritten_ = allWritten_ && result.AllWritten();
-    ended_ = how != SessionEnd::Rotation;
+    ended_ = how != SessionEnd::Rotation && how != SessionEnd::Replaced;
     host_.SessionEnded(*store_, result);
 }
 

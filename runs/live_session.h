@@ -15,6 +15,11 @@
 // an arrival stamp (see arrival_stamp.h) before each frame that arrives in
 // a new second; the stamp is recorded and decoded like any frame, so a file
 // run of the recording gives exactly the session's records.
+//
+// A session over a log that another program is still writing is decoded in
+// place: nothing is recorded and no stamp is added (the log is its own
+// recording), the files go beside the log, and at the end a frame the log
+// leaves unfinished is decoded as a file run decodes it.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +45,7 @@ enum class SessionEnd {
     EndOfInput,  // the source has no more bytes (standard input)
     Stopped,     // the operator stopped it (a signal, a button)
     Rotation,    // a table was full: a new session goes on
+    Replaced,    // the followed log shrank or was replaced: a new session goes on
 };
 
 struct LiveCounts {
@@ -81,31 +87,63 @@ public:
     }
 };
 
-class LiveSession {
+// What the live loop feeds: a live session, or a front end that hands the
+// bytes on to a session on its own thread.
+class LiveFeed {
+public:
+    virtual ~LiveFeed() = default;
+
+    // Bytes received at `arrivalMs` (Unix milliseconds, UTC).
+    virtual void Receive(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs) = 0;
+    // The connection dropped (or a new one begins): an unfinished frame is
+    // dropped and the next bytes start afresh, outside any frame.
+    virtual void ConnectionLost() = 0;
+    // The source starts over: this session ends as `why`, a new one begins.
+    virtual void Restart(SessionEnd why, std::int64_t startMs) = 0;
+    // Ends the session: the recording is closed and the files written.
+    virtual void End(SessionEnd how) = 0;
+    virtual bool Ended() const = 0;
+};
+
+// Where a session's bytes are kept.
+struct SessionPlace {
+    std::string RecordFolder = ".";  // recordings go here
+    // When not empty: the bytes are this log's, decoded in place.
+    std::string InPlaceLog;
+};
+
+class LiveSession final : public LiveFeed {
 public:
     // Recordings go to `recordFolder`; the first session starts at `startMs`
     // (Unix milliseconds, UTC).
     LiveSession(LiveSessionHost& host, std::string recordFolder, std::int64_t startMs);
-    ~LiveSession();
+    // Decodes into `store` when given (a window's tables), else into its own.
+    LiveSession(LiveSessionHost& host, SessionPlace place, std::int64_t startMs,
+                TelemetryStore* store = nullptr);
+    ~LiveSession() override;
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
 
-    // Bytes received at `arrivalMs`.
-    void Receive(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs);
-    // The connection dropped (or a new one begins): an unfinished frame is
-    // dropped and the next bytes start afresh, outside any frame.
-    void ConnectionLost();
-    // Ends the session: the recording is closed and the files written.
-    void End(SessionEnd how);
+    void Receive(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs) override;
+    void ConnectionLost() override;
+    void Restart(SessionEnd why, std::int64_t startMs) override;
+    void End(SessionEnd how) override;
+    bool Ended() const override { return ended_; }
 
     const TelemetryStore& Store() const { return *store_; }
-    const std::string& RecordingPath() const { return recording_.Path(); }
+    // The recording, or the log decoded in place.
+    const std::string& RecordingPath() const
+    {
+        return InPlace() ? place_.InPlaceLog : recording_.Path();
+    }
+    const LiveCounts& Counts() const { return counts_; }
     // Every session so far, this one included, wrote every file it had to.
     bool AllWritten() const { return allWritten_; }
-    bool Ended() const { return ended_; }
 
 private:
+    bool InPlace() const { return !place_.InPlaceLog.empty(); }
     void Begin(std::int64_t startMs);
+    void DecodeUnfinishedFrameInPlace();
     void Rotate(std::int64_t arrivalMs);
     void FeedSkipped(std::span<const std::uint8_t> bytes);
     void FeedOwnFrame(std::span<const std::uint8_t> frame);
@@ -116,8 +154,9 @@ private:
     static void OnVerdict(void* context, const FrameVerdict& verdict);
 
     LiveSessionHost& host_;
-    std::string recordFolder_;
-    std::unique_ptr<TelemetryStore> store_;
+    SessionPlace place_;
+    std::unique_ptr<TelemetryStore> ownStore_;
+    TelemetryStore* store_;
     std::unique_ptr<TelemetryDecoder> decoder_;
     LiveRecording recording_;
     LiveCounts counts_;

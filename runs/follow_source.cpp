@@ -1,0 +1,114 @@
+#include "runs/follow_source.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "runs/fd_wait.h"
+
+namespace corvane {
+namespace {
+
+// The check for appended bytes where no change notice comes.
+constexpr int kPollIntervalMs = 250;
+constexpr std::uint32_t kWatchedChanges =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+
+}  // namespace
+
+bool FollowSource::Connect(int /*timeoutMs*/) { return Open(); }
+
+bool FollowSource::Open()
+{
+    Close();
+    file_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file_ < 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    ::fstat(file_, &info);
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    offset_ = 0;
+    // Without a watch the periodic check still finds every change.
+    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ >= 0 && ::inotify_add_watch(watch_, path_.c_str(), kWatchedChanges) < 0) {
+        ::close(watch_);
+        watch_ = -1;
+    }
+    return true;
+}
+
+bool FollowSource::StartedOver() const
+{
+    struct stat onDisk {};
+    if (::stat(path_.c_str(), &onDisk) == 0 &&
+        (onDisk.st_dev != device_ || onDisk.st_ino != inode_)) {
+        return true;
+    }
+    struct stat open {};
+    return ::fstat(file_, &open) == 0 && open.st_size < offset_;
+}
+
+void FollowSource::WaitForChange(int timeoutMs)
+{
+    const int wait = std::min(timeoutMs, kPollIntervalMs);
+    if (watch_ < 0) {
+        WaitReadable(-1, wait);
+        return;
+    }
+    if (WaitReadable(watch_, wait) == FdWait::Ready) {
+        std::array<char, 4096> events{};
+        while (::read(watch_, events.data(), events.size()) > 0) {
+        }
+    }
+}
+
+ReadResult FollowSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
+{
+    for (bool waited = false;; waited = true) {
+        if (StartedOver()) {
+            if (!Open()) {
+                return {ReadStatus::Lost, 0};
+            }
+            return {ReadStatus::Replaced, 0};
+        }
+        const ssize_t size = ::pread(file_, buffer.data(), buffer.size(), offset_);
+        if (size > 0) {
+            offset_ += size;
+            return {ReadStatus::Data, static_cast<std::size_t>(size)};
+        }
+        if (size < 0 && errno != EINTR) {
+            error_ = std::strerror(errno);
+            Close();
+            return {ReadStatus::Lost, 0};
+        }
+        if (waited) {
+            return {ReadStatus::NoData, 0};
+        }
+        WaitForChange(timeoutMs);
+    }
+}
+
+void FollowSource::Disconnect() { Close(); }
+
+void FollowSource::Close()
+{
+    if (watch_ >= 0) {
+        ::close(watch_);
+        watch_ = -1;
+    }
+    if (file_ >= 0) {
+        ::close(file_);
+        file_ = -1;
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,45 @@
+// A log that another program is still writing, as a live source: what the
+// log holds is read first, then what is appended. A file-system watch
+// (inotify) wakes the reader when the log changes, and a check every quarter
+// second covers file systems that send no notice. A log that shrinks or is
+// replaced by another file starts over from its first byte.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "runs/byte_source.h"
+
+namespace corvane {
+
+class FollowSource final : public ByteSource {
+public:
+    explicit FollowSource(std::string path) : path_(std::move(path)) {}
+    ~FollowSource() override { Disconnect(); }
+    FollowSource(const FollowSource&) = delete;
+    FollowSource& operator=(const FollowSource&) = delete;
+
+    bool Connect(int timeoutMs) override;
+    ReadResult Read(std::span<std::uint8_t> buffer, int timeoutMs) override;
+    void Disconnect() override;
+    std::string LastError() const override { return error_; }
+    std::string Name() const override { return path_; }
+    std::string InPlaceLog() const override { return path_; }
+
+private:
+    bool Open();
+    bool StartedOver() const;
+    void WaitForChange(int timeoutMs);
+    void Close();
+
+    std::string path_;
+    int file_ = -1;
+    int watch_ = -1;
+    off_t offset_ = 0;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::string error_;
+};
+
+}  // namespace corvane
