@@ -143,6 +143,7 @@ private:
     void ScheduleRetry()
     {
         nextAttempt_ = Clock::now() + retryDelay_;
+        host_.RetryScheduled(static_cast<int>(retryDelay_.count()));
         retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
     }
 

@@ -32,6 +32,8 @@ public:
     // The source was reached, or lost or not reached (`reason` says why).
     virtual void Connected() {}
     virtual void Disconnected(std::string_view /*reason*/) {}
+    // The next attempt to reach the source comes in `delayMs`.
+    virtual void RetryScheduled(int /*delayMs*/) {}
     // A received block is decoded: the moment to show what it brought.
     virtual void BlockDone() {}
 };

@@ -85,6 +85,8 @@ void LiveSession::Begin(std::int64_t startMs)
     host_.SessionStarted(RecordingPath());
 }
 
+std::uint64_t LiveSession::FrameCount() const { return decoder_->FrameCount(); }
+
 void LiveSession::OnVerdict(void* context, const FrameVerdict& verdict)
 {
     auto& session = *static_cast<LiveSession*>(context);

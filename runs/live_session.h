@@ -137,6 +137,8 @@ public:
         return InPlace() ? place_.InPlaceLog : recording_.Path();
     }
     const LiveCounts& Counts() const { return counts_; }
+    // Frames decoded in this session, arrival stamps included.
+    std::uint64_t FrameCount() const;
     // Every session so far, this one included, wrote every file it had to.
     bool AllWritten() const { return allWritten_; }
 

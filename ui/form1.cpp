@@ -23,6 +23,7 @@
 #include "ui/cp1252_text.h"
 #include "ui/elided_line_edit.h"
 #include "ui/info_window.h"
+#include "ui/live_session_controller.h"
 #include "ui/shape.h"
 #include "ui/statistics_window.h"
 #include "ui/status_line.h"
@@ -133,7 +134,11 @@ void UseRegularFont(QWidget* frame)
 }  // namespace
 
 Form1::Form1(TelemetryStore& store, QWidget* parent)
-    : QMainWindow(parent), store_(store), decoder_(store), chooser_(ChooseLogFile)
+    : QMainWindow(parent),
+      store_(store),
+      decoder_(store),
+      chooser_(ChooseLogFile),
+      live_(new LiveSessionController(*this, store))
 {
     BuildWindow();
     Load();
@@ -141,6 +146,7 @@ Form1::Form1(TelemetryStore& store, QWidget* parent)
 
 Form1::~Form1()
 {
+    live_->Stop();
     delete statistics_;
     delete info_;
     SetBusy(false);
@@ -291,6 +297,7 @@ void Form1::BuildMenus()
     MnuFile->setObjectName("MnuFile");
     MenuFileOpen = MnuFile->addAction("&Open", QKeySequence::Open, this, &Form1::OnMenuFileOpen);
     MenuFileOpen->setObjectName("MenuFileOpen");
+    live_->AddMenuActions(MnuFile);
     MenuFileExit = MnuFile->addAction("E&xit", QKeySequence::Quit, this, &Form1::OnMenuFileExit);
     MenuFileExit->setObjectName("MenuFileExit");
 
@@ -391,13 +398,14 @@ std::string Form1::CallSign() const { return ToCp1252(Text7->text()); }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    live_->Stop();
     stopRequested_ = running_;
     QMainWindow::closeEvent(event);
 }
 
 void Form1::OnMenuFileOpen()
 {
-    if (running_) {
+    if (running_ || live_->RefuseWhileRunning("Open")) {
         return;
     }
     const QString chosen = chooser_ ? chooser_(this) : QString();
@@ -417,7 +425,7 @@ void Form1::OnMenuFileOpen()
 
 void Form1::OnFilesDropped(const QList<QUrl>& urls)
 {
-    if (running_ || urls.isEmpty()) {
+    if (running_ || urls.isEmpty() || live_->RefuseWhileRunning("A dropped log")) {
         return;
     }
     const QString path = urls.first().toLocalFile();
@@ -474,6 +482,7 @@ void Form1::ShowRunSummary(std::int64_t elapsedMs)
 // "Exit" ends the program at once; a run in progress stops at its next frame.
 void Form1::OnMenuFileExit()
 {
+    live_->Stop();
     stopRequested_ = running_;
     for (QWidget* window : {static_cast<QWidget*>(statistics_), static_cast<QWidget*>(info_)}) {
         if (window != nullptr) {

@@ -40,6 +40,7 @@ class ChannelChart;
 class ClientArea;
 class ElidedLineEdit;
 class InfoWindow;
+class LiveSessionController;
 class Shape;
 class StatisticsWindow;
 
@@ -75,6 +76,8 @@ public:
     void ShowChannel(int ch);
 
     bool IsRunning() const { return running_; }
+    // The live session: "Connect...", "Disconnect", the session's status.
+    LiveSessionController& Live() const { return *live_; }
     // The outcome of the last decode run started from this window.
     const RunResult& LastRunResult() const { return lastRun_; }
 
@@ -167,6 +170,7 @@ private:
     TelemetryStore& store_;
     TelemetryDecoder decoder_;
     LogFileChooser chooser_;
+    LiveSessionController* live_ = nullptr;
     QButtonGroup* optionGroup_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;

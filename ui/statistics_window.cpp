@@ -50,6 +50,12 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
     RichTextBox1->setObjectName("RichTextBox1");
     RichTextBox1->setFont(CourierFont(kLargePointSize));
     RichTextBox1->setReadOnly(true);
+    ShowReport(store);
+}
+
+void StatisticsWindow::ShowReport(const TelemetryStore& store)
+{
+    RichTextBox1->clear();
     for (const ReportPiece& piece : StatisticsReport(store)) {
         AddText(RichTextBox1, QString::fromStdString(Cp1252ToUtf8(piece.Text)),
                 QColor::fromRgb(piece.Kind == ReportPieceKind::Title ? kTitleColour : kTextColour));

@@ -1,6 +1,7 @@
 // The Statistics window: the frame counts of the last run as coloured text
-// in a rich text box, composed once when the window is built. The window has
-// at least its classic size and grows to show the whole report.
+// in a rich text box, composed when the window is built and again as a
+// live session goes on. The window has at least its classic size and grows
+// to show the whole report.
 #pragma once
 
 #include <QColor>
@@ -22,6 +23,9 @@ class StatisticsWindow : public QWidget {
     Q_OBJECT
 public:
     explicit StatisticsWindow(const TelemetryStore& store, QWidget* parent = nullptr);
+
+    // Composes the report of `store` afresh.
+    void ShowReport(const TelemetryStore& store);
 
     QTextEdit* RichTextBox1;
 

@@ -1,0 +1,432 @@
+#include "ui/live_session_controller.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <algorithm>
+
+#include "model/telemetry_store.h"
+#include "runs/byte_source.h"
+#include "runs/live_source.h"
+#include "runs/run_texts.h"
+#include "ui/form1.h"
+#include "ui/statistics_window.h"
+
+namespace corvane {
+namespace {
+
+// The views follow the session at most this often.
+constexpr qint64 kRefreshIntervalMs = 100;
+// The age of the last frame and the reconnect countdown tick this often.
+constexpr int kClockIntervalMs = 1000;
+constexpr int kMessageTimeoutMs = 5000;
+
+std::string LocalPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QString ReasonText(SessionEnd end)
+{
+    switch (end) {
+        case SessionEnd::Duration: return "time is up";
+        case SessionEnd::Idle: return "idle";
+        case SessionEnd::EndOfInput: return "end of input";
+        case SessionEnd::Stopped: return "disconnected";
+        case SessionEnd::Rotation: return "table full";
+        case SessionEnd::Replaced: return "log replaced";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments, QString& error)
+{
+    std::optional<LiveConnection> connection;
+    LiveConnection parsed;
+    parsed.RecordFolder = ".";
+    bool optionGiven = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == "--kiss-exit") {
+            parsed.Serial.KissExitOnClose = true;
+            optionGiven = true;
+            continue;
+        }
+        if (argument != "--connect" && argument != "--record-dir" && argument != "--init") {
+            continue;
+        }
+        if (i + 1 == arguments.size()) {
+            error = argument + " needs a value";
+            return std::nullopt;
+        }
+        const QString value = arguments[++i];
+        if (argument == "--connect") {
+            parsed.Source = value;
+        } else if (argument == "--record-dir") {
+            parsed.RecordFolder = value;
+            optionGiven = true;
+        } else {
+            const auto bytes = UnescapeInitText(value.toStdString());
+            if (!bytes) {
+                error = "--init takes \\r, \\n, \\t, \\\\ and \\xHH as escapes";
+                return std::nullopt;
+            }
+            parsed.Serial.InitBytes = *bytes;
+            optionGiven = true;
+        }
+    }
+    if (parsed.Source.isEmpty()) {
+        if (optionGiven) {
+            error = "--record-dir, --init and --kiss-exit need --connect";
+        }
+        return std::nullopt;
+    }
+    if (!MakeLiveSource(LocalPath(parsed.Source), parsed.Serial)) {
+        error = "--connect needs tcp:HOST:PORT, serial:DEVICE[:BAUD] or follow:FILE, not " +
+                parsed.Source;
+        return std::nullopt;
+    }
+    connection = parsed;
+    return connection;
+}
+
+// What the worker hands to the window's thread, in the order it happened.
+struct LiveSessionController::Event {
+    enum class Kind { Data, Lost, Restart, End, Connected, Disconnected, Retry };
+    explicit Event(Kind what = Kind::Data) : What(what) {}
+
+    Kind What;
+    std::vector<std::uint8_t> Bytes;
+    std::int64_t AtMs = 0;
+    SessionEnd How = SessionEnd::Stopped;
+    QString Reason;
+    int DelayMs = 0;
+};
+
+// The loop's feed on the worker: every call becomes an event.
+class LiveSessionController::Feed final : public LiveFeed {
+public:
+    explicit Feed(LiveSessionController& owner) : owner_(owner) {}
+
+    void Receive(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs) override
+    {
+        Event event;
+        event.Bytes.assign(bytes.begin(), bytes.end());
+        event.AtMs = arrivalMs;
+        owner_.Post(std::move(event));
+    }
+    void ConnectionLost() override { owner_.Post(Event(Event::Kind::Lost)); }
+    void Restart(SessionEnd why, std::int64_t startMs) override
+    {
+        Event event(Event::Kind::Restart);
+        event.How = why;
+        event.AtMs = startMs;
+        owner_.Post(std::move(event));
+    }
+    void End(SessionEnd how) override
+    {
+        Event event(Event::Kind::End);
+        event.How = how;
+        owner_.Post(std::move(event));
+        ended_ = true;
+    }
+    bool Ended() const override { return ended_; }
+
+private:
+    LiveSessionController& owner_;
+    bool ended_ = false;
+};
+
+class LiveSessionController::Observer final : public LiveLoopObserver {
+public:
+    explicit Observer(LiveSessionController& owner) : owner_(owner) {}
+
+    bool StopRequested() const override { return owner_.stopRequested_; }
+    void Connected() override { owner_.Post(Event(Event::Kind::Connected)); }
+    void Disconnected(std::string_view reason) override
+    {
+        Event event(Event::Kind::Disconnected);
+        event.Reason = QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()));
+        owner_.Post(std::move(event));
+    }
+    void RetryScheduled(int delayMs) override
+    {
+        Event event(Event::Kind::Retry);
+        event.DelayMs = delayMs;
+        owner_.Post(std::move(event));
+    }
+
+private:
+    LiveSessionController& owner_;
+};
+
+LiveSessionController::LiveSessionController(Form1& form, TelemetryStore& store)
+    : QObject(&form), form_(form), store_(store), chooser_(ChooseConnection)
+{
+    refreshTimer_.setSingleShot(true);
+    connect(&refreshTimer_, &QTimer::timeout, this, &LiveSessionController::RefreshView);
+    clockTimer_.setInterval(kClockIntervalMs);
+    connect(&clockTimer_, &QTimer::timeout, this, &LiveSessionController::ShowStatus);
+}
+
+LiveSessionController::~LiveSessionController() { Stop(); }
+
+void LiveSessionController::AddMenuActions(QMenu* menu)
+{
+    connect_ = menu->addAction("&Connect...", this, &LiveSessionController::OnConnect);
+    connect_->setObjectName("MenuFileConnect");
+    disconnect_ = menu->addAction("&Disconnect", this, &LiveSessionController::Stop);
+    disconnect_->setObjectName("MenuFileDisconnect");
+    UpdateActions();
+}
+
+void LiveSessionController::UpdateActions()
+{
+    if (disconnect_ != nullptr) {
+        disconnect_->setEnabled(IsRunning());
+    }
+}
+
+bool LiveSessionController::RefuseWhileRunning(const QString& what)
+{
+    if (!IsRunning()) {
+        return false;
+    }
+    form_.statusBar()->showMessage(what + " waits: a live session is running (File, Disconnect)",
+                                   kMessageTimeoutMs);
+    return true;
+}
+
+void LiveSessionController::OnConnect()
+{
+    if (RefuseWhileRunning("Connect")) {
+        return;
+    }
+    if (const auto connection = chooser_ ? chooser_(&form_) : std::nullopt) {
+        Start(*connection);
+    }
+}
+
+bool LiveSessionController::Start(const LiveConnection& connection)
+{
+    if (RefuseWhileRunning("Connect")) {
+        return false;
+    }
+    if (form_.IsRunning()) {
+        form_.statusBar()->showMessage("Connect waits: a log is being decoded", kMessageTimeoutMs);
+        return false;
+    }
+    source_ = MakeLiveSource(LocalPath(connection.Source), connection.Serial);
+    if (!source_) {
+        form_.statusBar()->showMessage("Not a source: " + connection.Source, kMessageTimeoutMs);
+        return false;
+    }
+    if (label_ == nullptr) {
+        label_ = new LiveStatusLabel(&form_);
+        form_.statusBar()->addPermanentWidget(label_);
+    }
+    status_ = {};
+    status_.Source = QString::fromStdString(source_->Name());
+    status_.State = LiveState::Connecting;
+    stopRequested_ = false;
+    shownCount_ = 0;
+    framesBefore_ = 0;
+    ended_.clear();
+    allWritten_ = true;
+    form_.InitChannels();
+    LiveOptions options;
+    options.RecordFolder = LocalPath(connection.RecordFolder);
+    LiveSessionHost& host = *this;
+    session_ =
+        std::make_unique<LiveSession>(host, PlaceFor(*source_, options), NowUnixMs(), &store_);
+    feed_ = std::make_unique<Feed>(*this);
+    observer_ = std::make_unique<Observer>(*this);
+    worker_ = std::thread([this, options] { RunLiveFeed(*source_, *feed_, *observer_, options); });
+    clockTimer_.start();
+    UpdateActions();
+    RefreshView();
+    return true;
+}
+
+void LiveSessionController::Stop()
+{
+    if (!IsRunning()) {
+        return;
+    }
+    stopRequested_ = true;
+    JoinWorker();
+    // The worker has posted everything it received, its end last.
+    Drain();
+    FinishSession();
+}
+
+void LiveSessionController::JoinWorker()
+{
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void LiveSessionController::Post(Event event)
+{
+    bool wake = false;
+    {
+        const std::lock_guard lock(eventsMutex_);
+        events_.push_back(std::move(event));
+        wake = !drainPosted_;
+        drainPosted_ = true;
+    }
+    if (wake) {
+        QMetaObject::invokeMethod(this, &LiveSessionController::Drain, Qt::QueuedConnection);
+    }
+}
+
+void LiveSessionController::Drain()
+{
+    std::deque<Event> events;
+    {
+        const std::lock_guard lock(eventsMutex_);
+        events.swap(events_);
+        drainPosted_ = false;
+    }
+    for (Event& event : events) {
+        if (session_ == nullptr) {
+            break;
+        }
+        Handle(event);
+    }
+    if (session_ != nullptr && session_->Ended()) {
+        JoinWorker();
+        FinishSession();
+        return;
+    }
+    ScheduleRefresh();
+}
+
+void LiveSessionController::Handle(Event& event)
+{
+    switch (event.What) {
+        case Event::Kind::Data:
+            session_->Receive(event.Bytes, event.AtMs);
+            status_.Bytes += event.Bytes.size();
+            break;
+        case Event::Kind::Lost: session_->ConnectionLost(); break;
+        case Event::Kind::Restart: session_->Restart(event.How, event.AtMs); break;
+        case Event::Kind::End:
+            session_->End(event.How);
+            status_.Reason = event.How == SessionEnd::Stopped ? QString() : ReasonText(event.How);
+            break;
+        case Event::Kind::Connected:
+            status_.State = LiveState::Connected;
+            status_.Reason.clear();
+            break;
+        case Event::Kind::Disconnected: status_.Reason = event.Reason; break;
+        case Event::Kind::Retry:
+            status_.State = LiveState::Reconnecting;
+            status_.RetryAt = QDateTime::currentDateTimeUtc().addMSecs(event.DelayMs);
+            break;
+    }
+    if (session_->FrameCount() != framesBefore_) {
+        framesBefore_ = session_->FrameCount();
+        status_.LastFrameAt = QDateTime::currentDateTimeUtc();
+    }
+}
+
+void LiveSessionController::FinishSession()
+{
+    JoinWorker();
+    if (!session_->Ended()) {
+        session_->End(SessionEnd::Stopped);
+    }
+    allWritten_ = session_->AllWritten();
+    session_.reset();
+    feed_.reset();
+    observer_.reset();
+    if (source_) {
+        status_.Source = QString::fromStdString(source_->Name());
+    }
+    source_.reset();
+    status_.State = LiveState::Closed;
+    {
+        const std::lock_guard lock(eventsMutex_);
+        events_.clear();
+    }
+    clockTimer_.stop();
+    refreshTimer_.stop();
+    RefreshView();
+    UpdateActions();
+}
+
+void LiveSessionController::ScheduleRefresh()
+{
+    if (refreshTimer_.isActive()) {
+        return;
+    }
+    const qint64 since = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : kRefreshIntervalMs;
+    refreshTimer_.start(static_cast<int>(std::max<qint64>(0, kRefreshIntervalMs - since)));
+}
+
+void LiveSessionController::RefreshView()
+{
+    sinceRefresh_.start();
+    status_.Records = store_.RecordCount;
+    if (session_ != nullptr) {
+        status_.Frames = session_->FrameCount();
+    }
+    ShowStatus();
+    QScrollBar* slider = form_.HScroll1;
+    const int count = store_.RecordCount;
+    followNewest_ = shownCount_ == 0 || slider->value() >= slider->maximum();
+    shownCount_ = count;
+    slider->setEnabled(count > 0);
+    slider->setMaximum(std::max(count, 1));
+    if (followNewest_ && count > 0) {
+        slider->setValue(count);
+    }
+    const int shown = std::min(slider->value(), count);
+    form_.Text2->setText(QString("#%1 / %2").arg(shown).arg(count));
+    if (shown > 0) {
+        form_.ShowRecord(shown);
+    }
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (form_.Option1[k]->isChecked()) {
+            form_.ShowChannel(k);
+        }
+    }
+    if (StatisticsWindow* statistics = form_.Statistics()) {
+        statistics->ShowReport(store_);
+    }
+}
+
+void LiveSessionController::ShowStatus()
+{
+    if (label_ != nullptr) {
+        label_->Show(status_);
+    }
+}
+
+bool LiveSessionController::WriteTlm() const { return form_.IsTlmChecked(); }
+
+std::string LiveSessionController::CallSign() const { return form_.CallSign(); }
+
+void LiveSessionController::SessionStarted(const std::string& recordingPath)
+{
+    form_.Text4->setText(QFile::decodeName(QByteArray::fromStdString(recordingPath)));
+    // A rotation starts afresh at the first record of the new session.
+    form_.HScroll1->setValue(0);
+    shownCount_ = 0;
+}
+
+void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
+                                         const LiveSessionResult& result)
+{
+    ended_.push_back(result);
+    if (!result.AllWritten()) {
+        form_.SetAddressText(CannotWriteText(result.FailedPaths.front()));
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,120 @@
+// The window's live session: "Connect..." and "Disconnect", the session
+// itself and its part of the status bar. A worker thread reads the source
+// (connecting, waiting, reconnecting) and hands the bytes over; the session
+// decodes them on the window's thread into the window's tables, so the
+// views never see a table being written. The views are refreshed at most
+// ten times a second.
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "runs/live_loop.h"
+#include "ui/connect_dialog.h"
+#include "ui/live_status_label.h"
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QMenu;
+QT_END_NAMESPACE
+
+namespace corvane {
+
+class ByteSource;
+class Form1;
+struct TelemetryStore;
+
+// The arguments of `corvane --connect SOURCE [--record-dir DIR] [--init TEXT]
+// [--kiss-exit]`; nullopt without --connect, or with `error` set when they
+// are not valid.
+std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments, QString& error);
+
+class LiveSessionController : public QObject, private LiveSessionHost {
+    Q_OBJECT
+public:
+    using ConnectionChooser = std::function<std::optional<LiveConnection>(QWidget* parent)>;
+
+    LiveSessionController(Form1& form, TelemetryStore& store);
+    ~LiveSessionController() override;
+
+    // Adds "Connect..." and "Disconnect" to `menu`.
+    void AddMenuActions(QMenu* menu);
+    void SetConnectionChooser(ConnectionChooser chooser) { chooser_ = std::move(chooser); }
+
+    // Starts a session; false (and the reason in the status bar) when the
+    // source is not valid or something else is running.
+    bool Start(const LiveConnection& connection);
+    // Ends the session cleanly: every byte received is decoded and recorded
+    // and the files are written.
+    void Stop();
+    bool IsRunning() const { return session_ != nullptr; }
+    // Shows `text` in the status bar when a session runs; true then.
+    bool RefuseWhileRunning(const QString& what);
+
+    const LiveStatus& Status() const { return status_; }
+    // Every session so far wrote every file it had to.
+    bool AllWritten() const { return allWritten_; }
+    const std::vector<LiveSessionResult>& EndedSessions() const { return ended_; }
+
+private:
+    struct Event;
+    class Feed;
+    class Observer;
+
+    void OnConnect();
+    void Post(Event event);
+    void Drain();
+    void Handle(Event& event);
+    void FinishSession();
+    void JoinWorker();
+    void ScheduleRefresh();
+    void RefreshView();
+    void ShowStatus();
+    void UpdateActions();
+
+    // LiveSessionHost
+    bool WriteTlm() const override;
+    std::string CallSign() const override;
+    void SessionStarted(const std::string& recordingPath) override;
+    void SessionEnded(const TelemetryStore& store, const LiveSessionResult& result) override;
+
+    Form1& form_;
+    TelemetryStore& store_;
+    ConnectionChooser chooser_;
+    QAction* connect_ = nullptr;
+    QAction* disconnect_ = nullptr;
+    LiveStatusLabel* label_ = nullptr;
+    LiveStatus status_;
+
+    std::unique_ptr<ByteSource> source_;
+    std::unique_ptr<Feed> feed_;
+    std::unique_ptr<Observer> observer_;
+    std::unique_ptr<LiveSession> session_;
+    std::thread worker_;
+    std::atomic<bool> stopRequested_{false};
+
+    std::mutex eventsMutex_;
+    std::deque<Event> events_;
+    bool drainPosted_ = false;
+
+    QTimer refreshTimer_;
+    QTimer clockTimer_;
+    QElapsedTimer sinceRefresh_;
+    bool followNewest_ = true;
+    int shownCount_ = 0;  // the records the views showed at the last refresh
+    std::uint64_t framesBefore_ = 0;
+    bool allWritten_ = true;
+    std::vector<LiveSessionResult> ended_;
+};
+
+}  // namespace corvane
