@@ -258,9 +258,12 @@ void LiveSessionController::Stop()
     }
     stopRequested_ = true;
     JoinWorker();
-    // The worker has posted everything it received, its end last.
+    // The worker has posted everything it received, its end last; the
+    // drain finishes the session.
     Drain();
-    FinishSession();
+    if (IsRunning()) {
+        FinishSession();
+    }
 }
 
 void LiveSessionController::JoinWorker()

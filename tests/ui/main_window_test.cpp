@@ -192,7 +192,7 @@ private slots:
         VerifyInOrder(
             Captions(form.MnuFile->actions()),
             {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
-            {"Open", "Exit"});
+            {"Open", "Connect...", "Disconnect", "Exit"});
         VerifyInOrder(Captions(form.MnuSettings->actions()), {"Write TLM File"},
                       {"Write TLM File"});
         VerifyInOrder(Captions(form.MnuInfo->actions()),

@@ -1,0 +1,270 @@
+// The window's live session against the KISS test server on 127.0.0.1:
+// the record view, slider, lamps and chart follow the stream; "Open",
+// drops and a second "Connect..." wait while it runs; disconnecting, a
+// rotation and closing the window lose nothing; corvane --connect.
+#include <QAction>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QtTest>
+#include <random>
+
+#include "model/telemetry_store.h"
+#include "tests/live/kiss_test_server.h"
+#include "tests/live/live_test_support.h"
+#include "ui/channel_chart.h"
+#include "ui/live_session_controller.h"
+#include "ui/live_status_label.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+using corvane::testing::Bytes;
+using corvane::testing::FileDecodeReport;
+using corvane::testing::KissTestServer;
+using corvane::testing::ReportOf;
+using corvane::testing::ServePlan;
+
+namespace {
+
+constexpr int kStreamTimeoutMs = 20000;
+// More status frames than a table holds: the session rotates once.
+constexpr int kRotatingFrames = kTableCapacity + 200;
+
+Bytes StatusFrames(int count)
+{
+    Bytes bytes;
+    for (int k = 0; k < count; ++k) {
+        corvane::testing::StatusFields fields;
+        fields.edac = k % 60000;
+        const Bytes frame = corvane::testing::StatusFrame(fields);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    return bytes;
+}
+
+Bytes RandomStream(int frames, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    return corvane::testing::RandomStream(random, frames, false);
+}
+
+LiveConnection TcpConnection(int port, const QString& folder)
+{
+    return {QString("tcp:127.0.0.1:%1").arg(port), {}, folder};
+}
+
+int CheckedChannel(const Form1& form)
+{
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (form.Option1[k]->isChecked()) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+std::uint64_t TotalSize(const std::vector<Bytes>& connections)
+{
+    std::uint64_t total = 0;
+    for (const Bytes& bytes : connections) {
+        total += bytes.size();
+    }
+    return total;
+}
+
+}  // namespace
+
+class LiveWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The Connect dialog's memory goes to a settings store of the test's own.
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    }
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void viewsFollowTheStreamAndDisconnectLosesNothing()
+    {
+        ServePlan plan;
+        plan.Connections = {RandomStream(600, 7)};
+        KissTestServer server(plan);
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
+        QVERIFY(form.findChild<QAction*>("MenuFileDisconnect")->isEnabled());
+
+        QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
+                                  kStreamTimeoutMs);
+        const TelemetryStore& store = fixture_->Store();
+        QTRY_COMPARE(form.Text2->text(), QString("#%1 / %1").arg(store.RecordCount));
+        QVERIFY(store.RecordCount > 0);
+        QCOMPARE(form.HScroll1->value(), store.RecordCount);
+        QCOMPARE(form.Text6->text(),
+                 QString::fromStdString(
+                     HexLineText(store.Records[static_cast<std::size_t>(store.RecordCount)])));
+        const int channel = CheckedChannel(form);
+        QCOMPARE(form.MSChart1->PointCount(), store.SampleCount[channel]);
+        const auto* label = form.findChild<LiveStatusLabel*>("LiveStatus");
+        QVERIFY(label != nullptr);
+        QVERIFY(label->text().contains("connected"));
+        QVERIFY(label->text().contains(QString("%1 records").arg(store.RecordCount)));
+        SaveScreenshot(form);
+
+        // While the session runs, other sources wait.
+        const std::string recording = store.LogPath;
+        fixture_->Open(fixture_->Write(RoadLog()));
+        QCOMPARE(store.LogPath, recording);
+        QVERIFY(form.statusBar()->currentMessage().contains("live session"));
+        QVERIFY(!live.Start(TcpConnection(server.Port(), fixture_->Dir())));
+        QVERIFY(fixture_->Drop({fixture_->Write(RoadLog())}));
+        QCOMPARE(store.LogPath, recording);
+
+        form.findChild<QAction*>("MenuFileDisconnect")->trigger();
+        QVERIFY(!live.IsRunning());
+        QCOMPARE(live.EndedSessions().size(), std::size_t{1});
+        QCOMPARE(FileDecodeReport(recording), ReportOf(store));
+        QVERIFY(live.AllWritten());
+        QVERIFY(label->text().contains("closed"));
+        QVERIFY(QFile::exists(QString::fromStdString(store.TlmPath)));
+    }
+
+    void slidersLeftAloneByTheUserStayPut()
+    {
+        ServePlan plan;
+        plan.Connections = {StatusFrames(50), StatusFrames(50)};
+        plan.LongestPause = std::chrono::milliseconds(40);
+        KissTestServer server(plan);
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture_->Store().RecordCount >= 5, kStreamTimeoutMs);
+        QTRY_VERIFY(form.HScroll1->value() >= 5);
+        form.HScroll1->setValue(2);
+        // The stream is cut after its first connection and picked up again.
+        QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
+                                  kStreamTimeoutMs);
+        QTRY_COMPARE(form.HScroll1->maximum(), fixture_->Store().RecordCount);
+        QCOMPARE(form.HScroll1->value(), 2);
+        QCOMPARE(fixture_->Store().RecordCount, 100);
+    }
+
+    void rotationShowsTheNewSession()
+    {
+        ServePlan plan;
+        plan.Connections = {StatusFrames(kRotatingFrames)};
+        plan.LargestChunk = 64 * 1024;
+        plan.LongestPause = std::chrono::milliseconds(1);
+        KissTestServer server(plan);
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
+        QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
+                                  kStreamTimeoutMs);
+        QTRY_COMPARE(form.Text2->text(), QString("#200 / 200"));
+        QCOMPARE(live.EndedSessions().size(), std::size_t{1});
+        QCOMPARE(live.EndedSessions()[0].End, SessionEnd::Rotation);
+        const std::string second = fixture_->Store().LogPath;
+        QCOMPARE(form.Text4->text(), QString::fromStdString(second));
+        live.Stop();
+        QCOMPARE(FileDecodeReport(second), ReportOf(fixture_->Store()));
+        QCOMPARE(live.EndedSessions()[0].Counts.Records, std::uint64_t{kTableCapacity});
+    }
+
+    void closingTheWindowEndsTheSessionCleanly()
+    {
+        // The first connection is cut in mid-frame; the second stays open.
+        Bytes cut = RandomStream(200, 11);
+        cut.resize(cut.size() - 7);
+        ServePlan plan;
+        plan.Connections = {cut, RandomStream(200, 12)};
+        KissTestServer server(plan);
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
+        QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
+                                  kStreamTimeoutMs);
+        form.close();
+        QVERIFY(!live.IsRunning());
+        QCOMPARE(FileDecodeReport(fixture_->Store().LogPath), ReportOf(fixture_->Store()));
+    }
+
+    void followedLogFromConnectArguments()
+    {
+        const QString log = fixture_->Write(RoadLog(), "growing.kss");
+        QString error;
+        const auto connection =
+            ParseConnectArguments({"corvane", "--connect", "follow:" + log}, error);
+        QVERIFY(connection.has_value());
+        Form1& form = fixture_->Window();
+        QVERIFY(form.Live().Start(*connection));
+        // The road log brings a status record and a data record.
+        QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 2, kStreamTimeoutMs);
+        form.Live().Stop();
+        QCOMPARE(ReportOf(fixture_->Store()), FileDecodeReport(log.toStdString()));
+        QVERIFY(QFile::exists(fixture_->Dir() + "/growing.csv"));
+    }
+
+    void connectArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("none") << QStringList{} << QString() << QString();
+        QTest::newRow("tcp") << QStringList{"--connect", "tcp:127.0.0.1:8001"}
+                             << "tcp:127.0.0.1:8001" << QString();
+        QTest::newRow("serial") << QStringList{"--connect", "serial:/dev/ttyUSB0:1200", "--init",
+                                               "KISS ON\\r", "--kiss-exit"}
+                                << "serial:/dev/ttyUSB0:1200" << QString();
+        QTest::newRow("bad source")
+            << QStringList{"--connect", "udp:1"} << QString() << "--connect needs";
+        QTest::newRow("bad init") << QStringList{"--connect", "serial:/dev/ttyS0", "--init", "\\q"}
+                                  << QString() << "--init takes";
+        QTest::newRow("missing value") << QStringList{"--connect"} << QString() << "needs a value";
+        QTest::newRow("without connect")
+            << QStringList{"--kiss-exit"} << QString() << "need --connect";
+    }
+
+    void connectArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, source);
+        QFETCH(QString, error);
+        QString said;
+        const auto connection = ParseConnectArguments(QStringList{"corvane"} + arguments, said);
+        QCOMPARE(connection ? connection->Source : QString(), source);
+        QVERIFY(error.isEmpty() ? said.isEmpty() : said.contains(error));
+    }
+
+    void programRefusesABadConnectSource()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(CORVANE_EXE, {"--connect", "serial:/dev/ttyS0:300"});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(program.readAllStandardError().contains("--connect needs"));
+    }
+
+private:
+    static void SaveScreenshot(Form1& form)
+    {
+        const QByteArray path = qgetenv("CORVANE_LIVE_SCREENSHOT");
+        if (!path.isEmpty()) {
+            form.grab().save(QString::fromLocal8Bit(path));
+        }
+    }
+
+    QTemporaryDir config_;
+    std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(LiveWindowTest)
+#include "live_window_test.moc"
