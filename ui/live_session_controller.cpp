@@ -24,6 +24,7 @@ constexpr qint64 kRefreshIntervalMs = 100;
 // The age of the last frame and the reconnect countdown tick this often.
 constexpr int kClockIntervalMs = 1000;
 constexpr int kMessageTimeoutMs = 5000;
+constexpr int kFirstChartedChannel = 1;
 
 std::string LocalPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
@@ -394,13 +395,24 @@ void LiveSessionController::RefreshView()
     if (shown > 0) {
         form_.ShowRecord(shown);
     }
+    ShowCheckedChannel();
+    if (StatisticsWindow* statistics = form_.Statistics()) {
+        statistics->ShowReport(store_);
+    }
+}
+
+// The operator's channel stays charted; until one is chosen, the channel a
+// file run charts first.
+void LiveSessionController::ShowCheckedChannel()
+{
     for (int k = 0; k < kChannelCount; ++k) {
         if (form_.Option1[k]->isChecked()) {
             form_.ShowChannel(k);
+            return;
         }
     }
-    if (StatisticsWindow* statistics = form_.Statistics()) {
-        statistics->ShowReport(store_);
+    if (store_.RecordCount > 0) {
+        form_.Option1[kFirstChartedChannel]->click();
     }
 }
 

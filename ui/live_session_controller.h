@@ -79,6 +79,7 @@ private:
     void JoinWorker();
     void ScheduleRefresh();
     void RefreshView();
+    void ShowCheckedChannel();
     void ShowStatus();
     void UpdateActions();
 

@@ -45,6 +45,23 @@ Bytes StatusFrames(int count)
     return bytes;
 }
 
+Bytes DataFrames(int channel, int count)
+{
+    Bytes bytes;
+    for (int k = 0; k < count; ++k) {
+        const Bytes frame = corvane::testing::DataFrame(channel, k);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    return bytes;
+}
+
+Bytes Concat(const Bytes& first, const Bytes& second)
+{
+    Bytes bytes = first;
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    return bytes;
+}
+
 Bytes RandomStream(int frames, std::uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -109,6 +126,8 @@ private slots:
                  QString::fromStdString(
                      HexLineText(store.Records[static_cast<std::size_t>(store.RecordCount)])));
         const int channel = CheckedChannel(form);
+        QCOMPARE(channel, 1);
+        QVERIFY(store.SampleCount[channel] > 0);
         QCOMPARE(form.MSChart1->PointCount(), store.SampleCount[channel]);
         const auto* label = form.findChild<LiveStatusLabel*>("LiveStatus");
         QVERIFY(label != nullptr);
@@ -134,10 +153,11 @@ private slots:
         QVERIFY(QFile::exists(QString::fromStdString(store.TlmPath)));
     }
 
-    void slidersLeftAloneByTheUserStayPut()
+    void theOperatorsSliderAndChannelStayPut()
     {
         ServePlan plan;
-        plan.Connections = {StatusFrames(50), StatusFrames(50)};
+        plan.Connections = {Concat(StatusFrames(50), DataFrames(4, 50)),
+                            Concat(StatusFrames(50), DataFrames(4, 50))};
         plan.LongestPause = std::chrono::milliseconds(40);
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
@@ -146,12 +166,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fixture_->Store().RecordCount >= 5, kStreamTimeoutMs);
         QTRY_VERIFY(form.HScroll1->value() >= 5);
         form.HScroll1->setValue(2);
+        form.Option1[4]->click();
         // The stream is cut after its first connection and picked up again.
         QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
                                   kStreamTimeoutMs);
         QTRY_COMPARE(form.HScroll1->maximum(), fixture_->Store().RecordCount);
         QCOMPARE(form.HScroll1->value(), 2);
-        QCOMPARE(fixture_->Store().RecordCount, 100);
+        QCOMPARE(fixture_->Store().RecordCount, 200);
+        QCOMPARE(CheckedChannel(form), 4);
+        QCOMPARE(form.MSChart1->PointCount(), 100);
     }
 
     void rotationShowsTheNewSession()
