@@ -25,6 +25,10 @@ constexpr qint64 kRefreshIntervalMs = 100;
 constexpr int kClockIntervalMs = 1000;
 constexpr int kMessageTimeoutMs = 5000;
 constexpr int kFirstChartedChannel = 1;
+// The reader waits while this much is handed over and not yet decoded, so
+// a source faster than the window holds memory flat (the TNC's own buffers
+// and the socket take the rest).
+constexpr std::size_t kLargestBacklogBytes = 4 * 1024 * 1024;
 
 std::string LocalPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
@@ -257,7 +261,11 @@ void LiveSessionController::Stop()
     if (!IsRunning()) {
         return;
     }
-    stopRequested_ = true;
+    {
+        const std::lock_guard lock(eventsMutex_);
+        stopRequested_ = true;
+    }
+    backlogFreed_.notify_all();
     JoinWorker();
     // The worker has posted everything it received, its end last; the
     // drain finishes the session.
@@ -278,7 +286,10 @@ void LiveSessionController::Post(Event event)
 {
     bool wake = false;
     {
-        const std::lock_guard lock(eventsMutex_);
+        std::unique_lock lock(eventsMutex_);
+        backlogFreed_.wait(
+            lock, [this] { return backlogBytes_ < kLargestBacklogBytes || stopRequested_; });
+        backlogBytes_ += event.Bytes.size();
         events_.push_back(std::move(event));
         wake = !drainPosted_;
         drainPosted_ = true;
@@ -295,7 +306,9 @@ void LiveSessionController::Drain()
         const std::lock_guard lock(eventsMutex_);
         events.swap(events_);
         drainPosted_ = false;
+        backlogBytes_ = 0;
     }
+    backlogFreed_.notify_all();
     for (Event& event : events) {
         if (session_ == nullptr) {
             break;
@@ -357,6 +370,7 @@ void LiveSessionController::FinishSession()
     {
         const std::lock_guard lock(eventsMutex_);
         events_.clear();
+        backlogBytes_ = 0;
     }
     clockTimer_.stop();
     refreshTimer_.stop();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -106,6 +107,8 @@ private:
 
     std::mutex eventsMutex_;
     std::deque<Event> events_;
+    std::size_t backlogBytes_ = 0;
+    std::condition_variable backlogFreed_;
     bool drainPosted_ = false;
 
     QTimer refreshTimer_;
