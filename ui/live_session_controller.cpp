@@ -334,7 +334,7 @@ void LiveSessionController::Handle(Event& event)
         case Event::Kind::Restart: session_->Restart(event.How, event.AtMs); break;
         case Event::Kind::End:
             session_->End(event.How);
-            status_.Reason = event.How == SessionEnd::Stopped ? QString() : ReasonText(event.How);
+            status_.Reason = ReasonText(event.How);
             break;
         case Event::Kind::Connected:
             status_.State = LiveState::Connected;

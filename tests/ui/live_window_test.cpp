@@ -3,10 +3,13 @@
 // drops and a second "Connect..." wait while it runs; disconnecting, a
 // rotation and closing the window lose nothing; corvane --connect.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QtTest>
 #include <random>
@@ -15,6 +18,7 @@
 #include "tests/live/kiss_test_server.h"
 #include "tests/live/live_test_support.h"
 #include "ui/channel_chart.h"
+#include "ui/connect_dialog.h"
 #include "ui/live_session_controller.h"
 #include "ui/live_status_label.h"
 #include "ui_test_support.h"
@@ -231,6 +235,39 @@ private slots:
         form.Live().Stop();
         QCOMPARE(ReportOf(fixture_->Store()), FileDecodeReport(log.toStdString()));
         QVERIFY(QFile::exists(fixture_->Dir() + "/growing.csv"));
+    }
+
+    void connectDialogRemembersEachKind()
+    {
+        {
+            ConnectDialog dialog;
+            dialog.findChild<QComboBox*>("SourceKind")->setCurrentIndex(1);
+            dialog.findChild<QLineEdit*>("Device")->setText("/dev/ttyUSB3");
+            auto* baud = dialog.findChild<QComboBox*>("BaudRate");
+            baud->setCurrentIndex(baud->findText("1200"));
+            dialog.findChild<QLineEdit*>("InitText")->setText("KISS ON\\r");
+            dialog.findChild<QCheckBox*>("KissExit")->setChecked(true);
+            dialog.findChild<QLineEdit*>("RecordFolder")->setText(fixture_->Dir());
+            dialog.accept();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        ConnectDialog dialog;
+        QString error;
+        const auto connection = dialog.Connection(error);
+        QVERIFY(connection.has_value());
+        QCOMPARE(connection->Source, QString("serial:/dev/ttyUSB3:1200"));
+        QCOMPARE(connection->Serial.InitBytes,
+                 (std::vector<std::uint8_t>{'K', 'I', 'S', 'S', ' ', 'O', 'N', '\r'}));
+        QVERIFY(connection->Serial.KissExitOnClose);
+        QCOMPARE(connection->RecordFolder, fixture_->Dir());
+        // Another kind keeps its own last entry.
+        dialog.findChild<QComboBox*>("SourceKind")->setCurrentIndex(0);
+        dialog.findChild<QLineEdit*>("Host")->setText("::1");
+        dialog.findChild<QSpinBox*>("Port")->setValue(8001);
+        QCOMPARE(dialog.Connection(error)->Source, QString("tcp:[::1]:8001"));
+        dialog.findChild<QLineEdit*>("Host")->clear();
+        QVERIFY(!dialog.Connection(error).has_value());
+        QVERIFY(error.contains("host"));
     }
 
     void connectArguments_data()
