@@ -421,7 +421,12 @@ void LiveSessionController::ShowCheckedChannel()
 {
     for (int k = 0; k < kChannelCount; ++k) {
         if (form_.Option1[k]->isChecked()) {
-            form_.ShowChannel(k);
+            // Charting a full table takes a while: only new samples redraw.
+            if (k != chartedChannel_ || store_.SampleCount[k] != chartedSamples_) {
+                form_.ShowChannel(k);
+                chartedChannel_ = k;
+                chartedSamples_ = store_.SampleCount[k];
+            }
             return;
         }
     }
@@ -447,6 +452,7 @@ void LiveSessionController::SessionStarted(const std::string& recordingPath)
     // A rotation starts afresh at the first record of the new session.
     form_.HScroll1->setValue(0);
     shownCount_ = 0;
+    chartedChannel_ = -1;
 }
 
 void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,

@@ -223,8 +223,11 @@ int main(int argc, char** argv)
 
     std::vector<Clock::time_point> shown(kLatencyFrames + 1);
     QObject::connect(form.HScroll1, &QScrollBar::valueChanged, [&](int value) {
-        if (value >= 1 && value <= kLatencyFrames && shown[value] == Clock::time_point{}) {
-            shown[value] = Clock::now();
+        // Every record up to the newest is on screen now (chart, counts, slider).
+        const auto now = Clock::now();
+        for (int k = std::min(value, kLatencyFrames); k >= 1 && shown[k] == Clock::time_point{};
+             --k) {
+            shown[k] = now;
         }
     });
     corvane::LiveSessionController& live = form.Live();
