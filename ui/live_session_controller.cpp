@@ -19,8 +19,9 @@
 namespace corvane {
 namespace {
 
-// The views follow the session at most this often.
-constexpr qint64 kRefreshIntervalMs = 100;
+// The views follow the session at most this often (about ten times a
+// second), so a frame is on screen well within 100 ms of its arrival.
+constexpr qint64 kRefreshIntervalMs = 80;
 // The age of the last frame and the reconnect countdown tick this often.
 constexpr int kClockIntervalMs = 1000;
 constexpr int kMessageTimeoutMs = 5000;

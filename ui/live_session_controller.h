@@ -3,7 +3,7 @@
 // (connecting, waiting, reconnecting) and hands the bytes over; the session
 // decodes them on the window's thread into the window's tables, so the
 // views never see a table being written. The views are refreshed at most
-// ten times a second.
+// about ten times a second.
 #pragma once
 
 #include <QDateTime>
