@@ -252,6 +252,8 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         ConnectDialog dialog;
+        dialog.show();
+        SaveScreenshot(dialog);
         QString error;
         const auto connection = dialog.Connection(error);
         QVERIFY(connection.has_value());
@@ -314,11 +316,13 @@ private slots:
     }
 
 private:
-    static void SaveScreenshot(Form1& form)
+    // With CORVANE_LIVE_SCREENSHOT=DIR, pictures of the window and the
+    // dialog for a look at them.
+    static void SaveScreenshot(QWidget& widget)
     {
-        const QByteArray path = qgetenv("CORVANE_LIVE_SCREENSHOT");
-        if (!path.isEmpty()) {
-            form.grab().save(QString::fromLocal8Bit(path));
+        const QByteArray folder = qgetenv("CORVANE_LIVE_SCREENSHOT");
+        if (!folder.isEmpty()) {
+            widget.grab().save(QString::fromLocal8Bit(folder) + "/" + widget.objectName() + ".png");
         }
     }
 
