@@ -1,0 +1,47 @@
+#include "decode/frame_read_back.h"
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+bool IsEscapeEnd(std::uint8_t b) { return b == TFEND || b == TFESC; }
+
+}  // namespace
+
+ReadBackFrame ReadFrameBack(std::span<const std::uint8_t> raw, bool escapeAtStart, int length)
+{
+    KissFrameReader reader;
+    reader.Reset(0, escapeAtStart);
+    std::vector<BytePlace> places(kFrameCapacity + 2, BytePlace::Plain);
+    bool ended = false;
+    for (const std::uint8_t b : raw) {
+        const bool wasPending = reader.EscapePending();
+        const int before = reader.FramePos();
+        std::size_t consumed = 0;
+        const auto event = reader.Feed(&b, 1, consumed);
+        const int after = reader.FramePos();
+        if (event != KissFrameReader::Event::None) {
+            ended = true;
+            break;
+        }
+        if (!reader.InFrame()) {
+            continue;
+        }
+        if (b == FESC) {
+            places[static_cast<std::size_t>(after)] = BytePlace::Unwritten;
+        } else if (IsEscapeEnd(b) && wasPending && after == before) {
+            places[static_cast<std::size_t>(after)] = BytePlace::Escaped;
+        }
+    }
+    if (!ended) {
+        reader.Finish();
+    }
+    const int count = std::clamp(length, 0, kFrameCapacity);
+    ReadBackFrame frame;
+    frame.Bytes.assign(reader.Data() + 1, reader.Data() + 1 + count);
+    frame.Places.assign(places.begin() + 1, places.begin() + 1 + count);
+    return frame;
+}
+
+}  // namespace corvane
