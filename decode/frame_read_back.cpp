@@ -12,6 +12,12 @@ bool IsEscapeEnd(std::uint8_t b) { return b == TFEND || b == TFESC; }
 ReadBackFrame ReadFrameBack(std::span<const std::uint8_t> raw, bool escapeAtStart, int length)
 {
     KissFrameReader reader;
+    return ReadFrameBack(reader, raw, escapeAtStart, length);
+}
+
+ReadBackFrame ReadFrameBack(KissFrameReader& reader, std::span<const std::uint8_t> raw,
+                            bool escapeAtStart, int length)
+{
     reader.Reset(0, escapeAtStart);
     std::vector<BytePlace> places(kFrameCapacity + 2, BytePlace::Plain);
     bool ended = false;

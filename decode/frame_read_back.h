@@ -31,6 +31,11 @@ struct ReadBackFrame {
 
 // `raw` starts at the frame's opening FEND; `length` is the index's length
 // (positions used, command byte included), which bounds what is returned.
+// Unwritten positions read as 0.
 ReadBackFrame ReadFrameBack(std::span<const std::uint8_t> raw, bool escapeAtStart, int length);
+// The same with `reader`'s buffer: when it has read every earlier frame of
+// the stream in order, unwritten positions hold what the decoder saw there.
+ReadBackFrame ReadFrameBack(KissFrameReader& reader, std::span<const std::uint8_t> raw,
+                            bool escapeAtStart, int length);
 
 }  // namespace corvane

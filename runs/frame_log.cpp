@@ -53,6 +53,12 @@ bool FrameLog::LoadWindow(std::uint64_t offset)
 
 std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry)
 {
+    KissFrameReader reader;
+    return Read(entry, reader);
+}
+
+std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry, KissFrameReader& reader)
+{
     if (file_ == nullptr) {
         return std::nullopt;
     }
@@ -68,7 +74,7 @@ std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry)
     }
     const std::size_t size =
         std::min<std::size_t>(kMaxRawFrameBytes, window_.size() - static_cast<std::size_t>(start));
-    return ReadFrameBack(std::span(window_).subspan(static_cast<std::size_t>(start), size),
+    return ReadFrameBack(reader, std::span(window_).subspan(static_cast<std::size_t>(start), size),
                          entry.EscapeAtStart, entry.Length);
 }
 
@@ -83,9 +89,12 @@ FrameExportOutcome ExportFrames(const FrameIndex& index, const TelemetryStore& s
     if (!capture.Open(capturePath)) {
         return FrameExportOutcome::CannotWrite;
     }
+    // One reader for all frames in order keeps the bytes an escape left
+    // unwritten as the decoder had them.
+    KissFrameReader reader;
     for (std::size_t row = 0; row < index.Size(); ++row) {
         const FrameIndexEntry& entry = index.At(row);
-        const auto frame = log.Read(entry);
+        const auto frame = log.Read(entry, reader);
         if (!frame) {
             capture.Close();
             return FrameExportOutcome::CannotReadLog;

@@ -33,6 +33,9 @@ public:
     // The frame `entry` stands for; nothing when the file cannot be read
     // there (it was changed or shortened since the run).
     std::optional<ReadBackFrame> Read(const FrameIndexEntry& entry);
+    // Reads with `reader`'s buffer (see ReadFrameBack): reading every frame
+    // in order with one reader gives the decoder's bytes exactly.
+    std::optional<ReadBackFrame> Read(const FrameIndexEntry& entry, KissFrameReader& reader);
 
 private:
     bool LoadWindow(std::uint64_t offset);

@@ -19,6 +19,7 @@
 #include "runs/run_texts.h"
 #include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
+#include "ui/frame_inspector.h"
 #include "ui/info_window.h"
 #include "ui/shape.h"
 #include "ui/statistics_window.h"
@@ -254,6 +255,8 @@ void Form1::BuildMenus()
     MnuInfo->setObjectName("MnuInfo");
     MnuStatistics = MnuInfo->addAction("&Statistics", this, &Form1::OnMnuStatistics);
     MnuStatistics->setObjectName("MnuStatistics");
+    inspector_ = new FrameInspector(store_, decoder_, HScroll1, this);
+    inspector_->AddMenuItems(MnuFile, MenuFileExit, MnuInfo);
     MnuAbout = MnuInfo->addAction("&About", this, &Form1::OnMnuAbout);
     MnuAbout->setObjectName("MnuAbout");
 }
@@ -376,7 +379,10 @@ void Form1::DecodeLog(const QString& path)
     MSChart1->SetDropsEnabled(false);
     sinceEvents_.invalidate();
     framesUntilClockCheck_ = 1;
-    lastRun_ = DecodeLogFile(decoder_, *this, QFile::encodeName(path).toStdString());
+    const std::string logPath = QFile::encodeName(path).toStdString();
+    inspector_->RunStarting();
+    lastRun_ = DecodeLogFile(decoder_, *this, logPath);
+    inspector_->RunFinished(logPath);
     MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);
     running_ = false;

@@ -35,6 +35,7 @@ namespace corvane {
 
 struct TelemetryStore;
 class ChannelChart;
+class FrameInspector;
 class InfoWindow;
 class Shape;
 class StatisticsWindow;
@@ -110,6 +111,7 @@ public:
     // The secondary windows while they are open.
     StatisticsWindow* Statistics() const;
     InfoWindow* Info() const;
+    FrameInspector* Inspector() const { return inspector_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,6 +152,7 @@ private:
     QButtonGroup* optionGroup_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;
+    FrameInspector* inspector_ = nullptr;
     RunResult lastRun_;
     QElapsedTimer sinceEvents_;
     int framesUntilClockCheck_ = 1;

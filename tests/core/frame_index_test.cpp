@@ -37,8 +37,10 @@ void ExpectReadBackMatches(const Bytes& log, TooLongFrame tooLong = TooLongFrame
     const auto store = testing::NewStore();
     TelemetryDecoder decoder(*store);
     const auto seen = testing::DecodeVerdicts(decoder, log, tooLong);
+    KissFrameReader inOrder;
     for (std::size_t k = 0; k < seen.size(); ++k) {
-        const ReadBackFrame frame = ReadBackAt(log, seen[k].Verdict);
+        const FrameVerdict& verdict = seen[k].Verdict;
+        const ReadBackFrame frame = ReadBackAt(log, verdict);
         ASSERT_EQ(frame.Bytes.size(), seen[k].Content.size()) << "frame " << k + 1;
         for (std::size_t i = 0; i < frame.Bytes.size(); ++i) {
             if (frame.Places[i] != BytePlace::Unwritten) {
@@ -46,6 +48,12 @@ void ExpectReadBackMatches(const Bytes& log, TooLongFrame tooLong = TooLongFrame
                     << "frame " << k + 1 << " position " << i + 1;
             }
         }
+        // Read in order with one reader, even unwritten positions match.
+        const auto raw = std::span(log).subspan(static_cast<std::size_t>(verdict.Offset));
+        const ReadBackFrame exact =
+            ReadFrameBack(inOrder, raw.first(std::min<std::size_t>(raw.size(), kMaxRawFrameBytes)),
+                          verdict.EscapeAtStart, verdict.Length);
+        ASSERT_EQ(exact.Bytes, seen[k].Content) << "frame " << k + 1;
     }
 }
 
