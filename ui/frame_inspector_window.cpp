@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -41,6 +42,9 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
       verdictFilter_(new QComboBox(this)),
       callSignFilter_(new QLineEdit(this)),
       table_(new QTableView(this)),
+      pageText_(new QLabel(this)),
+      previousPage_(new QPushButton("<", this)),
+      nextPage_(new QPushButton(">", this)),
       dump_(new FrameDumpView(this))
 {
     setObjectName("FrameInspector");
@@ -51,8 +55,10 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
     counts_->setWordWrap(true);
     table_->setObjectName("FrameTable");
     table_->setModel(model_);
+    // Sorting starts in frame order, which asks the model for nothing.
+    table_->horizontalHeader()->setSortIndicator(static_cast<int>(FrameColumn::Frame),
+                                                 Qt::AscendingOrder);
     table_->setSortingEnabled(true);
-    table_->sortByColumn(static_cast<int>(FrameColumn::Frame), Qt::AscendingOrder);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
@@ -78,6 +84,12 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
     filters->addWidget(new QLabel("Call sign:", this));
     filters->addWidget(callSignFilter_);
     filters->addStretch();
+    pageText_->setObjectName("PageText");
+    previousPage_->setObjectName("PreviousPage");
+    nextPage_->setObjectName("NextPage");
+    filters->addWidget(previousPage_);
+    filters->addWidget(pageText_);
+    filters->addWidget(nextPage_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(counts_);
     layout->addLayout(filters);
@@ -86,6 +98,10 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &FrameInspectorWindow::ShowSelectedFrame);
     connect(table_, &QTableView::doubleClicked, this, &FrameInspectorWindow::OnDoubleClick);
+    connect(model_, &FrameTableModel::PageChanged, this, &FrameInspectorWindow::ShowPageText);
+    connect(previousPage_, &QPushButton::clicked, this, [this] { TurnPage(-1); });
+    connect(nextPage_, &QPushButton::clicked, this, [this] { TurnPage(1); });
+    ShowPageText();
     ShowCounts();
 }
 
@@ -140,6 +156,36 @@ void FrameInspectorWindow::FramesAppended()
 {
     model_->FramesAppended();
     ShowCounts();
+}
+
+void FrameInspectorWindow::ShowPageText()
+{
+    const std::size_t total = model_->TotalRows();
+    const bool paged = total > model_->PageRows();
+    for (QWidget* control : {static_cast<QWidget*>(pageText_),
+                             static_cast<QWidget*>(previousPage_),
+                             static_cast<QWidget*>(nextPage_)}) {
+        control->setVisible(paged);
+    }
+    const std::size_t first = model_->PageStart();
+    pageText_->setText(QString("rows %1 to %2 of %3")
+                           .arg(first + 1)
+                           .arg(first + static_cast<std::size_t>(model_->rowCount()))
+                           .arg(total));
+    previousPage_->setEnabled(first > 0);
+    nextPage_->setEnabled(first + model_->PageRows() < total);
+}
+
+void FrameInspectorWindow::TurnPage(int direction)
+{
+    const std::size_t pageRows = model_->PageRows();
+    const std::size_t first = model_->PageStart();
+    if (direction < 0 && first >= pageRows) {
+        model_->ShowPageOf(first - pageRows);
+    } else if (direction > 0) {
+        model_->ShowPageOf(first + pageRows);
+    }
+    dump_->ShowNothing();
 }
 
 void FrameInspectorWindow::ShowCounts() { counts_->setText(FrameCountsText(index_)); }

@@ -12,6 +12,7 @@ QT_BEGIN_NAMESPACE
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 QT_END_NAMESPACE
 
@@ -47,6 +48,8 @@ private:
     void BuildFilters();
     void ApplyFilter();
     void ShowCounts();
+    void ShowPageText();
+    void TurnPage(int direction);
     void ShowSelectedFrame();
     void OnDoubleClick(const QModelIndex& index);
 
@@ -57,6 +60,9 @@ private:
     QComboBox* verdictFilter_;
     QLineEdit* callSignFilter_;
     QTableView* table_;
+    QLabel* pageText_;
+    QPushButton* previousPage_;
+    QPushButton* nextPage_;
     FrameDumpView* dump_;
 };
 

@@ -57,7 +57,7 @@ QString FrameCountsText(const FrameIndex& index)
 
 FrameTableModel::FrameTableModel(const FrameIndex& index, const TelemetryStore& store,
                                  QObject* parent)
-    : QAbstractTableModel(parent), index_(index), store_(store), shownFrames_(index.Size())
+    : QAbstractTableModel(parent), index_(index), store_(store)
 {
 }
 
@@ -72,8 +72,10 @@ void FrameTableModel::Reload()
 {
     beginResetModel();
     cachedFrame_ = SIZE_MAX;
+    pageStart_ = 0;
     Rebuild();
     endResetModel();
+    emit PageChanged();
 }
 
 void FrameTableModel::FramesAppended()
@@ -82,11 +84,32 @@ void FrameTableModel::FramesAppended()
         Reload();
         return;
     }
-    if (index_.Size() > shownFrames_) {
-        beginInsertRows({}, static_cast<int>(shownFrames_), static_cast<int>(index_.Size() - 1));
-        shownFrames_ = index_.Size();
+    const int shownRows = rowCount();
+    shownFrames_ = index_.Size();
+    if (rowCount() > shownRows) {
+        beginInsertRows({}, shownRows, rowCount() - 1);
         endInsertRows();
     }
+    emit PageChanged();
+}
+
+void FrameTableModel::SetPageRows(std::size_t rows)
+{
+    pageRows_ = std::max<std::size_t>(rows, 1);
+    Reload();
+}
+
+void FrameTableModel::ShowPageOf(std::size_t position)
+{
+    const std::size_t start = position / pageRows_ * pageRows_;
+    if (start == pageStart_ || start >= TotalRows()) {
+        return;
+    }
+    beginResetModel();
+    pageStart_ = start;
+    cachedFrame_ = SIZE_MAX;
+    endResetModel();
+    emit PageChanged();
 }
 
 void FrameTableModel::SetFilter(FrameFilter filter)
@@ -214,9 +237,13 @@ std::vector<std::uint64_t> FrameTableModel::SortKeys(FrameColumn column) const
 
 void FrameTableModel::sort(int column, Qt::SortOrder order)
 {
-    sortColumn_ = column == static_cast<int>(FrameColumn::Frame) && order == Qt::AscendingOrder
-                      ? -1
-                      : column;
+    const int sortColumn =
+        column == static_cast<int>(FrameColumn::Frame) && order == Qt::AscendingOrder ? -1
+                                                                                       : column;
+    if (sortColumn == sortColumn_ && order == sortOrder_) {
+        return;
+    }
+    sortColumn_ = sortColumn;
     sortOrder_ = order;
     Reload();
 }
@@ -226,7 +253,7 @@ int FrameTableModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid()) {
         return 0;
     }
-    return static_cast<int>(mapped_ ? rows_.size() : shownFrames_);
+    return static_cast<int>(std::min(pageRows_, TotalRows() - pageStart_));
 }
 
 int FrameTableModel::columnCount(const QModelIndex& parent) const
@@ -236,16 +263,24 @@ int FrameTableModel::columnCount(const QModelIndex& parent) const
 
 std::size_t FrameTableModel::FrameAt(int row) const
 {
-    return mapped_ ? rows_[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
+    const std::size_t position = pageStart_ + static_cast<std::size_t>(row);
+    return mapped_ ? rows_[position] : position;
 }
 
-int FrameTableModel::RowOf(std::size_t frame) const
+int FrameTableModel::RowOf(std::size_t frame)
 {
-    if (!mapped_) {
-        return frame < shownFrames_ ? static_cast<int>(frame) : -1;
+    std::size_t position = frame;
+    if (mapped_) {
+        const auto at = std::find(rows_.begin(), rows_.end(), frame);
+        if (at == rows_.end()) {
+            return -1;
+        }
+        position = static_cast<std::size_t>(at - rows_.begin());
+    } else if (frame >= shownFrames_) {
+        return -1;
     }
-    const auto at = std::find(rows_.begin(), rows_.end(), frame);
-    return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
+    ShowPageOf(position);
+    return static_cast<int>(position - pageStart_);
 }
 
 std::optional<ReadBackFrame> FrameTableModel::ReadFrame(std::size_t frame) const

@@ -67,16 +67,29 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Frame number (from 0) shown in `row`, and the row showing `frame`
-    // (-1 when filtered out).
+    // (-1 when filtered out); the page that holds the frame is shown first.
     std::size_t FrameAt(int row) const;
-    int RowOf(std::size_t frame) const;
+    int RowOf(std::size_t frame);
+
+    // A view measures every row it is given, so the rows come in pages.
+    void SetPageRows(std::size_t rows);
+    std::size_t PageStart() const { return pageStart_; }
+    std::size_t PageRows() const { return pageRows_; }
+    std::size_t TotalRows() const { return mapped_ ? rows_.size() : shownFrames_; }
+    // Shows the page that holds row `position` of all rows.
+    void ShowPageOf(std::size_t position);
 
     // The frame's bytes as read back, for the dump; nothing when unreadable.
     std::optional<ReadBackFrame> ReadFrame(std::size_t frame) const;
     // True when the last read failed (the log changed or went away).
     bool ReadFailed() const { return readFailed_; }
 
+signals:
+    void PageChanged();
+
 private:
+    static constexpr std::size_t kDefaultPageRows = 1'000'000;
+
     struct HeaderFields {
         std::optional<std::uint8_t> Command;
         std::optional<Ax25Header> Header;
@@ -95,7 +108,9 @@ private:
     FrameFilter filter_;
     bool mapped_ = false;               // rows_ holds the frames shown
     std::vector<std::uint32_t> rows_;   // when mapped_
-    std::size_t shownFrames_ = 0;       // when not mapped_
+    std::size_t shownFrames_ = 0;       // when not mapped_; all of them once reloaded
+    std::size_t pageRows_ = kDefaultPageRows;
+    std::size_t pageStart_ = 0;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     mutable std::size_t cachedFrame_ = SIZE_MAX;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
@@ -332,6 +333,37 @@ private slots:
         inspector->Index().Reset();
         inspector->Restarted(path.toStdString());
         QCOMPARE(table->model()->rowCount(), 0);
+    }
+
+    void rowsComeInPagesThatSelectionTurns()
+    {
+        Form1& form = fixture_->Window();
+        KissLog log = RoadLog();
+        log.Data(1, 2).Status(1, 2, 3).Data(3, 4).Data(4, 5);
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        auto* pageText = window->findChild<QLabel*>("PageText");
+        window->Model()->SetPageRows(3);
+        QCOMPARE(table->model()->rowCount(), 3);
+        QCOMPARE(pageText->text(), QString("rows 1 to 3 of 7"));
+        QVERIFY(pageText->isVisible());
+
+        window->findChild<QPushButton*>("NextPage")->click();
+        QCOMPARE(Cell(table->model(), 0, FrameColumn::Frame), QString("4"));
+        window->findChild<QPushButton*>("NextPage")->click();
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(pageText->text(), QString("rows 7 to 7 of 7"));
+        QVERIFY(!window->findChild<QPushButton*>("NextPage")->isEnabled());
+
+        form.HScroll1->setValue(2);  // record 2: frame 3, on the first page
+        QCOMPARE(pageText->text(), QString("rows 1 to 3 of 7"));
+        QCOMPARE(table->currentIndex().row(), 2);
+        form.HScroll1->setValue(5);  // record 5: frame 6, on the second page
+        QCOMPARE(pageText->text(), QString("rows 4 to 6 of 7"));
+        QCOMPARE(Cell(table->model(), table->currentIndex().row(), FrameColumn::Record),
+                 QString("5"));
     }
 
     void screenshot()
