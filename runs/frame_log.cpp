@@ -1,7 +1,7 @@
 #include "runs/frame_log.h"
 
-#include <span>
 #include <sys/types.h>
+#include <span>
 
 #include "output/pcap_file.h"
 

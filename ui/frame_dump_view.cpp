@@ -112,7 +112,10 @@ void AddStalePositions(std::vector<DumpByte>& bytes, const FrameIndexEntry& entr
     }
 }
 
-QString HexByte(std::uint8_t value) { return QString("%1").arg(value, 2, 16, QChar('0')).toUpper(); }
+QString HexByte(std::uint8_t value)
+{
+    return QString("%1").arg(value, 2, 16, QChar('0')).toUpper();
+}
 
 QString FieldValue(const std::vector<DumpByte>& bytes, DumpField field, int first, int last)
 {
@@ -123,12 +126,14 @@ QString FieldValue(const std::vector<DumpByte>& bytes, DumpField field, int firs
         case DumpField::TimestampText: {
             QString text;
             for (int p = first; p <= last; ++p) {
-                const char c = static_cast<char>(field == DumpField::TimestampText ? at(p) : at(p) >> 1);
+                const char c =
+                    static_cast<char>(field == DumpField::TimestampText ? at(p) : at(p) >> 1);
                 text += c >= kFirstPrintable && c <= kLastPrintable ? QChar(c) : QChar('.');
             }
             return text;
         }
-        case DumpField::Command: return QString("%1 (port %2)").arg(HexByte(at(first))).arg(at(first) >> kPortShift);
+        case DumpField::Command:
+            return QString("%1 (port %2)").arg(HexByte(at(first))).arg(at(first) >> kPortShift);
         case DumpField::Edac: return QString::number(256 * at(first) + at(last));
         case DumpField::Status1:
         case DumpField::Status2:
@@ -169,7 +174,7 @@ QString HexLines(const std::vector<DumpByte>& bytes)
             const DumpByte& b = bytes[k];
             const char c = static_cast<char>(b.Value);
             hex += ByteCell(b, b.Known ? HexByte(b.Value) : "??") + ' ';
-            ascii += ByteCell(b, !b.Known ? "?"
+            ascii += ByteCell(b, !b.Known                                      ? "?"
                                  : c >= kFirstPrintable && c <= kLastPrintable ? QString(QChar(c))
                                                                                : ".");
         }
@@ -242,8 +247,8 @@ std::vector<DumpByte> LayOutFrame(const ReadBackFrame& frame, const FrameIndexEn
     bytes[0].Field = DumpField::Command;
     const bool isStatus = (entry.Facts & kFactStatus) != 0;
     const bool isTimestamp = bytes[0].Value == kTimestampCommand;
-    const bool dataShape = (entry.Facts & kFactData) != 0 ||
-                           entry.Reason == FrameReason::ChannelOutOfRange;
+    const bool dataShape =
+        (entry.Facts & kFactData) != 0 || entry.Reason == FrameReason::ChannelOutOfRange;
     if (dataShape && bytes.size() == kDataFrameLength) {
         Mark(bytes, {DumpField::Channel, 2, 2});
         Mark(bytes, {DumpField::Raw, 3, 3});
@@ -290,8 +295,8 @@ void FrameDumpView::ShowFrame(std::uint64_t number, const ReadBackFrame& frame,
 void FrameDumpView::ShowUnreadable(std::uint64_t number)
 {
     bytes_.clear();
-    setPlainText(QString("Frame %1 cannot be read back: the log has changed or is gone.")
-                     .arg(number));
+    setPlainText(
+        QString("Frame %1 cannot be read back: the log has changed or is gone.").arg(number));
 }
 
 void FrameDumpView::ShowNothing()

@@ -118,7 +118,8 @@ void FrameInspector::ExportFrames()
     if (path.isEmpty()) {
         return;
     }
-    switch (corvane::ExportFrames(index_, store_, logPath_, QFile::encodeName(path).toStdString())) {
+    switch (
+        corvane::ExportFrames(index_, store_, logPath_, QFile::encodeName(path).toStdString())) {
         case FrameExportOutcome::Written: break;
         case FrameExportOutcome::CannotReadLog:
             complain_(mainWindow_, QString("The log %1 cannot be read back: it has changed or "

@@ -122,8 +122,7 @@ void FrameInspectorWindow::BuildFilters()
     callSignFilter_->setClearButtonEnabled(true);
     connect(verdictFilter_, &QComboBox::currentIndexChanged, this,
             &FrameInspectorWindow::ApplyFilter);
-    connect(callSignFilter_, &QLineEdit::editingFinished, this,
-            &FrameInspectorWindow::ApplyFilter);
+    connect(callSignFilter_, &QLineEdit::editingFinished, this, &FrameInspectorWindow::ApplyFilter);
 }
 
 void FrameInspectorWindow::ApplyFilter()
@@ -140,10 +139,7 @@ void FrameInspectorWindow::ApplyFilter()
     dump_->ShowNothing();
 }
 
-void FrameInspectorWindow::SetLog(const std::string& path)
-{
-    model_->SetLog(path);
-}
+void FrameInspectorWindow::SetLog(const std::string& path) { model_->SetLog(path); }
 
 void FrameInspectorWindow::Reload()
 {
@@ -162,8 +158,7 @@ void FrameInspectorWindow::ShowPageText()
 {
     const std::size_t total = model_->TotalRows();
     const bool paged = total > model_->PageRows();
-    for (QWidget* control : {static_cast<QWidget*>(pageText_),
-                             static_cast<QWidget*>(previousPage_),
+    for (QWidget* control : {static_cast<QWidget*>(pageText_), static_cast<QWidget*>(previousPage_),
                              static_cast<QWidget*>(nextPage_)}) {
         control->setVisible(paged);
     }
@@ -216,10 +211,9 @@ void FrameInspectorWindow::ShowSelectedFrame()
         dump_->ShowUnreadable(frame + 1);
         return;
     }
-    const FrameRecord* record =
-        entry.Record > 0 && entry.Record <= store_.RecordCount
-            ? &store_.Records[static_cast<std::size_t>(entry.Record)]
-            : nullptr;
+    const FrameRecord* record = entry.Record > 0 && entry.Record <= store_.RecordCount
+                                    ? &store_.Records[static_cast<std::size_t>(entry.Record)]
+                                    : nullptr;
     dump_->ShowFrame(frame + 1, *read, entry, record);
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kPortShift = 4;  // the port is the command byte's high nibble
 constexpr std::array<const char*, kFrameColumnCount> kColumnTitles{
-    "Frame", "Offset", "Time", "Port", "Command", "Length",
-    "Destination", "Source", "PID", "Facts or reason", "Record"};
+    "Frame", "Offset",          "Time",  "Port", "Command", "Length", "Destination", "Source",
+    "PID",   "Facts or reason", "Record"};
 // Sort key of a missing value: after every real one.
 constexpr std::uint64_t kNoValue = UINT64_MAX;
 
@@ -228,7 +228,7 @@ std::vector<std::uint64_t> FrameTableModel::SortKeys(FrameColumn column) const
             const HeaderFields& fields = FieldsOf(frame);
             if (fields.Header) {
                 keys[frame] = calls[column == FrameColumn::Destination ? fields.Header->Destination
-                                                                        : fields.Header->Source];
+                                                                       : fields.Header->Source];
             }
         }
     }
@@ -238,8 +238,7 @@ std::vector<std::uint64_t> FrameTableModel::SortKeys(FrameColumn column) const
 void FrameTableModel::sort(int column, Qt::SortOrder order)
 {
     const int sortColumn =
-        column == static_cast<int>(FrameColumn::Frame) && order == Qt::AscendingOrder ? -1
-                                                                                       : column;
+        column == static_cast<int>(FrameColumn::Frame) && order == Qt::AscendingOrder ? -1 : column;
     if (sortColumn == sortColumn_ && order == sortOrder_) {
         return;
     }
@@ -321,8 +320,7 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
     switch (column) {
         case FrameColumn::Port:
             return fields.Command ? QString::number(*fields.Command >> kPortShift) : "";
-        case FrameColumn::Command:
-            return fields.Command ? QString::number(*fields.Command) : "";
+        case FrameColumn::Command: return fields.Command ? QString::number(*fields.Command) : "";
         case FrameColumn::Destination:
             return fields.Header ? QString::fromStdString(fields.Header->Destination) : "";
         case FrameColumn::Source:

@@ -39,15 +39,16 @@ inline constexpr int kFrameColumnCount = 11;
 // What the rows are filtered by: all frames, frames with one fact, or frames
 // with one reason.
 struct FrameFilter {
-    std::uint8_t Fact = 0;                   // 0: any
-    std::optional<FrameReason> Reason;       // nothing: any
-    std::string CallSign;                    // part of the destination or source; empty: any
+    std::uint8_t Fact = 0;              // 0: any
+    std::optional<FrameReason> Reason;  // nothing: any
+    std::string CallSign;               // part of the destination or source; empty: any
 };
 
 class FrameTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    FrameTableModel(const FrameIndex& index, const TelemetryStore& store, QObject* parent = nullptr);
+    FrameTableModel(const FrameIndex& index, const TelemetryStore& store,
+                    QObject* parent = nullptr);
 
     // The log the frames are read back from; false when it cannot be opened.
     bool SetLog(const std::string& path);
@@ -106,9 +107,9 @@ private:
     const TelemetryStore& store_;
     mutable FrameLog log_;
     FrameFilter filter_;
-    bool mapped_ = false;               // rows_ holds the frames shown
-    std::vector<std::uint32_t> rows_;   // when mapped_
-    std::size_t shownFrames_ = 0;       // when not mapped_; all of them once reloaded
+    bool mapped_ = false;              // rows_ holds the frames shown
+    std::vector<std::uint32_t> rows_;  // when mapped_
+    std::size_t shownFrames_ = 0;      // when not mapped_; all of them once reloaded
     std::size_t pageRows_ = kDefaultPageRows;
     std::size_t pageStart_ = 0;
     int sortColumn_ = -1;

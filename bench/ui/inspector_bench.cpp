@@ -121,13 +121,14 @@ int main(int argc, char** argv)
     const double callFilterMs = Ms(clock);
     const int callRows = table->model()->rowCount();
 
-    std::printf("frames=%llu decode_ms=%.0f decode_indexed_ms=%.0f shown_ms=%.0f open_ms=%.0f "
-                "open_vs_decode=%.2f index_bytes_per_frame=%.1f peak_rss_mib=%.0f "
-                "fact_filter_ms=%.0f data_rows=%d sort_length_ms=%.0f call_filter_ms=%.0f "
-                "call_rows=%d\n",
-                static_cast<unsigned long long>(frames), plainMs, indexedMs, shownMs, openMs,
-                (indexedMs + openMs) / plainMs,
-                static_cast<double>(index.MemoryBytes()) / static_cast<double>(index.Size()),
-                PeakRssMiB(), factFilterMs, dataRows, sortMs, callFilterMs, callRows);
+    std::printf(
+        "frames=%llu decode_ms=%.0f decode_indexed_ms=%.0f shown_ms=%.0f open_ms=%.0f "
+        "open_vs_decode=%.2f index_bytes_per_frame=%.1f peak_rss_mib=%.0f "
+        "fact_filter_ms=%.0f data_rows=%d sort_length_ms=%.0f call_filter_ms=%.0f "
+        "call_rows=%d\n",
+        static_cast<unsigned long long>(frames), plainMs, indexedMs, shownMs, openMs,
+        (indexedMs + openMs) / plainMs,
+        static_cast<double>(index.MemoryBytes()) / static_cast<double>(index.Size()), PeakRssMiB(),
+        factFilterMs, dataRows, sortMs, callFilterMs, callRows);
     return 0;
 }

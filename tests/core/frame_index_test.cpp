@@ -99,17 +99,27 @@ TEST(FrameReadBackTest, EscapesAreUndoneAndMarkedAsTheReaderDid)
     const std::uint8_t fend = FEND;
     const std::uint8_t fesc = FESC;
     const std::vector<EscapeCase> cases = {
-        {"escaped FEND and FESC", {fend, 0x00, fesc, TFEND, fesc, TFESC, fend}, 0,
+        {"escaped FEND and FESC",
+         {fend, 0x00, fesc, TFEND, fesc, TFESC, fend},
+         0,
          {Plain, Escaped, Escaped}},
         // The FESC before the closing FEND leaves its position unwritten and
         // stays pending into the next frame, whose leading TFEND is content.
-        {"escape pending at the next frame", {fend, 0x00, 0x01, fesc, fend, fend, TFEND, 0x05, fend},
-         1, {Plain, Plain}},
-        {"escape left unwritten", {fend, 0x00, 0x01, fesc, fend, fend, TFEND, 0x05, fend}, 0,
+        {"escape pending at the next frame",
+         {fend, 0x00, 0x01, fesc, fend, fend, TFEND, 0x05, fend},
+         1,
+         {Plain, Plain}},
+        {"escape left unwritten",
+         {fend, 0x00, 0x01, fesc, fend, fend, TFEND, 0x05, fend},
+         0,
          {Plain, Plain, Unwritten}},
-        {"two escapes, one completed", {fend, 0x07, fesc, fesc, TFEND, 0x09, fend}, 0,
+        {"two escapes, one completed",
+         {fend, 0x07, fesc, fesc, TFEND, 0x09, fend},
+         0,
          {Plain, Unwritten, Escaped, Plain}},
-        {"TFEND without escape is plain", {fend, 0x07, TFEND, TFESC, fend}, 0,
+        {"TFEND without escape is plain",
+         {fend, 0x07, TFEND, TFESC, fend},
+         0,
          {Plain, Plain, Plain}},
     };
     for (const auto& c : cases) {

@@ -95,8 +95,8 @@ private slots:
     {
         QTest::addColumn<QString>("log");
         QTest::newRow("worked example") << QString(CORVANE_EXAMPLE_LOG);
-        QTest::newRow("real log")
-            << QString(CORVANE_REAL_LOGS "/csim-2019-01-31-timestamped-noisy.kss");
+        QTest::newRow("real log") << QString(CORVANE_REAL_LOGS
+                                             "/csim-2019-01-31-timestamped-noisy.kss");
         QTest::newRow("real log with a cut-off end")
             << QString(CORVANE_REAL_LOGS "/fs3-pacsat-2018-06-12-cut-off-end.kss");
     }
@@ -233,7 +233,8 @@ private slots:
         QVERIFY(dump->toPlainText().contains("destination (2-7): MBLCTL"));
 
         window->SelectFrame(0);  // the timestamp frame
-        QVERIFY(dump->toPlainText().contains("timestamp text (3-30): Time 2008-03-28 12:34:56 UTC"));
+        QVERIFY(
+            dump->toPlainText().contains("timestamp text (3-30): Time 2008-03-28 12:34:56 UTC"));
 
         window->SelectFrame(2);  // the data frame
         QCOMPARE(At(dump, 2).Field, DumpField::Channel);
@@ -256,7 +257,8 @@ private slots:
         // Position 20 held its closing FEND, 21 the status byte of frame 4.
         QCOMPARE(At(dump, 20).Value, 0xC0);
         QCOMPARE(At(dump, 21).Value, 4);
-        QVERIFY(dump->toPlainText().contains("status byte 2 (21): 4 - stale: read from earlier frames"));
+        QVERIFY(dump->toPlainText().contains(
+            "status byte 2 (21): 4 - stale: read from earlier frames"));
     }
 
     void selectionFollowsTheSliderAndDoubleClickMovesIt()
@@ -292,8 +294,7 @@ private slots:
     {
         Form1& form = fixture_->Window();
         QStringList complaints;
-        form.Inspector()->SetComplaint(
-            [&](QWidget*, const QString& text) { complaints << text; });
+        form.Inspector()->SetComplaint([&](QWidget*, const QString& text) { complaints << text; });
         const QString capture = fixture_->Dir() + "/frames.pcap";
         form.Inspector()->SetExportPathChooser([&](QWidget*) { return capture; });
         form.Inspector()->ExportAction()->trigger();

@@ -128,9 +128,10 @@ private slots:
     {
         Form1& form = fixture_->Window();
         QCOMPARE(Captions(form.menuBar()->actions()), QStringList({"File", "Settings", "Info"}));
-        QCOMPARE(Captions(form.MnuFile->actions()), QStringList({"Open", "Exit"}));
+        QCOMPARE(Captions(form.MnuFile->actions()),
+                 QStringList({"Open", "Export Frames...", "Exit"}));
         QCOMPARE(Captions(form.MnuSettings->actions()), QStringList({"Write TLM File"}));
-        QCOMPARE(Captions(form.MnuInfo->actions()), QStringList({"Statistics", "About"}));
+        QCOMPARE(Captions(form.MnuInfo->actions()), QStringList({"Statistics", "Frames", "About"}));
         QVERIFY(form.WriteTLMFile->isCheckable());
         QVERIFY(form.WriteTLMFile->isChecked());
         form.WriteTLMFile->trigger();
