@@ -21,7 +21,15 @@ ReadBackFrame ReadFrameBack(KissFrameReader& reader, std::span<const std::uint8_
     reader.Reset(0, escapeAtStart);
     std::vector<BytePlace> places(kFrameCapacity + 2, BytePlace::Plain);
     bool ended = false;
-    for (const std::uint8_t b : raw) {
+    // Most frames hold no escape: they are fed whole and every byte is plain.
+    const auto close = raw.empty() ? raw.end() : std::find(raw.begin() + 1, raw.end(), FEND);
+    if (!escapeAtStart && close != raw.end() && std::find(raw.begin(), close, FESC) == close) {
+        std::size_t consumed = 0;
+        const auto whole = static_cast<std::size_t>(close - raw.begin()) + 1;
+        ended = reader.Feed(raw.data(), whole, consumed) != KissFrameReader::Event::None;
+        raw = raw.subspan(consumed);
+    }
+    for (const std::uint8_t b : ended ? std::span<const std::uint8_t>() : raw) {
         const bool wasPending = reader.EscapePending();
         const int before = reader.FramePos();
         std::size_t consumed = 0;
