@@ -17,10 +17,10 @@ bool IsSpecial(std::uint8_t b) { return kSpecialBytes[b]; }
 
 }  // namespace
 
-void KissFrameReader::Reset(std::uint64_t streamOffset)
+void KissFrameReader::Reset(std::uint64_t streamOffset, bool escapePending)
 {
     framePos_ = 0;
-    escapePending_ = false;
+    escapePending_ = escapePending;
     inFrame_ = false;
     aborted_ = false;
     discarding_ = false;

@@ -40,9 +40,11 @@ public:
     void SetWideScan(bool wide) { wideScan_ = wide && kWideOrdinaryRunAvailable; }
     bool WideScan() const { return wideScan_; }
 
-    // Starts a new stream: outside any frame, no escape pending. The buffer
-    // keeps its bytes. `streamOffset` is the offset of the stream's next byte.
-    void Reset(std::uint64_t streamOffset = 0);
+    // Starts a new stream: outside any frame, no escape pending unless
+    // `escapePending` carries one over (to read one frame of a stream again
+    // from its opening FEND). The buffer keeps its bytes. `streamOffset` is
+    // the offset of the stream's next byte.
+    void Reset(std::uint64_t streamOffset = 0, bool escapePending = false);
 
     // After Abort: gives up the frame that overflowed and goes on with the
     // stream. The rest of that frame, through the FEND that closes it, is

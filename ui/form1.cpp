@@ -22,6 +22,7 @@
 #include "ui/client_area.h"
 #include "ui/cp1252_text.h"
 #include "ui/elided_line_edit.h"
+#include "ui/frame_inspector.h"
 #include "ui/info_window.h"
 #include "ui/live_session_controller.h"
 #include "ui/shape.h"
@@ -312,6 +313,8 @@ void Form1::BuildMenus()
     MnuInfo->setObjectName("MnuInfo");
     MnuStatistics = MnuInfo->addAction("&Statistics", this, &Form1::OnMnuStatistics);
     MnuStatistics->setObjectName("MnuStatistics");
+    inspector_ = new FrameInspector(store_, decoder_, HScroll1, this);
+    inspector_->AddMenuItems(MnuFile, MenuFileExit, MnuInfo);
     MnuAbout = MnuInfo->addAction("&About", this, &Form1::OnMnuAbout);
     MnuAbout->setObjectName("MnuAbout");
 }
@@ -450,7 +453,10 @@ void Form1::DecodeLog(const QString& path)
     passesUntilProgress_ = 1;
     QElapsedTimer runTime;
     runTime.start();
-    lastRun_ = DecodeLogFile(decoder_, *this, QFile::encodeName(path).toStdString());
+    const std::string logPath = QFile::encodeName(path).toStdString();
+    inspector_->RunStarting();
+    lastRun_ = DecodeLogFile(decoder_, *this, logPath);
+    inspector_->RunFinished(logPath);
     ShowRunSummary(runTime.elapsed());
     MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);

@@ -39,6 +39,7 @@ struct TelemetryStore;
 class ChannelChart;
 class ClientArea;
 class ElidedLineEdit;
+class FrameInspector;
 class InfoWindow;
 class LiveSessionController;
 class Shape;
@@ -123,6 +124,7 @@ public:
     // The secondary windows while they are open.
     StatisticsWindow* Statistics() const;
     InfoWindow* Info() const;
+    FrameInspector* Inspector() const { return inspector_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -174,6 +176,7 @@ private:
     QButtonGroup* optionGroup_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;
+    FrameInspector* inspector_ = nullptr;
     RunResult lastRun_;
     QElapsedTimer sinceEvents_;
     QString runLogName_;

@@ -192,12 +192,12 @@ private slots:
         VerifyInOrder(
             Captions(form.MnuFile->actions()),
             {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
-            {"Open", "Connect...", "Disconnect", "Exit"});
+            {"Open", "Connect...", "Disconnect", "Export Frames...", "Exit"});
         VerifyInOrder(Captions(form.MnuSettings->actions()), {"Write TLM File"},
                       {"Write TLM File"});
         VerifyInOrder(Captions(form.MnuInfo->actions()),
                       {"Statistics", "Frames", "Go to Record...", "About"},
-                      {"Statistics", "Go to Record...", "About"});
+                      {"Statistics", "Frames", "Go to Record...", "About"});
         QVERIFY(form.WriteTLMFile->isCheckable());
         QVERIFY(form.WriteTLMFile->isChecked());
         form.WriteTLMFile->trigger();

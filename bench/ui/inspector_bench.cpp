@@ -1,0 +1,134 @@
+// corvane-inspector-bench: speed and memory figures of the frame inspector.
+//
+//   corvane-inspector-bench LOG [ROUNDS]
+//
+// Decodes LOG without and with the frame index (best of ROUNDS each), then
+// opens the inspector window on the index offscreen and selects frames at
+// its start, middle and end; then filters by a fact, by a call sign, and
+// sorts by length. Prints name=value figures: times in milliseconds,
+// index bytes per frame, peak memory.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "decode/frame_index.h"
+#include "decode/telemetry_decoder.h"
+#include "runs/decode_run.h"
+#include "runs/run_host.h"
+#include "ui/frame_inspector_window.h"
+#include "ui/frame_table_model.h"
+
+namespace {
+
+constexpr int kDefaultRounds = 3;
+
+class QuietHost : public corvane::RunHost {
+public:
+    bool WriteTlm() const override { return false; }
+    std::string CallSign() const override { return {}; }
+};
+
+double PeakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
+
+// Best time of `rounds` decodes of `log`, with `index` attached when given.
+double DecodeMs(corvane::TelemetryDecoder& decoder, const std::string& log,
+                corvane::FrameIndex* index, int rounds, std::uint64_t& frames)
+{
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        QuietHost host;
+        if (index != nullptr) {
+            index->Reset();
+            index->Attach(decoder);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = corvane::DecodeLogFile(decoder, host, log);
+        best = std::min(best, Ms(clock));
+        frames = result.Counts.Frames;
+        if (index != nullptr) {
+            corvane::FrameIndex::Detach(decoder);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: corvane-inspector-bench LOG [ROUNDS]\n");
+        return 2;
+    }
+    const std::string log = argv[1];
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
+    auto store = std::make_unique<corvane::TelemetryStore>();
+    corvane::TelemetryDecoder decoder(*store);
+    corvane::FrameIndex index;
+
+    std::uint64_t frames = 0;
+    const double plainMs = DecodeMs(decoder, log, nullptr, rounds, frames);
+    const double indexedMs = DecodeMs(decoder, log, &index, rounds, frames);
+
+    QElapsedTimer clock;
+    clock.start();
+    corvane::FrameInspectorWindow window(index, *store);
+    window.SetLog(log);
+    window.Reload();
+    window.show();
+    QApplication::processEvents();
+    window.SelectFrame(0);
+    const double shownMs = Ms(clock);
+    window.SelectFrame(index.Size() / 2);
+    window.SelectFrame(index.Size() - 1);
+    QApplication::processEvents();
+    const double openMs = Ms(clock);
+
+    auto* verdict = window.findChild<QComboBox*>("VerdictFilter");
+    auto* call = window.findChild<QLineEdit*>("CallSignFilter");
+    auto* table = window.findChild<QTableView*>("FrameTable");
+    clock.restart();
+    verdict->setCurrentIndex(verdict->findText("data"));
+    QApplication::processEvents();
+    const double factFilterMs = Ms(clock);
+    const int dataRows = table->model()->rowCount();
+    verdict->setCurrentIndex(0);
+    clock.restart();
+    table->sortByColumn(static_cast<int>(corvane::FrameColumn::Length), Qt::DescendingOrder);
+    QApplication::processEvents();
+    const double sortMs = Ms(clock);
+    table->sortByColumn(static_cast<int>(corvane::FrameColumn::Frame), Qt::AscendingOrder);
+    clock.restart();
+    call->setText("MBLCTL");
+    emit call->editingFinished();
+    QApplication::processEvents();
+    const double callFilterMs = Ms(clock);
+    const int callRows = table->model()->rowCount();
+
+    std::printf(
+        "frames=%llu decode_ms=%.0f decode_indexed_ms=%.0f shown_ms=%.0f open_ms=%.0f "
+        "open_vs_decode=%.2f index_bytes_per_frame=%.1f peak_rss_mib=%.0f "
+        "fact_filter_ms=%.0f data_rows=%d sort_length_ms=%.0f call_filter_ms=%.0f "
+        "call_rows=%d\n",
+        static_cast<unsigned long long>(frames), plainMs, indexedMs, shownMs, openMs,
+        (indexedMs + openMs) / plainMs,
+        static_cast<double>(index.MemoryBytes()) / static_cast<double>(index.Size()), PeakRssMiB(),
+        factFilterMs, dataRows, sortMs, callFilterMs, callRows);
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "runs/frame_log.h"
+
+#include <sys/types.h>
+#include <span>
+
+#include "output/pcap_file.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+FrameLog::~FrameLog() { Close(); }
+
+bool FrameLog::Open(const std::string& path)
+{
+    Close();
+    file_ = std::fopen(path.c_str(), "rb");
+    return file_ != nullptr;
+}
+
+void FrameLog::Close()
+{
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    window_.clear();
+    windowStart_ = 0;
+    windowAtEnd_ = false;
+}
+
+bool FrameLog::LoadWindow(std::uint64_t offset)
+{
+    window_.resize(kWindowBytes);
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        window_.clear();
+        return false;
+    }
+    const std::size_t got = std::fread(window_.data(), 1, window_.size(), file_);
+    if (got < window_.size() && std::ferror(file_) != 0) {
+        std::clearerr(file_);
+        window_.clear();
+        return false;
+    }
+    window_.resize(got);
+    windowStart_ = offset;
+    windowAtEnd_ = got < kWindowBytes;
+    return true;
+}
+
+std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry)
+{
+    KissFrameReader reader;
+    return Read(entry, reader);
+}
+
+std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry, KissFrameReader& reader)
+{
+    if (file_ == nullptr) {
+        return std::nullopt;
+    }
+    const std::uint64_t need = entry.Offset + kMaxRawFrameBytes;
+    const bool inWindow = !window_.empty() && entry.Offset >= windowStart_ &&
+                          (need <= windowStart_ + window_.size() || windowAtEnd_);
+    if (!inWindow && !LoadWindow(entry.Offset)) {
+        return std::nullopt;
+    }
+    const std::uint64_t start = entry.Offset - windowStart_;
+    if (start >= window_.size() || window_[start] != FEND) {
+        return std::nullopt;
+    }
+    const std::size_t size =
+        std::min<std::size_t>(kMaxRawFrameBytes, window_.size() - static_cast<std::size_t>(start));
+    return ReadFrameBack(reader, std::span(window_).subspan(static_cast<std::size_t>(start), size),
+                         entry.EscapeAtStart, entry.Length);
+}
+
+FrameExportOutcome ExportFrames(const FrameIndex& index, const TelemetryStore& store,
+                                const std::string& logPath, const std::string& capturePath)
+{
+    FrameLog log;
+    if (!log.Open(logPath)) {
+        return FrameExportOutcome::CannotReadLog;
+    }
+    PcapFile capture;
+    if (!capture.Open(capturePath)) {
+        return FrameExportOutcome::CannotWrite;
+    }
+    // One reader for all frames in order keeps the bytes an escape left
+    // unwritten as the decoder had them.
+    KissFrameReader reader;
+    for (std::size_t row = 0; row < index.Size(); ++row) {
+        const FrameIndexEntry& entry = index.At(row);
+        const auto frame = log.Read(entry, reader);
+        if (!frame) {
+            capture.Close();
+            return FrameExportOutcome::CannotReadLog;
+        }
+        capture.Write(frame->Bytes, store.Text(entry.Timestamp));
+    }
+    return capture.Close() ? FrameExportOutcome::Written : FrameExportOutcome::CannotWrite;
+}
+
+}  // namespace corvane

@@ -1,0 +1,56 @@
+// The frames of a log read back through its frame index: a frame's bytes
+// as the decoder saw them, from the log file or a session's recording.
+// Reads go through a window of the file, so going through the frames in
+// order reads the file once.
+//
+// Also writes the capture file of a run's frames from its index.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decode/frame_index.h"
+#include "decode/frame_read_back.h"
+#include "model/telemetry_store.h"
+
+namespace corvane {
+
+class FrameLog {
+public:
+    FrameLog() = default;
+    ~FrameLog();
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+
+    // False when the file cannot be opened.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // The frame `entry` stands for; nothing when the file cannot be read
+    // there (it was changed or shortened since the run).
+    std::optional<ReadBackFrame> Read(const FrameIndexEntry& entry);
+    // Reads with `reader`'s buffer (see ReadFrameBack): reading every frame
+    // in order with one reader gives the decoder's bytes exactly.
+    std::optional<ReadBackFrame> Read(const FrameIndexEntry& entry, KissFrameReader& reader);
+
+private:
+    bool LoadWindow(std::uint64_t offset);
+
+    std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    bool windowAtEnd_ = false;  // the window reaches the end of the file
+};
+
+enum class FrameExportOutcome { Written, CannotReadLog, CannotWrite };
+
+// Writes a capture file of every frame in `index`, read back from the log
+// at `logPath`, dated by the texts in `store`.
+FrameExportOutcome ExportFrames(const FrameIndex& index, const TelemetryStore& store,
+                                const std::string& logPath, const std::string& capturePath);
+
+}  // namespace corvane

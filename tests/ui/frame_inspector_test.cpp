@@ -1,0 +1,390 @@
+// The frame inspector in the window: a row per frame of the last run with
+// the decoder's verdict, the counts line, filters and sorting, the dump of
+// the selected frame with its fields, escapes and stale positions marked,
+// selection linked with the record slider both ways, and the capture export.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QtTest>
+
+#include "decode/ax25_header.h"
+#include "decode/frame_index.h"
+#include "output/cp1252.h"
+#include "runs/frame_texts.h"
+#include "tests/support/frame_verdicts.h"
+#include "ui/frame_dump_view.h"
+#include "ui/frame_inspector.h"
+#include "ui/frame_inspector_window.h"
+#include "ui/frame_table_model.h"
+#include "ui_test_support.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QString Cell(QAbstractItemModel* model, int row, FrameColumn column)
+{
+    return model->index(row, static_cast<int>(column)).data().toString();
+}
+
+testing::Bytes FileBytes(const QString& path)
+{
+    const QByteArray bytes = ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A status frame cut after the EDAC count: positions 20 and 21 are read
+// beyond its content.
+std::string ShortStatusFrame()
+{
+    KissLog full;
+    full.Status(0x0304, 0x11, 0x22);
+    const std::string& bytes = full.Bytes();
+    return "\xC0" + bytes.substr(1, 19) + "\xC0";
+}
+
+const DumpByte& At(const FrameDumpView* dump, int position)
+{
+    return dump->Bytes()[static_cast<std::size_t>(position - 1)];
+}
+
+int PcapPacketCount(const QByteArray& file)
+{
+    constexpr int kFileHeader = 24;
+    constexpr int kPacketHeader = 16;
+    constexpr int kLengthAt = 8;
+    int count = 0;
+    for (qsizetype at = kFileHeader; at + kPacketHeader <= file.size(); ++count) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, file.constData() + at + kLengthAt, sizeof length);
+        at += kPacketHeader + length;
+    }
+    return count;
+}
+
+}  // namespace
+
+class FrameInspectorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void menuItemsStandInTheirPlaces()
+    {
+        Form1& form = fixture_->Window();
+        const auto fileItems = form.MnuFile->actions();
+        QCOMPARE(fileItems.indexOf(form.Inspector()->ExportAction()) + 1,
+                 fileItems.indexOf(form.MenuFileExit));
+        const auto infoItems = form.MnuInfo->actions();
+        QCOMPARE(infoItems.indexOf(form.Inspector()->FramesAction()),
+                 infoItems.indexOf(form.MnuStatistics) + 1);
+        QCOMPARE(form.Inspector()->FramesAction()->text(), QString("&Frames"));
+        QCOMPARE(form.Inspector()->ExportAction()->text(), QString("&Export Frames..."));
+    }
+
+    void rowsAndCountsAreTheDecodersVerdicts_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::newRow("worked example") << QString(CORVANE_EXAMPLE_LOG);
+        QTest::newRow("real log") << QString(CORVANE_REAL_LOGS
+                                             "/csim-2019-01-31-timestamped-noisy.kss");
+        QTest::newRow("real log with a cut-off end")
+            << QString(CORVANE_REAL_LOGS "/fs3-pacsat-2018-06-12-cut-off-end.kss");
+    }
+
+    void rowsAndCountsAreTheDecodersVerdicts()
+    {
+        QFETCH(QString, log);
+        if (!QFile::exists(log)) {
+            QSKIP("log not present");
+        }
+        const QString copy = fixture_->Dir() + "/pass.kss";
+        QVERIFY(QFile::copy(log, copy));
+        const testing::Bytes bytes = FileBytes(copy);
+        TelemetryStore reference;
+        TelemetryDecoder decoder(reference);
+        const auto seen = testing::DecodeVerdicts(decoder, bytes);
+        FrameIndex counted;
+        for (const auto& s : seen) {
+            counted.Append(s.Verdict);
+        }
+
+        Form1& form = fixture_->Window();
+        fixture_->Open(copy);
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        QVERIFY(window != nullptr);
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        QAbstractItemModel* model = table->model();
+        QCOMPARE(model->rowCount(), static_cast<int>(seen.size()));
+        QCOMPARE(window->findChild<QLabel*>("FrameCounts")->text(), FrameCountsText(counted));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const auto& s = seen[static_cast<std::size_t>(row)];
+            const auto header = ReadAx25Header(s.Content);
+            QCOMPARE(Cell(model, row, FrameColumn::Frame), QString::number(row + 1));
+            QCOMPARE(Cell(model, row, FrameColumn::Offset), QString::number(s.Verdict.Offset));
+            QCOMPARE(Cell(model, row, FrameColumn::Time),
+                     QString::fromStdString(Cp1252ToUtf8(s.Timestamp)));
+            QCOMPARE(Cell(model, row, FrameColumn::Length), QString::number(s.Verdict.Length));
+            QCOMPARE(Cell(model, row, FrameColumn::Verdict),
+                     VerdictText(s.Verdict.Facts, s.Verdict.Reason));
+            QCOMPARE(Cell(model, row, FrameColumn::Destination).toStdString(),
+                     header ? header->Destination : std::string());
+            QCOMPARE(Cell(model, row, FrameColumn::Source).toStdString(),
+                     header ? header->Source : std::string());
+            if (!s.Content.empty()) {
+                QCOMPARE(Cell(model, row, FrameColumn::Command), QString::number(s.Content[0]));
+                QCOMPARE(Cell(model, row, FrameColumn::Port), QString::number(s.Content[0] >> 4));
+            }
+        }
+    }
+
+    void countsLineNamesEveryFactAndReason()
+    {
+        Form1& form = fixture_->Window();
+        KissLog log = RoadLog();
+        log.Raw(std::string("\xC0\xC0", 2)).Data(9, 1);
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        QCOMPARE(form.findChild<QLabel*>("FrameCounts")->text(),
+                 QString("5 frames: 1 timestamp, 1 status, 1 data, 0 cut off, 0 table full, "
+                         "0 too long, 1 empty, 0 not a status frame, 1 channel out of range"));
+    }
+
+    void filtersAndSorting()
+    {
+        Form1& form = fixture_->Window();
+        KissLog log = RoadLog();
+        log.Data(3, 7).Timestamp("Time 2008-03-28 12:40:00 UTC").Status(5, 1, 2).Data(9, 1);
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        auto* verdict = window->findChild<QComboBox*>("VerdictFilter");
+        auto* call = window->findChild<QLineEdit*>("CallSignFilter");
+        QAbstractItemModel* model = table->model();
+        QCOMPARE(model->rowCount(), 7);
+
+        verdict->setCurrentIndex(verdict->findText("data"));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(Cell(model, 0, FrameColumn::Frame), QString("3"));
+        QCOMPARE(Cell(model, 1, FrameColumn::Frame), QString("4"));
+        verdict->setCurrentIndex(verdict->findText("channel out of range"));
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(Cell(model, 0, FrameColumn::Frame), QString("7"));
+
+        verdict->setCurrentIndex(verdict->findText("All frames"));
+        call->setText("pacs");
+        emit call->editingFinished();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(Cell(model, 0, FrameColumn::Source), QString("PACSAT"));
+        QCOMPARE(Cell(model, 1, FrameColumn::Frame), QString("6"));
+        verdict->setCurrentIndex(verdict->findText("timestamp"));
+        QCOMPARE(model->rowCount(), 0);
+        call->clear();
+        emit call->editingFinished();
+        verdict->setCurrentIndex(0);
+
+        table->sortByColumn(static_cast<int>(FrameColumn::Length), Qt::DescendingOrder);
+        QCOMPARE(Cell(model, 0, FrameColumn::Length), QString("30"));  // a timestamp frame
+        QCOMPARE(Cell(model, 6, FrameColumn::Length), QString("3"));
+        table->sortByColumn(static_cast<int>(FrameColumn::Source), Qt::AscendingOrder);
+        QCOMPARE(Cell(model, 0, FrameColumn::Source), QString("PACSAT"));
+        QCOMPARE(Cell(model, 6, FrameColumn::Source), QString());
+        table->sortByColumn(static_cast<int>(FrameColumn::Record), Qt::DescendingOrder);
+        QCOMPARE(Cell(model, 0, FrameColumn::Record), QString("4"));
+        QCOMPARE(Cell(model, 6, FrameColumn::Record), QString());
+        table->sortByColumn(static_cast<int>(FrameColumn::Frame), Qt::AscendingOrder);
+        QCOMPARE(Cell(model, 0, FrameColumn::Frame), QString("1"));
+        QCOMPARE(Cell(model, 6, FrameColumn::Frame), QString("7"));
+    }
+
+    void dumpMarksFieldsEscapesAndStalePositions()
+    {
+        Form1& form = fixture_->Window();
+        KissLog log = RoadLog();  // status frame EDAC 0x0102, status 129 and 0x7E
+        log.Status(0xC0DB, 3, 4).Raw(ShortStatusFrame());
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* dump = window->findChild<FrameDumpView*>("FrameDump");
+
+        window->SelectFrame(1);  // the status frame
+        QCOMPARE(At(dump, 1).Field, DumpField::Command);
+        QCOMPARE(At(dump, 2).Field, DumpField::Destination);
+        QCOMPARE(At(dump, 8).Field, DumpField::DestinationSsid);
+        QCOMPARE(At(dump, 9).Field, DumpField::Source);
+        QCOMPARE(At(dump, 15).Field, DumpField::SourceSsid);
+        QCOMPARE(At(dump, 16).Field, DumpField::Control);
+        QCOMPARE(At(dump, 17).Field, DumpField::Pid);
+        QCOMPARE(At(dump, 18).Field, DumpField::Edac);
+        QCOMPARE(At(dump, 20).Field, DumpField::Status1);
+        QCOMPARE(At(dump, 21).Value, 0x7E);
+        QVERIFY(dump->toPlainText().contains("EDAC count (18-19): 258"));
+        QVERIFY(dump->toPlainText().contains("destination (2-7): MBLCTL"));
+
+        window->SelectFrame(0);  // the timestamp frame
+        QVERIFY(
+            dump->toPlainText().contains("timestamp text (3-30): Time 2008-03-28 12:34:56 UTC"));
+
+        window->SelectFrame(2);  // the data frame
+        QCOMPARE(At(dump, 2).Field, DumpField::Channel);
+        QCOMPARE(At(dump, 3).Field, DumpField::Raw);
+        QCOMPARE(At(dump, 3).Value, 100);
+        QVERIFY(dump->toPlainText().contains("raw value (3): 100"));
+
+        window->SelectFrame(3);  // EDAC bytes C0 DB, escaped on the wire
+        QVERIFY(At(dump, 18).Escaped);
+        QVERIFY(At(dump, 19).Escaped);
+        QCOMPARE(At(dump, 18).Value, 0xC0);
+        QVERIFY(!At(dump, 17).Escaped);
+        QVERIFY(dump->toPlainText().contains("escaped on the wire: 18, 19"));
+
+        window->SelectFrame(4);  // the short status frame
+        QCOMPARE(dump->Bytes().size(), std::size_t{21});
+        QVERIFY(!At(dump, 19).Stale);
+        QVERIFY(At(dump, 20).Stale);
+        QVERIFY(At(dump, 21).Stale);
+        // Position 20 held its closing FEND, 21 the status byte of frame 4.
+        QCOMPARE(At(dump, 20).Value, 0xC0);
+        QCOMPARE(At(dump, 21).Value, 4);
+        QVERIFY(dump->toPlainText().contains(
+            "status byte 2 (21): 4 - stale: read from earlier frames"));
+    }
+
+    void selectionFollowsTheSliderAndDoubleClickMovesIt()
+    {
+        Form1& form = fixture_->Window();
+        KissLog log = RoadLog();
+        log.Data(1, 2).Status(1, 2, 3);
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        form.HScroll1->setValue(3);
+        QCOMPARE(table->currentIndex().row(), 3);
+        QCOMPARE(Cell(table->model(), table->currentIndex().row(), FrameColumn::Record),
+                 QString("3"));
+        form.HScroll1->setValue(1);
+        QCOMPARE(table->currentIndex().row(), 1);
+
+        const QModelIndex fourth = table->model()->index(4, 0);
+        table->scrollTo(fourth);
+        const QPoint centre = table->visualRect(fourth).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(form.HScroll1->value(), 4);
+        // The timestamp frame has no record: the slider stays.
+        const QPoint first = table->visualRect(table->model()->index(0, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(form.HScroll1->value(), 4);
+    }
+
+    void exportWritesTheRunsFrames()
+    {
+        Form1& form = fixture_->Window();
+        QStringList complaints;
+        form.Inspector()->SetComplaint([&](QWidget*, const QString& text) { complaints << text; });
+        const QString capture = fixture_->Dir() + "/frames.pcap";
+        form.Inspector()->SetExportPathChooser([&](QWidget*) { return capture; });
+        form.Inspector()->ExportAction()->trigger();
+        QCOMPARE(complaints.size(), 1);
+        QVERIFY(!QFile::exists(capture));
+
+        fixture_->Open(fixture_->Write(RoadLog()));
+        form.Inspector()->ExportAction()->trigger();
+        QCOMPARE(complaints.size(), 1);
+        QCOMPARE(PcapPacketCount(ReadFile(capture)), 3);
+
+        form.Inspector()->SetExportPathChooser(
+            [&](QWidget*) { return fixture_->Dir() + "/no/such/frames.pcap"; });
+        form.Inspector()->ExportAction()->trigger();
+        QCOMPARE(complaints.size(), 2);
+        QVERIFY(complaints.last().contains("no/such/frames.pcap"));
+    }
+
+    void appendedFramesGrowTheTableAndRestartEmptiesIt()
+    {
+        Form1& form = fixture_->Window();
+        const QString path = fixture_->Write(RoadLog());
+        TelemetryStore& store = fixture_->Store();
+        FrameInspector* inspector = form.Inspector();
+        inspector->Restarted(path.toStdString());
+        inspector->OpenWindow();
+        auto* table = inspector->Window()->findChild<QTableView*>("FrameTable");
+        TelemetryDecoder decoder(store);
+        const auto seen = testing::DecodeVerdicts(decoder, FileBytes(path));
+        for (const auto& s : seen) {
+            inspector->Index().Append(s.Verdict);
+            inspector->FramesAppended();
+        }
+        QCOMPARE(table->model()->rowCount(), 3);
+        QCOMPARE(Cell(table->model(), 2, FrameColumn::Verdict), QString("data"));
+        QCOMPARE(Cell(table->model(), 1, FrameColumn::Destination), QString("MBLCTL"));
+        inspector->Index().Reset();
+        inspector->Restarted(path.toStdString());
+        QCOMPARE(table->model()->rowCount(), 0);
+    }
+
+    void rowsComeInPagesThatSelectionTurns()
+    {
+        Form1& form = fixture_->Window();
+        KissLog log = RoadLog();
+        log.Data(1, 2).Status(1, 2, 3).Data(3, 4).Data(4, 5);
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        auto* pageText = window->findChild<QLabel*>("PageText");
+        window->Model()->SetPageRows(3);
+        QCOMPARE(table->model()->rowCount(), 3);
+        QCOMPARE(pageText->text(), QString("rows 1 to 3 of 7"));
+        QVERIFY(pageText->isVisible());
+
+        window->findChild<QPushButton*>("NextPage")->click();
+        QCOMPARE(Cell(table->model(), 0, FrameColumn::Frame), QString("4"));
+        window->findChild<QPushButton*>("NextPage")->click();
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(pageText->text(), QString("rows 7 to 7 of 7"));
+        QVERIFY(!window->findChild<QPushButton*>("NextPage")->isEnabled());
+
+        form.HScroll1->setValue(2);  // record 2: frame 3, on the first page
+        QCOMPARE(pageText->text(), QString("rows 1 to 3 of 7"));
+        QCOMPARE(table->currentIndex().row(), 2);
+        form.HScroll1->setValue(5);  // record 5: frame 6, on the second page
+        QCOMPARE(pageText->text(), QString("rows 4 to 6 of 7"));
+        QCOMPARE(Cell(table->model(), table->currentIndex().row(), FrameColumn::Record),
+                 QString("5"));
+    }
+
+    void screenshot()
+    {
+        Form1& form = fixture_->Window();
+        KissLog log = RoadLog();
+        log.Status(0xC0DB, 3, 4).Raw(ShortStatusFrame()).Data(9, 1);
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        window->SelectFrame(3);
+        const QString shot = qEnvironmentVariable("CORVANE_INSPECTOR_SHOT");
+        if (!shot.isEmpty()) {
+            QVERIFY(window->grab().save(shot));
+        }
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(FrameInspectorTest)
+#include "frame_inspector_test.moc"

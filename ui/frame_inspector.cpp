@@ -1,0 +1,166 @@
+#include "ui/frame_inspector.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "decode/telemetry_decoder.h"
+#include "runs/frame_log.h"
+#include "ui/frame_inspector_window.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::uint32_t kNoFrame = UINT32_MAX;
+
+QString ChooseCapturePath(QWidget* parent)
+{
+    return QFileDialog::getSaveFileName(parent, "Export Frames", QString(),
+                                        "Capture Files (*.pcap);;All Files (*)");
+}
+
+void ShowComplaint(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, "Export Frames", text);
+}
+
+}  // namespace
+
+FrameInspector::FrameInspector(TelemetryStore& store, TelemetryDecoder& decoder,
+                               QScrollBar* recordSlider, QWidget* window)
+    : QObject(window),
+      store_(store),
+      decoder_(decoder),
+      recordSlider_(recordSlider),
+      mainWindow_(window),
+      chooseExportPath_(ChooseCapturePath),
+      complain_(ShowComplaint)
+{
+    connect(recordSlider_, &QScrollBar::valueChanged, this, &FrameInspector::OnRecordShown);
+}
+
+void FrameInspector::AddMenuItems(QMenu* file, QAction* before, QMenu* info)
+{
+    exportAction_ = new QAction("&Export Frames...", file);
+    exportAction_->setObjectName("MenuFileExportFrames");
+    connect(exportAction_, &QAction::triggered, this, &FrameInspector::ExportFrames);
+    file->insertAction(before, exportAction_);
+    framesAction_ = info->addAction("&Frames", this, &FrameInspector::OpenWindow);
+    framesAction_->setObjectName("MnuFrames");
+}
+
+void FrameInspector::RunStarting()
+{
+    index_.Reset();
+    frameOfRecord_.clear();
+    logPath_.clear();
+    if (window_ != nullptr) {
+        window_->Reload();
+    }
+    index_.Attach(decoder_);
+}
+
+void FrameInspector::RunFinished(const std::string& logPath)
+{
+    FrameIndex::Detach(decoder_);
+    Restarted(logPath);
+}
+
+void FrameInspector::Restarted(const std::string& recordingPath)
+{
+    logPath_ = recordingPath;
+    frameOfRecord_.clear();
+    if (window_ != nullptr) {
+        window_->SetLog(logPath_);
+        window_->Reload();
+    }
+}
+
+void FrameInspector::FramesAppended()
+{
+    frameOfRecord_.clear();
+    if (window_ != nullptr) {
+        window_->FramesAppended();
+    }
+}
+
+void FrameInspector::OpenWindow()
+{
+    if (window_ != nullptr && window_->isVisible()) {
+        window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    window_ = new FrameInspectorWindow(index_, store_, mainWindow_);
+    window_->SetLog(logPath_);
+    window_->Reload();
+    connect(window_, &FrameInspectorWindow::RecordActivated, this,
+            &FrameInspector::OnRecordActivated);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    }
+    window_->show();
+    OnRecordShown(recordSlider_->value());
+}
+
+void FrameInspector::ExportFrames()
+{
+    if (logPath_.empty()) {
+        complain_(mainWindow_, "There is no run whose frames could be exported.");
+        return;
+    }
+    const QString path = chooseExportPath_(mainWindow_);
+    if (path.isEmpty()) {
+        return;
+    }
+    switch (
+        corvane::ExportFrames(index_, store_, logPath_, QFile::encodeName(path).toStdString())) {
+        case FrameExportOutcome::Written: break;
+        case FrameExportOutcome::CannotReadLog:
+            complain_(mainWindow_, QString("The log %1 cannot be read back: it has changed or "
+                                           "is gone.")
+                                       .arg(QFile::decodeName(logPath_.c_str())));
+            break;
+        case FrameExportOutcome::CannotWrite:
+            complain_(mainWindow_, QString("Cannot write %1.").arg(path));
+            break;
+    }
+}
+
+std::size_t FrameInspector::FirstFrameOf(int record)
+{
+    if (frameOfRecord_.empty()) {
+        frameOfRecord_.assign(kTableCapacity + 1, kNoFrame);
+        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+            const FrameIndexEntry& entry = index_.At(frame);
+            auto& first = frameOfRecord_[static_cast<std::size_t>(std::max<int>(entry.Record, 0))];
+            if (entry.Record > 0 && first == kNoFrame) {
+                first = static_cast<std::uint32_t>(frame);
+            }
+        }
+    }
+    if (record <= 0 || record > kTableCapacity) {
+        return kNoFrame;
+    }
+    return frameOfRecord_[static_cast<std::size_t>(record)];
+}
+
+void FrameInspector::OnRecordShown(int record)
+{
+    if (window_ == nullptr || !window_->isVisible()) {
+        return;
+    }
+    const std::size_t frame = FirstFrameOf(record);
+    if (frame != kNoFrame) {
+        window_->SelectFrame(frame);
+    }
+}
+
+void FrameInspector::OnRecordActivated(int record) { recordSlider_->setValue(record); }
+
+}  // namespace corvane

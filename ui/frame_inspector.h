@@ -1,0 +1,84 @@
+// What the main window needs for its frame inspector: the frame index of
+// its runs (attached to its decoder around each file run), the "Frames" and
+// "Export Frames..." menu items, the inspector window, and the link between
+// the window's record slider and the inspector's selection.
+//
+// A live session feeds the same index through Index() and tells of new
+// frames with FramesAppended(), of a rotation with Restarted().
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "decode/frame_index.h"
+#include "ui/frame_inspector_window.h"
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QMenu;
+class QScrollBar;
+class QWidget;
+QT_END_NAMESPACE
+
+namespace corvane {
+
+struct TelemetryStore;
+class TelemetryDecoder;
+
+class FrameInspector : public QObject {
+    Q_OBJECT
+public:
+    // Asks for the capture file to write; an empty text when cancelled.
+    using PathChooser = std::function<QString(QWidget* parent)>;
+    // Tells the operator that something failed.
+    using Complaint = std::function<void(QWidget* parent, const QString& text)>;
+
+    FrameInspector(TelemetryStore& store, TelemetryDecoder& decoder, QScrollBar* recordSlider,
+                   QWidget* window);
+
+    // "Export Frames..." before `before` in `file`, "Frames" at the end of `info`.
+    void AddMenuItems(QMenu* file, QAction* before, QMenu* info);
+    void SetExportPathChooser(PathChooser chooser) { chooseExportPath_ = std::move(chooser); }
+    void SetComplaint(Complaint complaint) { complain_ = std::move(complaint); }
+
+    // Around a file run: the index starts afresh and watches the decoder;
+    // afterwards its frames are read back from `logPath`.
+    void RunStarting();
+    void RunFinished(const std::string& logPath);
+
+    // For a live session: the index it appends to, and what it tells.
+    FrameIndex& Index() { return index_; }
+    void Restarted(const std::string& recordingPath);
+    void FramesAppended();
+
+    void OpenWindow();
+    void ExportFrames();
+    FrameInspectorWindow* Window() const { return window_; }
+    QAction* FramesAction() const { return framesAction_; }
+    QAction* ExportAction() const { return exportAction_; }
+
+private:
+    void OnRecordShown(int record);
+    void OnRecordActivated(int record);
+    std::size_t FirstFrameOf(int record);
+
+    TelemetryStore& store_;
+    TelemetryDecoder& decoder_;
+    QScrollBar* recordSlider_;
+    QWidget* mainWindow_;
+    FrameIndex index_;
+    std::string logPath_;
+    // The frame that went to each record, built when first needed.
+    std::vector<std::uint32_t> frameOfRecord_;
+    QPointer<FrameInspectorWindow> window_;
+    QAction* framesAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    PathChooser chooseExportPath_;
+    Complaint complain_;
+};
+
+}  // namespace corvane
