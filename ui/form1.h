@@ -37,6 +37,7 @@ namespace corvane {
 
 struct TelemetryStore;
 class ChannelChart;
+class ChartSelection;
 class ClientArea;
 class ElidedLineEdit;
 class InfoWindow;
@@ -104,6 +105,7 @@ public:
     ChannelChart* MSChart1 = nullptr;
     QMenu* MnuFile = nullptr;
     QMenu* MnuSettings = nullptr;
+    QMenu* MnuChart = nullptr;
     QMenu* MnuInfo = nullptr;
     QAction* MenuFileOpen = nullptr;
     QAction* MenuFileExit = nullptr;
@@ -170,6 +172,7 @@ private:
     QButtonGroup* optionGroup_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;
+    ChartSelection* chartSelection_ = nullptr;
     RunResult lastRun_;
     QElapsedTimer sinceEvents_;
     QString runLogName_;
