@@ -9,7 +9,7 @@ set -euo pipefail
 # (bench/ui/chart_library_bench.cpp).
 packages=(
   cmake g++ make python3
-  qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
   libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind locales

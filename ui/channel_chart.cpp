@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <algorithm>
+#include <array>
 
 #include "ui/chart_tickers.h"
 #include "ui/window_style.h"
@@ -37,6 +38,8 @@ ChannelChart::ChannelChart(QWidget* parent)
     setNotAntialiasedElements(QCP::aeAll);
     SetUpAxes();
     SetUpLegend();
+    SetUpInteractions();
+    SetUpReadOut();
     SetUpNotes();
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             &ChannelChart::OnKeyRangeChanged);
@@ -96,9 +99,11 @@ void ChannelChart::SetSeries(std::vector<ChartSeries> series)
     Rebuild();
 }
 
+// The other scale has other keys: it starts at its full view.
 void ChannelChart::SetScale(ChartScale scale)
 {
     scale_ = scale;
+    followNewest_ = true;
     Rebuild();
 }
 
@@ -107,9 +112,15 @@ void ChannelChart::Rebuild()
     while (graphs_.size() > series_.size()) {
         removeGraph(graphs_.back());
         graphs_.pop_back();
+        removeGraph(loneGraphs_.back());
+        loneGraphs_.pop_back();
     }
     while (graphs_.size() < series_.size()) {
         graphs_.push_back(addGraph());
+        loneGraphs_.push_back(addGraph());
+        loneGraphs_.back()->removeFromLegend();
+        loneGraphs_.back()->setLineStyle(QCPGraph::lsNone);
+        loneGraphs_.back()->setScatterStyle(MarkerStyle());
     }
     pointOfData_.assign(series_.size(), {});
     AssignColours();
@@ -119,6 +130,7 @@ void ChannelChart::Rebuild()
         const int colour = colourIndex_.value(series_[i].Key);
         graph->setPen(
             QPen(QColor::fromRgb(kSeriesColours[std::size_t(colour) % kSeriesColours.size()])));
+        loneGraphs_[i]->setPen(graph->pen());
         graph->setLineStyle(series_[i].Steps ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
         FillGraph(static_cast<int>(i));
     }
@@ -127,10 +139,16 @@ void ChannelChart::Rebuild()
     } else {
         UseTimeTicker();
     }
+    const std::map<QCPAxis*, QStringList> unitsBefore = unitsOfAxis_;
     AssignValueAxes();
     ShowLegend(series_.size() > 1);
-    FitKeys();
-    FitValues();
+    if (followNewest_) {
+        FitKeys();
+        FitValues();
+    } else {
+        KeepOrFitValues(unitsBefore);
+    }
+    HideReadOut();
     // The markers depend on the plot's width in pixels, known once laid out.
     setViewport(rect());
     updateLayout();

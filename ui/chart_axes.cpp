@@ -54,17 +54,18 @@ ValueSpan SpanOf(const ChartSeries& series)
     return span;
 }
 
-// How much an axis' span would have to grow to take a unit's values too:
-// 1 when they fit inside it already.
+// How much sharing an axis squeezes the two: the product of the factors by
+// which each one's span shrinks on the shared span; 1 when they coincide.
 double Growth(const ValueSpan& axis, const ValueSpan& unit)
 {
     if (!axis.any || !unit.any) {
         return 1.0;
     }
+    constexpr double kTinySpan = 1e-12;
     ValueSpan both = axis;
     both.Add(unit);
-    const double larger = std::max({axis.Size(), unit.Size(), 1e-12});
-    return both.Size() / larger;
+    const double shared = std::max(both.Size(), kTinySpan);
+    return shared / std::max(axis.Size(), kTinySpan) * shared / std::max(unit.Size(), kTinySpan);
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ void ChannelChart::AssignValueAxes()
     }
     std::map<QString, QCPAxis*> axisOfGroup;
     std::map<QCPAxis*, ValueSpan> spanOfAxis;
-    std::map<QCPAxis*, QStringList> groupsOfAxis;
+    std::map<QCPAxis*, QStringList>& groupsOfAxis = unitsOfAxis_;
+    groupsOfAxis.clear();
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const ValueSpan& span = spanOfGroup[groups[g]];
         QCPAxis* axis = g == 0 ? yAxis : g == 1 ? yAxis2 : nullptr;
@@ -98,11 +100,35 @@ void ChannelChart::AssignValueAxes()
     }
     for (std::size_t i = 0; i < series_.size(); ++i) {
         graphs_[i]->setValueAxis(axisOfGroup[UnitGroup(series_[i])]);
+        loneGraphs_[i]->setValueAxis(graphs_[i]->valueAxis());
     }
     const bool named = series_.size() > 1;
     yAxis->setLabel(named ? groupsOfAxis[yAxis].join(", ") : QString());
     yAxis2->setLabel(named ? groupsOfAxis[yAxis2].join(", ") : QString());
     yAxis2->setVisible(groups.size() > 1);
+}
+
+// Away from the full view an axis keeps the range the user gave it while it
+// reads the same units; one that reads others is fitted to the shown points.
+void ChannelChart::KeepOrFitValues(const std::map<QCPAxis*, QStringList>& groupsBefore)
+{
+    for (QCPAxis* axis : {yAxis, yAxis2}) {
+        const auto before = groupsBefore.find(axis);
+        const auto now = unitsOfAxis_.find(axis);
+        const bool same = before != groupsBefore.end() && now != unitsOfAxis_.end() &&
+                          before->second == now->second;
+        if (!same) {
+            FitValueAxis(axis, xAxis->range());
+        }
+    }
+}
+
+void ChannelChart::FitY()
+{
+    for (QCPAxis* axis : {yAxis, yAxis2}) {
+        FitValueAxis(axis, xAxis->range());
+    }
+    replot(rpQueuedReplot);
 }
 
 void ChannelChart::FitValues()

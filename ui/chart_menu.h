@@ -1,6 +1,8 @@
 // The "Chart" menu of the main window: a check box per channel, the EDAC
 // count and the sixteen status bits (by their lamp captions) to add to or
-// remove from the chart, and the choice between the sample and the time scale.
+// remove from the chart, the choice between the sample and the time scale,
+// the full view and a fit of the values to the shown points, and the exports
+// of the chart as shown and of the shown points.
 #pragma once
 
 class QMenu;

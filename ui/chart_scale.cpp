@@ -2,6 +2,7 @@
 // and the full key range.
 #include <QDateTime>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "ui/channel_chart.h"
@@ -35,7 +36,7 @@ void ChannelChart::FillGraph(int index)
         for (int p = 0; p < series.PointCount(); ++p) {
             data.append(QCPGraphData(p + 1, series.Values[static_cast<std::size_t>(p)]));
         }
-        graphs_[i]->data()->set(data, true);
+        SetGraphData(i, data);
         return;
     }
     std::vector<int> timed;
@@ -63,7 +64,23 @@ void ChannelChart::FillGraph(int index)
             QCPGraphData(InstantKey(instantOf(p)), series.Values[static_cast<std::size_t>(p)]));
         pointOf.push_back(p);
     }
-    graphs_[i]->data()->set(data, true);
+    SetGraphData(i, data);
+}
+
+// Sets a graph's sorted data and its points that stand alone between breaks
+// (or ends).
+void ChannelChart::SetGraphData(std::size_t index, const QVector<QCPGraphData>& data)
+{
+    graphs_[index]->data()->set(data, true);
+    QVector<QCPGraphData> lone;
+    for (qsizetype k = 0; k < data.size(); ++k) {
+        const bool brokenBefore = k == 0 || std::isnan(data[k - 1].value);
+        const bool brokenAfter = k + 1 == data.size() || std::isnan(data[k + 1].value);
+        if (brokenBefore && brokenAfter && !std::isnan(data[k].value)) {
+            lone.append(data[k]);
+        }
+    }
+    loneGraphs_[index]->data()->set(lone, true);
 }
 
 int ChannelChart::TimelessPointCount() const

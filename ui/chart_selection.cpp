@@ -30,7 +30,11 @@ bool Contains(const std::vector<QString>& keys, const QString& key)
 }  // namespace
 
 ChartSelection::ChartSelection(Form1& form, const TelemetryStore& store)
-    : QObject(&form), form_(form), store_(store), chart_(*form.MSChart1)
+    : QObject(&form),
+      form_(form),
+      store_(store),
+      chart_(*form.MSChart1),
+      chooser_(corvane::ChooseExportFile)
 {
     setObjectName("ChartSelection");
     std::array<QString, kStatusBitCount> captions;
@@ -64,6 +68,12 @@ QString ChartSelection::StatusBitName(StatusBit bit) const
     return bitNames_[static_cast<std::size_t>((bit.Byte - 1) * kStatusLampCount + bit.Lamp)];
 }
 
+QString ChartSelection::ChooseExportFile(const QString& caption, const QStringList& filters) const
+{
+    return chooser_ ? chooser_(&form_, caption, filters) : QString();
+}
+
+// The option buttons chart their channel afresh, at the full view.
 void ChartSelection::ShowPrimary(int channel)
 {
     if (primary_ >= 0 && primary_ != channel && !Contains(added_, ChannelSeriesKey(primary_))) {
@@ -72,6 +82,7 @@ void ChartSelection::ShowPrimary(int channel)
     primary_ = channel;
     Remove(shown_, ChannelSeriesKey(channel));
     shown_.insert(shown_.begin(), ChannelSeriesKey(channel));
+    chart_.SetFollowNewest(true);
     Refresh();
     emit ShownChanged();
 }

@@ -10,7 +10,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "ui/chart_series.h"
@@ -26,6 +28,11 @@ inline constexpr int kStatusBitCount = 16;
 class ChartSelection : public QObject {
     Q_OBJECT
 public:
+    // Asks for the file an export goes to, offering these "Name (*.ext)"
+    // filters; an empty text when the user cancels.
+    using ExportFileChooser =
+        std::function<QString(QWidget* parent, const QString& caption, const QStringList& filters)>;
+
     // Reads the chart, the option buttons and the lamp captions of `form`.
     ChartSelection(Form1& form, const TelemetryStore& store);
 
@@ -45,6 +52,9 @@ public:
 
     ChannelChart& Chart() const { return chart_; }
 
+    void SetExportFileChooser(ExportFileChooser chooser) { chooser_ = std::move(chooser); }
+    QString ChooseExportFile(const QString& caption, const QStringList& filters) const;
+
 signals:
     void ShownChanged();
 
@@ -63,6 +73,11 @@ private:
     std::vector<QString> shown_;  // in legend order
     std::vector<QString> added_;  // shown on their own, not by the option buttons
     int primary_ = -1;
+    ExportFileChooser chooser_;
 };
+
+// The save dialog; a name without one of the offered suffixes gets the
+// suffix of the chosen filter.
+QString ChooseExportFile(QWidget* parent, const QString& caption, const QStringList& filters);
 
 }  // namespace corvane

@@ -13,13 +13,21 @@
 //                     chart and painted;
 //   time_toggle       the run's seven series switched to the time axis and
 //                     painted (and time_toggle_back, to the sample axis);
+//   zoom_step         one wheel step of zoom and its repaint, all seven
+//                     series of the run shown (on the sample and time axis);
+//   pan_step          one step of a pan dragged with the middle button, and
+//                     its repaint;
+//   readout_step      the mouse moved by a few pixels over the plot: the
+//                     nearest point found, marked and read out.
 // Prints one line of name=value figures.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +44,9 @@ constexpr int kFramesPerTimestamp = 100;
 constexpr int kSecondsPerTimestamp = 10;
 constexpr int kGapSeconds = 3600;
 constexpr std::int64_t kFirstInstantMs = 1206707696000;  // 2008-03-28 12:34:56 UTC
+constexpr int kWheelStep = 120;
+constexpr qreal kPanStepPixels = 20;
+constexpr qreal kReadOutStepPixels = 3;
 
 double ElapsedMs(const QElapsedTimer& clock)
 {
@@ -103,6 +114,63 @@ std::vector<corvane::ChartSeries> SyntheticSeries()
 
 void Paint(corvane::ChannelChart& chart) { chart.replot(QCustomPlot::rpImmediateRefresh); }
 
+void Wheel(corvane::ChannelChart& chart, int delta)
+{
+    const QPointF centre = chart.axisRect()->rect().center();
+    QWheelEvent wheel(centre, chart.mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &wheel);
+}
+
+void Mouse(corvane::ChannelChart& chart, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+           Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, chart.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &event);
+}
+
+struct StepTimes {
+    double zoom = 0;
+    double pan = 0;
+    double readOut = 0;
+};
+
+// A zoom step from the full view; then pan steps of a middle-button drag.
+StepTimes ViewSteps(corvane::ChannelChart& chart, int rounds)
+{
+    StepTimes times;
+    times.zoom = BestOf(
+        rounds,
+        [&chart] {
+            chart.FitAll();
+            Paint(chart);
+        },
+        [&chart] {
+            Wheel(chart, kWheelStep);
+            Paint(chart);
+        });
+    QPointF at = chart.axisRect()->rect().center();
+    Mouse(chart, QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+    times.pan = BestOf(
+        rounds, [] {},
+        [&chart, &at] {
+            at += QPointF(kPanStepPixels, 0);
+            Mouse(chart, QEvent::MouseMove, at, Qt::NoButton, Qt::MiddleButton);
+            Paint(chart);
+        });
+    Mouse(chart, QEvent::MouseButtonRelease, at, Qt::MiddleButton, Qt::NoButton);
+    chart.FitAll();
+    Paint(chart);
+    at = chart.axisRect()->rect().center();
+    times.readOut = BestOf(
+        rounds, [] {},
+        [&chart, &at] {
+            at += QPointF(kReadOutStepPixels, 0);
+            Mouse(chart, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        });
+    return times;
+}
+
 int Run(corvane::Form1& form, int rounds)
 {
     QTemporaryDir dir;
@@ -154,6 +222,7 @@ int Run(corvane::Form1& form, int rounds)
             timeAxis->trigger();
             Paint(chart);
         });
+    const StepTimes onTime = ViewSteps(chart, rounds);
     const double toSamples = BestOf(
         rounds,
         [&] {
@@ -166,6 +235,7 @@ int Run(corvane::Form1& form, int rounds)
             timeAxis->trigger();
             Paint(chart);
         });
+    const StepTimes onSamples = ViewSteps(chart, rounds);
     const std::vector<corvane::ChartSeries> synthetic = SyntheticSeries();
     const double syntheticPaint = BestOf(
         rounds,
@@ -179,8 +249,10 @@ int Run(corvane::Form1& form, int rounds)
         });
     std::printf(
         "run_points=%d run_all_channels_ms=%.1f run_first_paint_ms=%.1f synthetic_paint_ms=%.1f "
-        "time_toggle_ms=%.1f time_toggle_back_ms=%.1f\n",
-        runPoints, allChannels, firstPaint, syntheticPaint, toTime, toSamples);
+        "time_toggle_ms=%.1f time_toggle_back_ms=%.1f zoom_step_ms=%.1f zoom_step_time_ms=%.1f "
+        "pan_step_ms=%.1f pan_step_time_ms=%.1f readout_step_ms=%.1f readout_step_time_ms=%.1f\n",
+        runPoints, allChannels, firstPaint, syntheticPaint, toTime, toSamples, onSamples.zoom,
+        onTime.zoom, onSamples.pan, onTime.pan, onSamples.readOut, onTime.readOut);
     return runPoints == corvane::kTableCapacity ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 // scale as it was when toggled back.
 #include <QAction>
 #include <QDateTime>
+#include <QImage>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -122,6 +123,29 @@ private slots:
         QCOMPARE(Keys(*form.MSChart1, 1), QList<double>({first + 5700}));
         ShowTime(form, false);
         QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({1, 2, 3, 4}));
+    }
+
+    // A line cannot show a point alone between two passes: it is marked,
+    // though the points of the first pass lie too close for markers.
+    void aPointAloneBetweenBreaksIsDrawn()
+    {
+        KissLog log;
+        log.Timestamp("Time 2008-03-28 12:00:00 UTC");
+        for (int k = 0; k < 300; ++k) {
+            log.Data(1, static_cast<std::uint8_t>(100 + k % 50));
+        }
+        log.Timestamp("Time 2008-03-28 12:40:00 UTC").Data(1, 140);
+        log.Timestamp("Time 2008-03-28 13:20:00 UTC").Data(1, 120).Data(1, 130);
+        fixture_->Open(fixture_->Write(log));
+        Form1& form = fixture_->Window();
+        ShowTime(form, true);
+        ChannelChart& chart = *form.MSChart1;
+        QVERIFY(!chart.MarkersShown(0));
+        chart.replot();
+        const QImage picture = chart.grab().toImage();
+        const QPointF alone = chart.SeriesGraph(0)->coordsToPixels(
+            Seconds("2008-03-28T12:40:00Z"), fixture_->Store().SampleTable[1][301]);
+        QCOMPARE(picture.pixelColor(alone.toPoint()), chart.SeriesGraph(0)->pen().color());
     }
 
     // Samples before the first timestamp frame, or under a text without a
