@@ -3,9 +3,14 @@
 # that are missing. Needs root (or sudo) when anything is missing.
 set -euo pipefail
 
+# libqcustomplot-dev (headers and CMake package of the chart library) pulls
+# in Qt 5 development files too; the program links only the Qt 6 build.
+# qt6-charts-dev serves the measurement behind that choice
+# (bench/ui/chart_library_bench.cpp).
 packages=(
   cmake g++ make python3
-  qt6-base-dev qt6-charts-dev libgl1-mesa-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
+  libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind locales
   direwolf

@@ -2,165 +2,255 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
-#include <QGraphicsRectItem>
-#include <QGraphicsSimpleTextItem>
 #include <QMimeData>
-#include <QPointF>
-#include <QtCharts/QCategoryAxis>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <array>
 
+#include "ui/chart_tickers.h"
 #include "ui/window_style.h"
 
 namespace corvane {
 namespace {
 
-// Above this many points the markers would merge into a solid band.
-constexpr int kMarkedPointLimit = 300;
-constexpr qreal kMarkerSize = 5.0;
-// Room kept beside the plot for the value axis and the margins, in pixels.
-constexpr int kPlotSideRoom = 90;
-// Gap between two category labels, in widths of "0".
-constexpr int kLabelGapDigits = 3;
-constexpr double kValueMarginFraction = 0.05;
 constexpr int kValueTickCount = 5;
-// The category axis needs unique label texts; equal texts (samples under
-// one timestamp) are told apart by an invisible zero-width space.
-constexpr QChar kZeroWidthSpace(0x200B);
+constexpr int kValuePrecision = 2;
+// Legend entries per row before the legend wraps.
+constexpr int kLegendColumns = 4;
+// The first colour is the one the chart of a single channel always had.
+constexpr std::array<QRgb, 10> kSeriesColours{0x209FDF, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD,
+                                              0x8C564B, 0xE377C2, 0x7F7F7F, 0xBCBD22, 0x17BECF};
+constexpr QRgb kNoteColour = 0x800000;
+constexpr double kNoteInset = 0.01;
+constexpr double kMiddle = 0.5;
+constexpr int kNotePadding = 4;
 
-QString WithoutPadding(QString label)
+QString LegendText(const ChartSeries& series)
 {
-    label.remove(kZeroWidthSpace);
-    return label;
+    return series.Unit.isEmpty() ? series.Name : series.Name + " [" + series.Unit + "]";
 }
 
 }  // namespace
 
 ChannelChart::ChannelChart(QWidget* parent)
-    : QChartView(new QChart, parent),
-      series_(new QLineSeries),
-      categoryAxis_(new QCategoryAxis),
-      valueAxis_(new QValueAxis)
+    : QCustomPlot(parent), sampleTicker_(new SampleLabelTicker(xAxis))
 {
-    QChart* chart = this->chart();
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 8, 4));
-    chart->setBackgroundRoundness(0);
-    chart->addSeries(series_);
-    categoryAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    categoryAxis_->setLabelsFont(SansFont(kSmallPointSize));
-    valueAxis_->setLabelsFont(SansFont(kSmallPointSize));
-    valueAxis_->setLabelFormat("%.2f");
-    valueAxis_->setTickCount(kValueTickCount);
-    chart->addAxis(categoryAxis_, Qt::AlignBottom);
-    chart->addAxis(valueAxis_, Qt::AlignLeft);
-    series_->attachAxis(categoryAxis_);
-    series_->attachAxis(valueAxis_);
-    series_->setMarkerSize(kMarkerSize);
-    setRenderHint(QPainter::Antialiasing, false);
+    setAntialiasedElements(QCP::aeNone);
+    setNotAntialiasedElements(QCP::aeAll);
+    SetUpAxes();
+    SetUpLegend();
+    SetUpInteractions();
+    SetUpReadOut();
+    SetUpNotes();
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &ChannelChart::OnKeyRangeChanged);
     setAcceptDrops(true);
-    viewport()->setAcceptDrops(true);
-    ShowSamples({}, {});
+    SetSeries({});
 }
 
-void ChannelChart::ShowSamples(std::span<const double> values,
-                               const std::function<QString(int)>& labelOf)
+void ChannelChart::SetUpAxes()
 {
-    const int count = static_cast<int>(values.size());
-    QList<QPointF> points;
-    points.reserve(count);
-    for (int i = 1; i <= count; ++i) {
-        points.append(QPointF(i, values[static_cast<std::size_t>(i - 1)]));
+    xAxis->setTicker(sampleTicker_);
+    xAxis->setTickLabelFont(SansFont(kSmallPointSize));
+    xAxis->setLabelFont(SansFont(kSmallPointSize));
+    for (QCPAxis* axis : {yAxis, yAxis2}) {
+        axis->setTickLabelFont(SansFont(kSmallPointSize));
+        axis->setLabelFont(SansFont(kSmallPointSize));
+        axis->setNumberFormat("f");
+        axis->setNumberPrecision(kValuePrecision);
+        axis->ticker()->setTickCount(kValueTickCount);
     }
-    series_->setPointsVisible(count <= kMarkedPointLimit);
-    series_->replace(points);
-    SetValueRange(values);
-    SetCategoryLabels(count, labelOf);
+    yAxis2->setVisible(false);
 }
 
-int ChannelChart::PointCount() const { return static_cast<int>(series_->count()); }
+// The legend sits in a row of its own above the plot, so it never hides a
+// point; with a single series it is taken out and the plot gets the room.
+void ChannelChart::SetUpLegend()
+{
+    axisRect()->insetLayout()->take(legend);
+    legend->setFont(SansFont(kSmallPointSize));
+    legend->setFillOrder(QCPLegend::foColumnsFirst);
+    legend->setWrap(kLegendColumns);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setVisible(false);
+}
+
+void ChannelChart::ShowLegend(bool shown)
+{
+    const bool placed = plotLayout()->hasElement(0, 0) && plotLayout()->element(0, 0) == legend;
+    if (shown && !placed) {
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, legend);
+        plotLayout()->setRowStretchFactor(0, 0.001);
+    } else if (!shown && placed) {
+        plotLayout()->take(legend);
+        plotLayout()->simplify();
+    }
+    legend->setVisible(shown);
+}
+
+void ChannelChart::SetSampleLabels(std::function<QString(int)> labelOf)
+{
+    sampleTicker_->SetLabels(std::move(labelOf));
+}
+
+void ChannelChart::SetSeries(std::vector<ChartSeries> series)
+{
+    series_ = std::move(series);
+    Rebuild();
+}
+
+// The other scale has other keys: it starts at its full view.
+void ChannelChart::SetScale(ChartScale scale)
+{
+    scale_ = scale;
+    followNewest_ = true;
+    Rebuild();
+}
+
+void ChannelChart::Rebuild()
+{
+    while (graphs_.size() > series_.size()) {
+        removeGraph(graphs_.back());
+        graphs_.pop_back();
+        removeGraph(loneGraphs_.back());
+        loneGraphs_.pop_back();
+    }
+    while (graphs_.size() < series_.size()) {
+        graphs_.push_back(addGraph());
+        loneGraphs_.push_back(addGraph());
+        loneGraphs_.back()->removeFromLegend();
+        loneGraphs_.back()->setLineStyle(QCPGraph::lsNone);
+        loneGraphs_.back()->setScatterStyle(MarkerStyle());
+    }
+    pointOfData_.assign(series_.size(), {});
+    AssignColours();
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        QCPGraph* graph = graphs_[i];
+        graph->setName(LegendText(series_[i]));
+        const int colour = colourIndex_.value(series_[i].Key);
+        graph->setPen(
+            QPen(QColor::fromRgb(kSeriesColours[std::size_t(colour) % kSeriesColours.size()])));
+        loneGraphs_[i]->setPen(graph->pen());
+        graph->setLineStyle(series_[i].Steps ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
+        FillGraph(static_cast<int>(i));
+    }
+    if (scale_ == ChartScale::Samples) {
+        UseSampleTicker();
+    } else {
+        UseTimeTicker();
+    }
+    const std::map<QCPAxis*, QStringList> unitsBefore = unitsOfAxis_;
+    AssignValueAxes();
+    ShowLegend(series_.size() > 1);
+    if (followNewest_) {
+        FitKeys();
+        FitValues();
+    } else {
+        KeepOrFitValues(unitsBefore);
+    }
+    HideReadOut();
+    // The markers depend on the plot's width in pixels, known once laid out.
+    setViewport(rect());
+    updateLayout();
+    UpdateMarkers();
+    replot(rpQueuedReplot);
+}
+
+// A series keeps its colour while it is shown; a new one takes the first
+// colour no shown series has.
+void ChannelChart::AssignColours()
+{
+    QHash<QString, int> kept;
+    for (const ChartSeries& series : series_) {
+        if (colourIndex_.contains(series.Key)) {
+            kept.insert(series.Key, colourIndex_.value(series.Key));
+        }
+    }
+    for (const ChartSeries& series : series_) {
+        if (kept.contains(series.Key)) {
+            continue;
+        }
+        int colour = 0;
+        while (std::find(kept.cbegin(), kept.cend(), colour) != kept.cend()) {
+            ++colour;
+        }
+        kept.insert(series.Key, colour);
+    }
+    colourIndex_ = kept;
+}
+
+int ChannelChart::PointCount() const { return series_.empty() ? 0 : series_.front().PointCount(); }
+
+QCPGraph* ChannelChart::SeriesGraph(int index) const
+{
+    return index >= 0 && index < static_cast<int>(graphs_.size())
+               ? graphs_[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+QCPAxis* ChannelChart::SeriesAxis(int index) const
+{
+    const QCPGraph* graph = SeriesGraph(index);
+    return graph != nullptr ? graph->valueAxis() : nullptr;
+}
+
+bool ChannelChart::MarkersShown(int index) const
+{
+    const QCPGraph* graph = SeriesGraph(index);
+    return graph != nullptr && graph->scatterStyle().shape() != QCPScatterStyle::ssNone;
+}
 
 QStringList ChannelChart::VisibleLabels() const
 {
-    QStringList labels;
-    for (const QString& label : categoryAxis_->categoriesLabels()) {
-        labels.append(WithoutPadding(label));
-    }
-    return labels;
+    QVector<double> ticks;
+    QVector<QString> labels;
+    xAxis->ticker()->generate(xAxis->range(), locale(), 'f', 0, ticks, nullptr, &labels);
+    return QStringList(labels.begin(), labels.end());
 }
 
-void ChannelChart::SetValueRange(std::span<const double> values)
+// The time note sits in the top left corner of the plot; the window's note
+// in its middle, on a patch of the plot's background that clears the grid.
+void ChannelChart::SetUpNotes()
 {
-    if (values.empty()) {
-        valueAxis_->setRange(0.0, 1.0);
-        return;
-    }
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    const double margin = *high > *low ? (*high - *low) * kValueMarginFraction : 1.0;
-    valueAxis_->setRange(*low - margin, *high + margin);
-}
-
-void ChannelChart::SetCategoryLabels(int count, const std::function<QString(int)>& labelOf)
-{
-    for (const QString& label : categoryAxis_->categoriesLabels()) {
-        categoryAxis_->remove(label);
-    }
-    categoryAxis_->setRange(0.5, std::max(count, 1) + 0.5);
-    if (count == 0) {
-        return;
-    }
-    // Labels are times of day (eight characters) or sample numbers.
-    constexpr qsizetype kTimeOfDayLength = 8;
-    const qsizetype widest = std::max(kTimeOfDayLength, QString::number(count).size());
-    const int capacity = LabelCapacity(QString(widest, '0'));
-    const int step = (count + capacity - 1) / capacity;
-    QStringList used;
-    for (int i = 1; i <= count; i += step) {
-        QString label = labelOf(i);
-        while (used.contains(label)) {
-            label.append(kZeroWidthSpace);
-        }
-        used.append(label);
-        categoryAxis_->append(label, i);
-    }
-}
-
-int ChannelChart::LabelCapacity(const QString& widestLabel) const
-{
-    const QFontMetrics metrics(categoryAxis_->labelsFont());
-    const int labelWidth =
-        metrics.horizontalAdvance(widestLabel) + kLabelGapDigits * metrics.horizontalAdvance('0');
-    return std::max(1, (width() - kPlotSideRoom) / labelWidth);
+    timeNote_ = new QCPItemText(this);
+    timeNote_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    timeNote_->position->setCoords(kNoteInset, kNoteInset);
+    timeNote_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    timeNote_->setFont(SansFont(kSmallPointSize));
+    timeNote_->setColor(QColor::fromRgb(kNoteColour));
+    timeNote_->setVisible(false);
+    note_ = new QCPItemText(this);
+    note_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    note_->position->setCoords(kMiddle, kMiddle);
+    note_->setPositionAlignment(Qt::AlignCenter);
+    note_->setFont(SansFont(kLargePointSize));
+    note_->setBrush(QBrush(Qt::white));
+    note_->setPadding(QMargins(kNotePadding, 0, kNotePadding, 0));
+    note_->setVisible(false);
 }
 
 void ChannelChart::ShowNote(const QString& text)
 {
-    // Above the grid lines and the series.
-    constexpr qreal kNoteLayer = 100.0;
-    constexpr qreal kNotePadding = 4.0;
-    if (noteBox_ == nullptr) {
-        noteBox_ = new QGraphicsRectItem(chart());
-        noteBox_->setPen(Qt::NoPen);
-        noteBox_->setBrush(chart()->backgroundBrush());
-        noteBox_->setZValue(kNoteLayer);
-        note_ = new QGraphicsSimpleTextItem(noteBox_);
-        note_->setFont(SansFont(kLargePointSize));
-        connect(chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
-            noteBox_->setPos(plot.center() - noteBox_->rect().center());
-        });
-    }
+    noteText_ = text;
     note_->setText(text);
-    const QRectF textBox = note_->boundingRect();
-    noteBox_->setRect(textBox.adjusted(-kNotePadding, 0, kNotePadding, 0));
-    noteBox_->setVisible(!text.isEmpty());
-    noteBox_->setPos(chart()->plotArea().center() - noteBox_->rect().center());
+    note_->setVisible(!text.isEmpty());
+    replot(rpQueuedReplot);
 }
 
-QString ChannelChart::Note() const
+void ChannelChart::ShowTimeNote(int timeless)
 {
-    return noteBox_ != nullptr && noteBox_->isVisible() ? note_->text() : QString();
+    timeNoteText_ = timeless == 0 ? QString()
+                    : timeless == 1
+                        ? QString("1 point without a time is not shown")
+                        : QString("%1 points without a time are not shown").arg(timeless);
+    timeNote_->setText(timeNoteText_);
+    timeNote_->setVisible(!timeNoteText_.isEmpty());
+}
+
+void ChannelChart::resizeEvent(QResizeEvent* event)
+{
+    QCustomPlot::resizeEvent(event);
+    UpdateMarkers();
 }
 
 void ChannelChart::dragEnterEvent(QDragEnterEvent* event)

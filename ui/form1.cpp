@@ -19,6 +19,8 @@
 #include "output/settings_file.h"
 #include "runs/run_texts.h"
 #include "ui/channel_chart.h"
+#include "ui/chart_menu.h"
+#include "ui/chart_selection.h"
 #include "ui/client_area.h"
 #include "ui/cp1252_text.h"
 #include "ui/elided_line_edit.h"
@@ -308,6 +310,9 @@ void Form1::BuildMenus()
     WriteTLMFile->setObjectName("WriteTLMFile");
     WriteTLMFile->setCheckable(true);
     WriteTLMFile->setChecked(true);
+
+    chartSelection_ = new ChartSelection(*this, store_);
+    MnuChart = BuildChartMenu(*this, *chartSelection_);
 
     MnuInfo = menuBar()->addMenu("&Info");
     MnuInfo->setObjectName("MnuInfo");

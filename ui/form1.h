@@ -37,6 +37,7 @@ namespace corvane {
 
 struct TelemetryStore;
 class ChannelChart;
+class ChartSelection;
 class ClientArea;
 class ElidedLineEdit;
 class FrameInspector;
@@ -108,6 +109,7 @@ public:
     ChannelChart* MSChart1 = nullptr;
     QMenu* MnuFile = nullptr;
     QMenu* MnuSettings = nullptr;
+    QMenu* MnuChart = nullptr;
     QMenu* MnuInfo = nullptr;
     QAction* MenuFileOpen = nullptr;
     QAction* MenuFileExit = nullptr;
@@ -177,6 +179,7 @@ private:
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;
     FrameInspector* inspector_ = nullptr;
+    ChartSelection* chartSelection_ = nullptr;
     RunResult lastRun_;
     QElapsedTimer sinceEvents_;
     QString runLogName_;

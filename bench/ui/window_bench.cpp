@@ -130,6 +130,7 @@ int Chart(corvane::Form1& form)
         clock.start();
         form.Option1[kChartChannel]->click();
         best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        form.MSChart1->replot();
         form.MSChart1->grab();
         bestWithPaint = std::min(bestWithPaint, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }

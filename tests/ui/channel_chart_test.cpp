@@ -4,8 +4,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QtCharts/QCategoryAxis>
-#include <QtCharts/QLineSeries>
 #include <QtTest>
 
 #include "ui/channel_chart.h"
@@ -23,8 +21,13 @@ QRgb Background(const QLineEdit* box)
 
 QList<QPointF> ChartPoints(const ChannelChart* chart)
 {
-    const auto series = chart->chart()->series();
-    return series.isEmpty() ? QList<QPointF>() : static_cast<QLineSeries*>(series[0])->points();
+    QList<QPointF> points;
+    if (const QCPGraph* graph = chart->SeriesGraph(0)) {
+        for (const QCPGraphData& point : *graph->data()) {
+            points.append(QPointF(point.key, point.value));
+        }
+    }
+    return points;
 }
 
 }  // namespace
@@ -160,19 +163,16 @@ private slots:
         QCOMPARE(form.MSChart1->PointCount(), kTableCapacity);
         const QStringList labels = form.MSChart1->VisibleLabels();
         QVERIFY(labels.size() >= 2);
-        auto* axis =
-            qobject_cast<QCategoryAxis*>(form.MSChart1->chart()->axes(Qt::Horizontal).first());
-        QVERIFY(axis != nullptr);
-        const QFontMetrics metrics(axis->labelsFont());
-        const double pixelsPerSample =
-            form.MSChart1->chart()->plotArea().width() / double(kTableCapacity);
-        const QStringList padded = axis->categoriesLabels();
-        const double spacing =
-            (axis->endValue(padded[1]) - axis->endValue(padded[0])) * pixelsPerSample;
+        QCPAxis* axis = form.MSChart1->xAxis;
+        form.MSChart1->replot();
+        const QFontMetrics metrics(axis->tickLabelFont());
+        const double pixelsPerSample = axis->axisRect()->width() / double(kTableCapacity);
+        const QVector<double> positions = axis->tickVector();
+        const double spacing = (positions[1] - positions[0]) * pixelsPerSample;
         QVERIFY2(spacing > metrics.horizontalAdvance("12:34:56"),
                  qPrintable(QString::number(spacing)));
         QCOMPARE(labels.first(), QString("12:34:56"));
-        QCOMPARE(axis->endValue(padded[0]), 1.0);
+        QCOMPARE(positions[0], 1.0);
     }
 
 private:

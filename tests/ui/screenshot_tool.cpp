@@ -2,7 +2,9 @@
 // "Open" command with "Write TLM File" off, and saves a PNG of the window.
 // A relative LOG path is shown as given.
 //
-// usage: corvane-screenshot LOG OUTPUT.png [RECORD [CHANNEL]]
+// usage: corvane-screenshot [--add CHANNEL]... [--time] LOG OUTPUT.png [RECORD [CHANNEL]]
+//
+// --add checks a channel in the "Chart" menu, --time its time axis.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -57,9 +59,23 @@ QString PathToOpen(const QString& given, const QTemporaryDir& scratch)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() < 3) {
-        std::fputs("usage: corvane-screenshot LOG OUTPUT.png [RECORD [CHANNEL]]\n", stderr);
+    QStringList arguments = QApplication::arguments();
+    QStringList chartActions;
+    while (arguments.size() > 2 && arguments[1].startsWith("--")) {
+        if (arguments[1] == "--time") {
+            chartActions.append("MnuChartTimeAxis");
+        } else if (arguments[1] == "--add" && arguments.size() > 3) {
+            chartActions.append("MnuChartChannel_" + arguments.takeAt(2));
+        } else {
+            break;
+        }
+        arguments.removeAt(1);
+    }
+    if (arguments.size() < 3 || arguments[1].startsWith("--")) {
+        std::fputs(
+            "usage: corvane-screenshot [--add CHANNEL]... [--time] LOG OUTPUT.png "
+            "[RECORD [CHANNEL]]\n",
+            stderr);
         return kUsageStatus;
     }
     const QString output = QFileInfo(arguments[2]).absoluteFilePath();
@@ -90,6 +106,11 @@ int main(int argc, char** argv)
     if (arguments.size() > 4) {
         form.Option1.at(static_cast<std::size_t>(arguments[4].toInt() % corvane::kChannelCount))
             ->click();
+    }
+    for (const QString& name : chartActions) {
+        if (auto* action = form.findChild<QAction*>(name)) {
+            action->trigger();
+        }
     }
     // The picture shows the window at rest, without a focus frame on any box.
     QApplication::processEvents();

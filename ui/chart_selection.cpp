@@ -1,0 +1,186 @@
+#include "ui/chart_selection.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
+#include "ui/channel_chart.h"
+#include "ui/cp1252_text.h"
+#include "ui/form1.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kTopBit = 7;
+
+void Remove(std::vector<QString>& keys, const QString& key)
+{
+    keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+}
+
+bool Contains(const std::vector<QString>& keys, const QString& key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+ChartSelection::ChartSelection(Form1& form, const TelemetryStore& store)
+    : QObject(&form),
+      form_(form),
+      store_(store),
+      chart_(*form.MSChart1),
+      chooser_(corvane::ChooseExportFile)
+{
+    setObjectName("ChartSelection");
+    std::array<QString, kStatusBitCount> captions;
+    for (int k = 0; k < kStatusLampCount; ++k) {
+        captions[static_cast<std::size_t>(k)] = form.Label3[k]->text();
+        captions[static_cast<std::size_t>(k + kStatusLampCount)] = form.Label4[k]->text();
+    }
+    for (int i = 0; i < kStatusBitCount; ++i) {
+        const QString& caption = captions[static_cast<std::size_t>(i)];
+        const bool repeated = std::count(captions.begin(), captions.end(), caption) > 1;
+        const StatusBit bit = StatusBitAt(i);
+        bitNames_[static_cast<std::size_t>(i)] = repeated ? QString("%1 (status %2 bit %3)")
+                                                                .arg(caption)
+                                                                .arg(bit.Byte)
+                                                                .arg(kTopBit - bit.Lamp)
+                                                          : caption;
+    }
+    for (QRadioButton* option : form.Option1) {
+        option->installEventFilter(this);
+    }
+}
+
+QString ChartSelection::ChannelCaption(int channel) const
+{
+    const ChannelInfo& info = store_.Channels[static_cast<std::size_t>(channel)];
+    return QString("%1 [%2]").arg(FromCp1252(info.Name).trimmed(), FromCp1252(info.Unit));
+}
+
+QString ChartSelection::StatusBitName(StatusBit bit) const
+{
+    return bitNames_[static_cast<std::size_t>((bit.Byte - 1) * kStatusLampCount + bit.Lamp)];
+}
+
+QString ChartSelection::ChooseExportFile(const QString& caption, const QStringList& filters) const
+{
+    return chooser_ ? chooser_(&form_, caption, filters) : QString();
+}
+
+// The option buttons chart their channel afresh, at the full view.
+void ChartSelection::ShowPrimary(int channel)
+{
+    if (primary_ >= 0 && primary_ != channel && !Contains(added_, ChannelSeriesKey(primary_))) {
+        Remove(shown_, ChannelSeriesKey(primary_));
+    }
+    primary_ = channel;
+    Remove(shown_, ChannelSeriesKey(channel));
+    shown_.insert(shown_.begin(), ChannelSeriesKey(channel));
+    chart_.SetFollowNewest(true);
+    Refresh();
+    emit ShownChanged();
+}
+
+void ChartSelection::SetShown(const QString& key, bool shown)
+{
+    if (shown == IsShown(key)) {
+        return;
+    }
+    Remove(added_, key);
+    Remove(shown_, key);
+    if (shown) {
+        added_.push_back(key);
+        shown_.push_back(key);
+    }
+    Refresh();
+    emit ShownChanged();
+}
+
+bool ChartSelection::IsShown(const QString& key) const { return Contains(shown_, key); }
+
+bool ChartSelection::PrimaryLeads() const
+{
+    return primary_ >= 0 && !shown_.empty() && shown_.front() == ChannelSeriesKey(primary_);
+}
+
+void ChartSelection::Refresh()
+{
+    std::vector<ChartSeries> series;
+    series.reserve(shown_.size());
+    for (const QString& key : shown_) {
+        series.push_back(Build(key));
+    }
+    // The sample numbers carry the times of day of the shared sample
+    // timestamps while the option buttons' channel leads; else they read as
+    // plain numbers.
+    if (PrimaryLeads()) {
+        chart_.SetSampleLabels([this](int i) {
+            const auto n = static_cast<std::size_t>(i);
+            const std::string_view timestamp = n < store_.SampleTimestamp.size()
+                                                   ? store_.Text(store_.SampleTimestamp[n])
+                                                   : std::string_view();
+            return timestamp.empty() ? QString::number(i) : FromCp1252(ChartTimeLabel(timestamp));
+        });
+    } else {
+        chart_.SetSampleLabels(nullptr);
+    }
+    chart_.SetSeries(std::move(series));
+}
+
+ChartSeries ChartSelection::Build(const QString& key) const
+{
+    if (key == EdacSeriesKey()) {
+        return EdacSeries(store_);
+    }
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (key == ChannelSeriesKey(c)) {
+            return ChannelSeries(store_, c);
+        }
+    }
+    for (int i = 0; i < kStatusBitCount; ++i) {
+        if (key == StatusBitSeriesKey(StatusBitAt(i))) {
+            return StatusBitSeries(store_, StatusBitAt(i), bitNames_[static_cast<std::size_t>(i)]);
+        }
+    }
+    return {};
+}
+
+int ChartSelection::OptionIndex(const QObject* object) const
+{
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (form_.Option1[k] == object) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// Ctrl+click on an option button adds or removes its channel and leaves the
+// selection as it is.
+bool ChartSelection::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int k = OptionIndex(watched);
+    if (k < 0 || mouse->button() != Qt::LeftButton ||
+        !mouse->modifiers().testFlag(Qt::ControlModifier)) {
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease &&
+        form_.Option1[k]->rect().contains(mouse->position().toPoint())) {
+        SetShown(ChannelSeriesKey(k), !IsShown(ChannelSeriesKey(k)));
+    }
+    return true;
+}
+
+}  // namespace corvane

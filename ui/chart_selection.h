@@ -1,0 +1,83 @@
+// ChartSelection: which series the main window's chart shows, and their
+// data from the telemetry store.
+//
+// The option buttons chart one channel, which leads the legend; the "Chart"
+// menu (or Ctrl+click on an option button) adds or removes a channel, the
+// EDAC count or a status bit beside it. The selection outlives runs: after a
+// run, or as samples arrive, Refresh() takes every shown series afresh from
+// the store.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "ui/chart_series.h"
+
+namespace corvane {
+
+class ChannelChart;
+class Form1;
+struct TelemetryStore;
+
+inline constexpr int kStatusBitCount = 16;
+
+class ChartSelection : public QObject {
+    Q_OBJECT
+public:
+    // Asks for the file an export goes to, offering these "Name (*.ext)"
+    // filters; an empty text when the user cancels.
+    using ExportFileChooser =
+        std::function<QString(QWidget* parent, const QString& caption, const QStringList& filters)>;
+
+    // Reads the chart, the option buttons and the lamp captions of `form`.
+    ChartSelection(Form1& form, const TelemetryStore& store);
+
+    // The channel the option buttons chart; it replaces the one they charted
+    // before, unless that one was added on its own.
+    void ShowPrimary(int channel);
+    void SetShown(const QString& key, bool shown);
+    bool IsShown(const QString& key) const;
+    void Refresh();
+
+    // A channel's name without its padding, and its unit in brackets.
+    QString ChannelCaption(int channel) const;
+    // The series a status bit is charted as: its lamp caption, told apart
+    // by its status byte and bit where captions repeat.
+    QString StatusBitName(StatusBit bit) const;
+    static StatusBit StatusBitAt(int index) { return {index / 8 + 1, index % 8}; }
+
+    ChannelChart& Chart() const { return chart_; }
+
+    void SetExportFileChooser(ExportFileChooser chooser) { chooser_ = std::move(chooser); }
+    QString ChooseExportFile(const QString& caption, const QStringList& filters) const;
+
+signals:
+    void ShownChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ChartSeries Build(const QString& key) const;
+    bool PrimaryLeads() const;
+    int OptionIndex(const QObject* object) const;
+
+    Form1& form_;
+    const TelemetryStore& store_;
+    ChannelChart& chart_;
+    std::array<QString, kStatusBitCount> bitNames_;
+    std::vector<QString> shown_;  // in legend order
+    std::vector<QString> added_;  // shown on their own, not by the option buttons
+    int primary_ = -1;
+    ExportFileChooser chooser_;
+};
+
+// The save dialog; a name without one of the offered suffixes gets the
+// suffix of the chosen filter.
+QString ChooseExportFile(QWidget* parent, const QString& caption, const QStringList& filters);
+
+}  // namespace corvane

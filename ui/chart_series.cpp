@@ -1,0 +1,122 @@
+#include "ui/chart_series.h"
+
+#include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
+#include "ui/cp1252_text.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kTopBit = 7;
+
+// Reads the instants of timestamp texts; runs of points under one timestamp
+// frame share its text, which is read once.
+class InstantReader {
+public:
+    explicit InstantReader(const TelemetryStore& store) : store_(store) {}
+
+    std::int64_t operator()(TextRef timestamp)
+    {
+        if (!read_ || timestamp.offset != last_.offset || timestamp.length != last_.length) {
+            instant_ = TimestampInstantMs(store_.Text(timestamp)).value_or(kNoInstant);
+            last_ = timestamp;
+            read_ = true;
+        }
+        return instant_;
+    }
+
+private:
+    const TelemetryStore& store_;
+    TextRef last_;
+    std::int64_t instant_ = kNoInstant;
+    bool read_ = false;
+};
+
+QString WithoutTrailingSpaces(QString text)
+{
+    while (text.endsWith(' ')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+// Status series read the records that carry both status bytes, in order.
+template <typename ValueOf>
+ChartSeries StatusSeries(const TelemetryStore& store, ChartSeries series, ValueOf valueOf)
+{
+    std::vector<TextRef> timestamps;
+    InstantReader instantOf(store);
+    for (int n = 1; n <= store.RecordCount; ++n) {
+        const FrameRecord& record = store.Records[static_cast<std::size_t>(n)];
+        if (record.Status1 < 0 || record.Status2 < 0) {
+            continue;
+        }
+        series.Values.push_back(valueOf(record));
+        series.InstantMs.push_back(instantOf(record.Timestamp));
+        timestamps.push_back(record.Timestamp);
+    }
+    series.TimestampOf = [&store, timestamps = std::move(timestamps)](std::size_t i) {
+        return i < timestamps.size() ? FromCp1252(store.Text(timestamps[i])) : QString();
+    };
+    return series;
+}
+
+}  // namespace
+
+QString ChannelSeriesKey(int channel) { return QString("channel %1").arg(channel); }
+
+QString EdacSeriesKey() { return "EDAC"; }
+
+QString StatusBitSeriesKey(StatusBit bit)
+{
+    return QString("status %1 lamp %2").arg(bit.Byte).arg(bit.Lamp);
+}
+
+ChartSeries ChannelSeries(const TelemetryStore& store, int channel)
+{
+    const ChannelInfo& info = store.Channels[static_cast<std::size_t>(channel)];
+    ChartSeries series;
+    series.Key = ChannelSeriesKey(channel);
+    series.Name = WithoutTrailingSpaces(FromCp1252(info.Name));
+    series.Unit = FromCp1252(info.Unit);
+    const auto count =
+        static_cast<std::size_t>(store.SampleCount[static_cast<std::size_t>(channel)]);
+    const auto& samples = store.SampleTable[static_cast<std::size_t>(channel)];
+    const auto& timestamps = store.ChannelSampleTimestamp[static_cast<std::size_t>(channel)];
+    series.Values.assign(samples.begin() + 1,
+                         samples.begin() + 1 + static_cast<std::ptrdiff_t>(count));
+    series.InstantMs.reserve(count);
+    InstantReader instantOf(store);
+    for (std::size_t n = 1; n <= count; ++n) {
+        series.InstantMs.push_back(instantOf(timestamps[n]));
+    }
+    series.TimestampOf = [&store, channel](std::size_t i) {
+        const auto& own = store.ChannelSampleTimestamp[static_cast<std::size_t>(channel)];
+        return i + 1 < own.size() ? FromCp1252(store.Text(own[i + 1])) : QString();
+    };
+    return series;
+}
+
+ChartSeries EdacSeries(const TelemetryStore& store)
+{
+    ChartSeries series;
+    series.Key = EdacSeriesKey();
+    series.Name = "EDAC";
+    return StatusSeries(store, std::move(series),
+                        [](const FrameRecord& record) { return double(record.Edac); });
+}
+
+ChartSeries StatusBitSeries(const TelemetryStore& store, StatusBit bit, const QString& name)
+{
+    ChartSeries series;
+    series.Key = StatusBitSeriesKey(bit);
+    series.Name = name;
+    series.Steps = true;
+    const int mask = 1 << (kTopBit - bit.Lamp);
+    return StatusSeries(store, std::move(series), [&bit, mask](const FrameRecord& record) {
+        const int status = bit.Byte == 1 ? record.Status1 : record.Status2;
+        return (status & mask) != 0 ? 1.0 : 0.0;
+    });
+}
+
+}  // namespace corvane

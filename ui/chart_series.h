@@ -1,0 +1,47 @@
+// ChartSeries: one line of the operator's chart, taken from the telemetry
+// store: a channel's samples, the EDAC count of the status records, or one
+// status bit of them as 0/1. Each point keeps its number on the sample scale
+// (its index + 1: sample number or status frame number), its value and its
+// own instant, when its timestamp text gives one.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace corvane {
+
+struct TelemetryStore;
+
+// A point without a parseable time.
+inline constexpr std::int64_t kNoInstant = INT64_MIN;
+
+struct ChartSeries {
+    QString Key;   // names the series among all that can be charted
+    QString Name;  // as the legend and exports show it
+    QString Unit;  // empty for the EDAC count and status bits
+    bool Steps = false;
+    std::vector<double> Values;
+    std::vector<std::int64_t> InstantMs;  // milliseconds since 1970 UTC, or kNoInstant
+    // The timestamp text of point i (0-based), read from the store on demand.
+    std::function<QString(std::size_t)> TimestampOf;
+
+    int PointCount() const { return static_cast<int>(Values.size()); }
+};
+
+// Which status byte a bit series reads: 1 or 2, and lamp 0..7 (bit 7 - lamp).
+struct StatusBit {
+    int Byte = 1;
+    int Lamp = 0;
+};
+
+QString ChannelSeriesKey(int channel);
+QString EdacSeriesKey();
+QString StatusBitSeriesKey(StatusBit bit);
+
+ChartSeries ChannelSeries(const TelemetryStore& store, int channel);
+ChartSeries EdacSeries(const TelemetryStore& store);
+ChartSeries StatusBitSeries(const TelemetryStore& store, StatusBit bit, const QString& name);
+
+}  // namespace corvane
