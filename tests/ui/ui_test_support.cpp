@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
 
@@ -13,6 +14,17 @@
 
 namespace corvane::test {
 namespace {
+
+const QTemporaryDir& SettingsHomeDir()
+{
+    static const QTemporaryDir home;
+    return home;
+}
+
+// Open Recent and the window placement of the tests never reach the user's
+// settings store.
+[[maybe_unused]] const bool kSettingsHomeSet =
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(SettingsHomeDir().path()));
 
 constexpr char kFend = '\xC0';
 constexpr char kFesc = '\xDB';
@@ -165,6 +177,8 @@ bool WindowFixture::DropText(const QString& text)
     mime.setText(text);
     return SendDrop(*form_, mime);
 }
+
+QString SettingsHome() { return SettingsHomeDir().path(); }
 
 QByteArray ReadFile(const QString& path)
 {

@@ -70,4 +70,9 @@ private:
 
 QByteArray ReadFile(const QString& path);
 
+// The scratch folder every window test gives Qt's settings store (as
+// XDG_CONFIG_HOME), set before the test's first line runs; it goes when the
+// test program ends.
+QString SettingsHome();
+
 }  // namespace corvane::test
