@@ -10,16 +10,10 @@ namespace {
 
 constexpr const char* kEndOfOptions = "--";
 
-bool Names(const std::string& argument, std::initializer_list<const char*> names)
+bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
 {
     return std::any_of(names.begin(), names.end(),
                        [&argument](const char* name) { return argument == name; });
-}
-
-// The arguments before "--": only these can be options.
-std::vector<std::string>::const_iterator OptionsEnd(const std::vector<std::string>& arguments)
-{
-    return std::find(arguments.begin(), arguments.end(), kEndOfOptions);
 }
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
@@ -28,36 +22,35 @@ bool IsOption(const std::string& argument) { return argument.size() > 1 && argum
 
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
 {
-    const auto optionsEnd = OptionsEnd(arguments);
+    using Action = StartOptions::Action;
+    // Only the arguments before "--" can be options.
+    const auto optionsEnd = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
     const auto asked = [&](std::initializer_list<const char*> names) {
-        return std::any_of(arguments.begin(), optionsEnd,
-                           [names](const std::string& argument) { return Names(argument, names); });
+        return std::any_of(arguments.begin(), optionsEnd, [names](const std::string& argument) {
+            return IsOneOf(argument, names);
+        });
     };
     if (asked({"--help", "-h"})) {
-        return {StartOptions::Action::PrintHelp, {}, {}};
+        return {Action::PrintHelp, {}, {}};
     }
     if (asked({"--version"})) {
-        return {StartOptions::Action::PrintVersion, {}, {}};
+        return {Action::PrintVersion, {}, {}};
     }
 
-    StartOptions options;
     std::vector<std::string> logs;
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
         if (it == optionsEnd) {
             continue;
         }
         if (it < optionsEnd && IsOption(*it)) {
-            return {StartOptions::Action::UsageError, {}, "unknown option " + *it};
+            return {Action::UsageError, {}, "unknown option " + *it};
         }
         logs.push_back(*it);
     }
     if (logs.size() > 1) {
-        return {StartOptions::Action::UsageError, {}, "only one log can be opened at start"};
+        return {Action::UsageError, {}, "only one log can be opened at start"};
     }
-    if (!logs.empty()) {
-        options.Log = logs.front();
-    }
-    return options;
+    return {Action::OpenWindow, logs.empty() ? std::string() : logs.front(), {}};
 }
 
 std::string StartUsage()
