@@ -43,11 +43,7 @@ class OpenRecentTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        OpenUserSettings()->clear();
-        fixture_ = std::make_unique<WindowFixture>();
-    }
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
     void cleanup() { fixture_.reset(); }
 
     void settingsStayInTheScratchFolder()
@@ -162,7 +158,7 @@ private slots:
         fixture_->Open(a);
         fixture_->Open(b);
         fixture_.reset();
-        fixture_ = std::make_unique<WindowFixture>();
+        fixture_ = std::make_unique<WindowFixture>(UserSettings::Kept);
         QCOMPARE(Listed(fixture_->Window()), QStringList({b, a}));
     }
 

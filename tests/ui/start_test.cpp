@@ -21,6 +21,7 @@ using Action = StartOptions::Action;
 
 constexpr int kProcessTimeoutMs = 60000;
 constexpr int kPollMs = 50;
+constexpr int kWider = 20;
 
 // The program started with no window system to reach: a display it would
 // need makes it fail.
@@ -184,17 +185,36 @@ private slots:
         QVERIFY(!fixture.Window().LastRunResult().IsComplete());
     }
 
+    // Position and size; the offscreen screen is 800 x 600, so the window
+    // stays on it.
     void theWindowComesBackWhereItWasLeft()
     {
-        const QPoint left(37, 21);
+        const QPoint left(17, 21);
+        QSize size;
         {
             WindowFixture fixture;
+            size = fixture.Window().size() + QSize(kWider, 0);
             fixture.Window().move(left);
+            fixture.Window().resize(size);
+            fixture.Window().close();
+        }
+        WindowFixture fixture(UserSettings::Kept);
+        QCOMPARE(fixture.Window().pos(), left);
+        QCOMPARE(fixture.Window().size(), size);
+    }
+
+    // Each test's window starts from an empty store, where a window opens.
+    void aFreshStoreForgetsThePlace()
+    {
+        QPoint opened;
+        {
+            WindowFixture fixture;
+            opened = fixture.Window().pos();
+            fixture.Window().move(opened + QPoint(kWider, kWider));
             fixture.Window().close();
         }
         WindowFixture fixture;
-        QCOMPARE(fixture.Window().pos(), left);
-        QCOMPARE(fixture.Window().size(), fixture.Window().sizeHint());
+        QCOMPARE(fixture.Window().pos(), opened);
     }
 
     // "Exit" hides the window without closing it.
@@ -206,7 +226,7 @@ private slots:
             fixture.Window().move(left);
             fixture.Window().MenuFileExit->trigger();
         }
-        WindowFixture fixture;
+        WindowFixture fixture(UserSettings::Kept);
         QCOMPARE(fixture.Window().pos(), left);
     }
 };

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "ui/channel_chart.h"
+#include "ui/user_settings.h"
 
 namespace corvane::test {
 namespace {
@@ -114,8 +115,11 @@ KissLog RoadLog()
     return log;
 }
 
-WindowFixture::WindowFixture() : previousDir_(QDir::currentPath())
+WindowFixture::WindowFixture(UserSettings settings) : previousDir_(QDir::currentPath())
 {
+    if (settings == UserSettings::Fresh) {
+        OpenUserSettings()->clear();
+    }
     QDir::setCurrent(scratch_.path());
     store_ = std::make_unique<TelemetryStore>();
     form_ = std::make_unique<Form1>(*store_);

@@ -40,11 +40,16 @@ private:
 // channel 2 with raw value 100.
 KissLog RoadLog();
 
+// What a new window finds in Qt's settings store: nothing (every test
+// starts from a centred window and no recent logs), or what the windows
+// before it left there.
+enum class UserSettings { Fresh, Kept };
+
 // A main window started in a fresh scratch directory (its settings file
 // lives there), with the file dialog replaced by a chosen path.
 class WindowFixture {
 public:
-    WindowFixture();
+    explicit WindowFixture(UserSettings settings = UserSettings::Fresh);
     ~WindowFixture();
 
     Form1& Window() { return *form_; }
