@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the window program: `corvane [LOG]`, `--help` and
-// `--version`. Parsing needs no Qt application, so help and version are
-// answered before any window system is reached.
+// `--version`; the options of a live session at start (`--connect SOURCE`
+// and its companions) are let through for ParseConnectArguments. Parsing
+// needs no Qt application, so help and version are answered before any
+// window system is reached.
 #pragma once
 
 #include <string>

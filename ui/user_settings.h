@@ -9,6 +9,11 @@
 
 namespace corvane {
 
+// Named here rather than taken from the application object, so the store is
+// the same for the program and for anything else that builds its windows.
+inline constexpr const char* kUserSettingsOrganisation = "corvane";
+inline constexpr const char* kUserSettingsApplication = "corvane";
+
 std::unique_ptr<QSettings> OpenUserSettings();
 
 }  // namespace corvane

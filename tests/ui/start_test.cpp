@@ -90,6 +90,13 @@ private slots:
         QTest::newRow("a dash is a log") << QStringList{"-"} << Action::OpenWindow << "-";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::UsageError << "";
         QTest::newRow("two logs") << QStringList{"a.kss", "b.kss"} << Action::UsageError << "";
+        QTest::newRow("live session")
+            << QStringList{"--connect",   "serial:/dev/ttyS0", "--init", "KISS ON\\r",
+                           "--kiss-exit", "--record-dir",      "passes"}
+            << Action::OpenWindow << "";
+        QTest::newRow("value missing") << QStringList{"--connect"} << Action::OpenWindow << "";
+        QTest::newRow("log beside --connect")
+            << QStringList{"--connect", "tcp:127.0.0.1:8001", "a.kss"} << Action::UsageError << "";
     }
 
     void parsesTheCommandLine()
