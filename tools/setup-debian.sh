@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev valgrind locales
   direwolf
   pkg-config libpcap-dev tshark
+  librsvg2-bin dpkg-dev file binutils lintian desktop-file-utils appstream shared-mime-info
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine, builds Corvane and runs every test: the unit,
-# output, batch-command and window suites, the same suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, valgrind over the batch
-# command, and a bounded fuzzing run.
+# output, batch-command and window suites, the checks of the Debian package,
+# the same suites under AddressSanitizer and UndefinedBehaviorSanitizer,
+# valgrind over the batch command, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,11 @@ trap 'rm -rf "$logs"' EXIT
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") | tee "$logs/ctest.log"
+
+# The Debian package: built with CPack from the build above, its contents,
+# desktop entry, metadata, file type and lintian checked, and its programs
+# run from a temporary root.
+bash tools/check_package.sh build
 
 # The same suites, window included, under the sanitizers; valgrind over the
 # batch command.

@@ -18,6 +18,7 @@
 #include <array>
 
 #include "runs/serial_source.h"
+#include "ui/user_settings.h"
 
 namespace corvane {
 namespace {
@@ -28,10 +29,8 @@ constexpr std::array<int, 8> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400,
 
 enum Kind { kKindTcp, kKindSerial, kKindFile };
 
-constexpr const char* kSettingsOrganisation = "Corvane";
-constexpr const char* kSettingsApplication = "corvane";
-
-QSettings Store() { return QSettings(kSettingsOrganisation, kSettingsApplication); }
+// The window's one settings store, beside the recent logs and its placement.
+QSettings Store() { return QSettings(kUserSettingsOrganisation, kUserSettingsApplication); }
 
 QWidget* WithButton(QLineEdit* box, QPushButton* button)
 {

@@ -27,10 +27,12 @@
 #include "ui/frame_inspector.h"
 #include "ui/info_window.h"
 #include "ui/live_session_controller.h"
+#include "ui/recent_log_menu.h"
 #include "ui/shape.h"
 #include "ui/statistics_window.h"
 #include "ui/status_line.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 #include "ui/window_style.h"
 
 namespace corvane {
@@ -145,6 +147,7 @@ Form1::Form1(TelemetryStore& store, QWidget* parent)
 {
     BuildWindow();
     Load();
+    KeepWindowPlacement(this);
 }
 
 Form1::~Form1()
@@ -300,6 +303,12 @@ void Form1::BuildMenus()
     MnuFile->setObjectName("MnuFile");
     MenuFileOpen = MnuFile->addAction("&Open", QKeySequence::Open, this, &Form1::OnMenuFileOpen);
     MenuFileOpen->setObjectName("MenuFileOpen");
+    MenuFileRecent = new RecentLogMenu(MnuFile);
+    MnuFile->addMenu(MenuFileRecent);
+    connect(MenuFileRecent, &RecentLogMenu::LogChosen, this, &Form1::OpenLog);
+    connect(MenuFileRecent, &RecentLogMenu::LogMissing, this,
+            [this](const QString& message) { StatusLine->setText(message); });
+    connect(MenuFileOpen, &QAction::enabledChanged, MenuFileRecent, &RecentLogMenu::SetOpenAllowed);
     live_->AddMenuActions(MnuFile);
     MenuFileExit = MnuFile->addAction("E&xit", QKeySequence::Quit, this, &Form1::OnMenuFileExit);
     MenuFileExit->setObjectName("MenuFileExit");
@@ -416,13 +425,20 @@ void Form1::OnMenuFileOpen()
     if (running_ || live_->RefuseWhileRunning("Open")) {
         return;
     }
-    const QString chosen = chooser_ ? chooser_(this) : QString();
-    store_.LogPath = QFile::encodeName(chosen).toStdString();
+    OpenLog(chooser_ ? chooser_(this) : QString());
+}
+
+void Form1::OpenLog(const QString& path)
+{
+    if (running_ || live_->RefuseWhileRunning("Open")) {
+        return;
+    }
+    store_.LogPath = QFile::encodeName(path).toStdString();
     InitChannels();
     const QString shownBefore = Text4->text();
-    Text4->setText(chosen);
-    if (!chosen.isEmpty()) {
-        DecodeLog(chosen);
+    Text4->setText(path);
+    if (!path.isEmpty()) {
+        DecodeLog(path);
         // A run that did not decode its log leaves the records of the log
         // before it in view, and the name box stays on that log.
         if (!lastRun_.LogDecoded) {
@@ -463,6 +479,9 @@ void Form1::DecodeLog(const QString& path)
     lastRun_ = DecodeLogFile(decoder_, *this, logPath);
     inspector_->RunFinished(logPath);
     ShowRunSummary(runTime.elapsed());
+    if (lastRun_.Outcome != RunOutcome::CannotOpenLog) {
+        MenuFileRecent->Add(path);
+    }
     MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);
     running_ = false;

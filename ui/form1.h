@@ -43,6 +43,7 @@ class ElidedLineEdit;
 class FrameInspector;
 class InfoWindow;
 class LiveSessionController;
+class RecentLogMenu;
 class Shape;
 class StatisticsWindow;
 
@@ -58,6 +59,9 @@ public:
     ~Form1() override;
 
     void SetLogFileChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
+    // Opens and decodes the log as "Open" does with the dialog's answer; an
+    // empty path is a cancelled dialog. Nothing happens during a run.
+    void OpenLog(const QString& path);
 
     // RunHost
     bool WriteTlm() const override;
@@ -112,6 +116,7 @@ public:
     QMenu* MnuChart = nullptr;
     QMenu* MnuInfo = nullptr;
     QAction* MenuFileOpen = nullptr;
+    RecentLogMenu* MenuFileRecent = nullptr;
     QAction* MenuFileExit = nullptr;
     QAction* WriteTLMFile = nullptr;
     QAction* MnuStatistics = nullptr;

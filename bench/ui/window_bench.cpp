@@ -152,9 +152,11 @@ int main(int argc, char** argv)
         return kUsageStatus;
     }
     const QString log = decode ? QFileInfo(arguments[2]).absoluteFilePath() : QString();
-    // The window keeps its settings file in the current directory.
+    // The window keeps its settings file in the current directory, its
+    // recent logs and placement in Qt's settings store: both in scratch.
     QTemporaryDir scratch;
     QDir::setCurrent(scratch.path());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.path()));
     static corvane::TelemetryStore store;
     corvane::Form1 form(store);
     form.show();

@@ -24,9 +24,10 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kFailureStatus = 1;
 
-// The window keeps its settings file in the current directory; the picture
-// is taken from a scratch directory holding the default call sign, so no
-// user's settings are read or changed.
+// The window keeps its settings file in the current directory and its
+// recent logs and placement in Qt's settings store; the picture is taken
+// from a scratch directory holding the default call sign and the store, so
+// no user's settings are read or changed.
 bool EnterScratchDirectory(const QTemporaryDir& scratch)
 {
     QFile settings(scratch.filePath(corvane::kSettingsFileName));
@@ -35,6 +36,7 @@ bool EnterScratchDirectory(const QTemporaryDir& scratch)
         return false;
     }
     settings.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.path()));
     return QDir::setCurrent(scratch.path());
 }
 

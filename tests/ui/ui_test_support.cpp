@@ -6,13 +6,26 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
 
 #include "ui/channel_chart.h"
+#include "ui/user_settings.h"
 
 namespace corvane::test {
 namespace {
+
+const QTemporaryDir& SettingsHomeDir()
+{
+    static const QTemporaryDir home;
+    return home;
+}
+
+// Open Recent and the window placement of the tests never reach the user's
+// settings store.
+[[maybe_unused]] const bool kSettingsHomeSet =
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(SettingsHomeDir().path()));
 
 constexpr char kFend = '\xC0';
 constexpr char kFesc = '\xDB';
@@ -102,8 +115,11 @@ KissLog RoadLog()
     return log;
 }
 
-WindowFixture::WindowFixture() : previousDir_(QDir::currentPath())
+WindowFixture::WindowFixture(UserSettings settings) : previousDir_(QDir::currentPath())
 {
+    if (settings == UserSettings::Fresh) {
+        OpenUserSettings()->clear();
+    }
     QDir::setCurrent(scratch_.path());
     store_ = std::make_unique<TelemetryStore>();
     form_ = std::make_unique<Form1>(*store_);
@@ -165,6 +181,8 @@ bool WindowFixture::DropText(const QString& text)
     mime.setText(text);
     return SendDrop(*form_, mime);
 }
+
+QString SettingsHome() { return SettingsHomeDir().path(); }
 
 QByteArray ReadFile(const QString& path)
 {

@@ -40,11 +40,16 @@ private:
 // channel 2 with raw value 100.
 KissLog RoadLog();
 
+// What a new window finds in Qt's settings store: nothing (every test
+// starts from a centred window and no recent logs), or what the windows
+// before it left there.
+enum class UserSettings { Fresh, Kept };
+
 // A main window started in a fresh scratch directory (its settings file
 // lives there), with the file dialog replaced by a chosen path.
 class WindowFixture {
 public:
-    WindowFixture();
+    explicit WindowFixture(UserSettings settings = UserSettings::Fresh);
     ~WindowFixture();
 
     Form1& Window() { return *form_; }
@@ -69,5 +74,10 @@ private:
 };
 
 QByteArray ReadFile(const QString& path);
+
+// The scratch folder every window test gives Qt's settings store (as
+// XDG_CONFIG_HOME), set before the test's first line runs; it goes when the
+// test program ends.
+QString SettingsHome();
 
 }  // namespace corvane::test

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/start_options.h"
+
+#include <algorithm>
+
+#include "output/product_info.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kEndOfOptions = "--";
+// The options of a live session at start, read by ParseConnectArguments:
+// those that take a value, and the one flag.
+constexpr const char* kConnect = "--connect";
+constexpr std::initializer_list<const char*> kConnectValueOptions = {kConnect, "--record-dir",
+                                                                     "--init"};
+constexpr const char* kConnectFlag = "--kiss-exit";
+
+bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&argument](const char* name) { return argument == name; });
+}
+
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+}  // namespace
+
+StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
+{
+    using Action = StartOptions::Action;
+    // Only the arguments before "--" can be options.
+    const auto optionsEnd = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
+    const auto asked = [&](std::initializer_list<const char*> names) {
+        return std::any_of(arguments.begin(), optionsEnd, [names](const std::string& argument) {
+            return IsOneOf(argument, names);
+        });
+    };
+    if (asked({"--help", "-h"})) {
+        return {Action::PrintHelp, {}, {}};
+    }
+    if (asked({"--version"})) {
+        return {Action::PrintVersion, {}, {}};
+    }
+
+    std::vector<std::string> logs;
+    bool connect = false;
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const bool option = it < optionsEnd && IsOption(*it);
+        if (it == optionsEnd || (option && *it == kConnectFlag)) {
+            continue;
+        }
+        if (option && IsOneOf(*it, kConnectValueOptions)) {
+            connect = connect || *it == kConnect;
+            // A missing value is for ParseConnectArguments to report.
+            if (std::next(it) != optionsEnd) {
+                ++it;
+            }
+            continue;
+        }
+        if (option) {
+            return {Action::UsageError, {}, "unknown option " + *it};
+        }
+        logs.push_back(*it);
+    }
+    if (logs.size() > 1) {
+        return {Action::UsageError, {}, "only one log can be opened at start"};
+    }
+    if (connect && !logs.empty()) {
+        return {Action::UsageError, {}, "a log cannot be opened beside --connect"};
+    }
+    return {Action::OpenWindow, logs.empty() ? std::string() : logs.front(), {}};
+}
+
+std::string StartUsage()
+{
+    return "usage: corvane [LOG]\n"
+           "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
+           "\n"
+           "Opens the Corvane window for PACSAT boot loader telemetry in KISS logs;\n"
+           "with LOG, decodes LOG at start as \"File\" / \"Open\" would; with --connect,\n"
+           "starts a live session with the window.\n"
+           "\n"
+           "  --connect SOURCE  tcp:HOST:PORT, serial:DEVICE[:BAUD] or follow:FILE\n"
+           "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
+           "  --init TEXT       serial: sent on every open, \\r for CR (\"KISS ON\\r\")\n"
+           "  --kiss-exit       serial: send the KISS exit bytes C0 FF C0 on close\n"
+           "  --help            show this text\n"
+           "  --version         show the version\n"
+           "\n"
+           "Qt's options (-platform NAME, -style NAME, ...) are taken as well.\n"
+           "Exit status: 0 when the window ends normally, 2 on a usage error.\n";
+}
+
+std::string StartVersion() { return std::string("corvane ") + kVersionText + "\n"; }
+
+}  // namespace corvane

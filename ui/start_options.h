@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line of the window program: `corvane [LOG]`, `--help` and
+// `--version`; the options of a live session at start (`--connect SOURCE`
+// and its companions) are let through for ParseConnectArguments. Parsing
+// needs no Qt application, so help and version are answered before any
+// window system is reached.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+inline constexpr int kStartUsageStatus = 2;
+
+struct StartOptions {
+    enum class Action { OpenWindow, PrintHelp, PrintVersion, UsageError };
+
+    Action What = Action::OpenWindow;
+    std::string Log;    // the log to decode at start; empty for none
+    std::string Error;  // what is wrong with the command line, for UsageError
+};
+
+// Reads the arguments after the program name. `--help` and `--version` win
+// over everything else on the line, so they are answered even beside
+// options the toolkit takes out later.
+StartOptions ParseStartOptions(const std::vector<std::string>& arguments);
+
+std::string StartUsage();
+std::string StartVersion();
+
+}  // namespace corvane
