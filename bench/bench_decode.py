@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Decode speed and memory of corvane-decode against the kissmin yardstick.
 
 Generates the pass-200 and dense-200 logs (seed 1) once, builds kissmin and

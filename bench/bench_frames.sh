@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Time and peak memory of the frame list and the capture file.
 #
 # usage: bench/bench_frames.sh [BUILD_DIR] [ROUNDS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Speed of corvane-decode --live against a KISS server on 127.0.0.1.
 
 Three figures:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed figures of the main window against the batch command.
 #
 # usage: bench/bench_window.sh [BUILD_DIR] [ROUNDS]

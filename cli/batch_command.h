@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-decode: the decode run of the window without a window, over any
 // number of logs in one process with one store.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame list of corvane-decode: for every frame the decoder ends, one
 // JSON line with its verdict (--frames) and one packet in a capture file
 // (--pcap), each written as the frame is decoded, so a log of any size is

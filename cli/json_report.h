@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One decoded log as a single-line JSON object: counters, records, samples
 // and sample timestamps, texts as UTF-8; and one record as a line of its own.
 #pragma once

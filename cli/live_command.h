@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-decode --live: a live session from a KISS TCP server, a serial
 // TNC, a log still being written or standard input, its records printed as they are decoded and
 // each session's report at its end (an end or a rotation).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics report as the batch command prints it: the log's path, then
 // the report's lines in UTF-8 with plain line ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AX.25 header of a KISS data frame, read the way packet analysers show
 // it: destination and source calls ("PFS3-11"), and the PID when the frame
 // carries one. A pure function of the frame's bytes, for every view of a frame.

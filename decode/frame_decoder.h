@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns one collected frame into telemetry: timestamp frames date what
 // follows, data frames add a calibrated sample, PACSAT -> MBLCTL status frames
 // add an EDAC count and two status bytes. Everything else is read and ignored,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame index: a compact entry for every frame a decoder ends, enough to
 // list, count, filter and sort millions of frames and to read any one of
 // them back from its log. An entry takes 24 bytes; entries are kept in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame read again from the bytes of its stream, unescaped exactly as
 // the decoder's reader did it: the bytes are fed to a KISS reader that
 // starts with the escape state the frame opened in. Each position says

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the decoder did with one frame: the facts (a frame can do several
 // things at once), or why it did nothing, and where the frame stood.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "decode/kiss_frame_reader.h"
 
 #include <cstring>

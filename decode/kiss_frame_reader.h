@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS deframing as a state machine that is fed bytes: a log file, a live
 // TNC connection or a growing log can each be one feeder. It collects one
 // frame at a time into a 512-position buffer, undoing the FESC escapes.

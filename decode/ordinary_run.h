@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies a run of ordinary bytes into the frame buffer in one go: the
 // reader's fast path between the bytes that need its attention (FEND and
 // FESC, and TFEND and TFESC while an escape is pending).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The push decoder: bytes in, telemetry in the store, a verdict for every
 // frame. Begin() starts a stream, Push() takes its bytes in blocks of any
 // size, Finish() ends it. Any feeder can drive it: a log file, a TNC

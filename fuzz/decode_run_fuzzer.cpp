@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole decode run on arbitrary bytes: the input is decoded from memory
 // as a log with "Write TLM File" checked, so the end-of-file rules,
 // the output files, the JSON report and the frame list (every frame's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds the KISS reader the same stream several ways: in one block and in
 // blocks of sizes drawn from the input, each on both reader paths (runs of
 // ordinary bytes copied 16 at a time, and every byte taken one at a time),

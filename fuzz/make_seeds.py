@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the small seed logs of the fuzz corpus into fuzz/seeds/.
 
 Each seed is a hand-made fixture that reaches one part of the decoder, so the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and fuzzes each for SECONDS.
 #
 #   fuzz/run_fuzz.sh SECONDS [TARGET...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven housekeeping channels of the boot loader telemetry: their names
 // and units as shown and written, and the conversion of a raw 8-bit reading
 // into engineering units.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The telemetry store: the one set of tables a decode run fills and every
 // other part of Corvane reads (records, samples, counters, output paths).
 // Tables are fixed-size and allocated once; numbering follows the operator's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timestamp texts as the decoder stores them ("Time " and what follows) and
 // the slices of them that each view shows: the TLM column, the record view
 // and the chart label. Also the instant a text names, for a time axis or a

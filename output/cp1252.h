@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252, the one-byte code page of every text Corvane reads and
 // writes ("°" is 0xB0), to and from UTF-8 for the window and JSON.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "0.00" number format of the window and the output files: the value
 // taken to 15 significant digits, then rounded half away from zero to two
 // decimals; never "-0.00".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A capture file that packet analysers open: link type 202, AX.25 behind a
 // one-byte KISS header, so each packet is a frame as the log holds it once
 // unescaped, command byte first. Packets are written as frames arrive; the

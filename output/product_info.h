@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who and what Corvane is, as the About window and the summary file say it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call-sign settings file "corvane.ini" in the current directory: one
 // line, the call sign, read once at start and rewritten on every change.
 #pragma once

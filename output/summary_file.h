@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary file beside the log: a header written when a run starts, and
 // the average of every channel appended when it ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing Corvane's text files: whole files replaced only by a complete new
 // one, and lines appended to an existing one. Every line ends with CR LF.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output names beside a log, and the TLM file: a comma-separated table
 // pairing the i-th calibrated sample of every channel, with the call sign.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/arrival_stamp.h"
 
 #include "decode/kiss_frame_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a live session's bytes come from: a KISS TCP server, standard input,
 // a serial port, a log another program is still writing. A source is connected, read with a time
 // limit and dropped; the live loop decides when to try again. Reads never process window or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decode run: one log in, the telemetry store filled, and with "Write
 // TLM File" checked the TLM and summary files written beside the log. The
 // log comes from a file, or from memory under a path that names its files.

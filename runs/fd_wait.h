@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting for a file descriptor to become readable or writable within a
 // time limit, the one poll() every POSIX byte source shares.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log that another program is still writing, as a live source: what the
 // log holds is read first, then what is appended. A file-system watch
 // (inotify) wakes the reader when the log changes, and a check every quarter

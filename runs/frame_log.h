@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames of a log read back through its frame index: a frame's bytes
 // as the decoder saw them, from the log file or a session's recording.
 // Reads go through a window of the file, so going through the frames in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words a frame's verdict is shown in, the same in the batch command's
 // frame list and the window's frame inspector: each fact, in the order a
 // report lists them, and each reason a frame did nothing.

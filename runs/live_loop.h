@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live loop: reads a byte source into live sessions until the session
 // is asked to end, reconnecting a lost or unreachable source with growing
 // delays (1, 2, 4 ... 30 s). Runs on the caller's thread; waits in poll(),

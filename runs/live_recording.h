@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session's recording: a new .kss file in the recording folder,
 // named after the session's start in UTC (corvane-YYYYMMDD-HHMMSS.kss, then
 // -2, -3 ... when the name is taken), holding every byte the decoder is fed.

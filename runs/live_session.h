@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session: KISS bytes as they arrive from a TNC, decoded at once into
 // the store, recorded byte for byte, and finished with the TLM and summary
 // files beside the recording. Every session has its own decoder, so its

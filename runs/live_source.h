@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live sources by name, as both front ends take them: "tcp:HOST:PORT",
 // "serial:DEVICE[:BAUD]", "follow:FILE" and "-" (standard input), and the
 // init text of a serial TNC written with backslash escapes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a decode run needs from whoever drives it (the main window, the batch
 // command, a test): the check mark and the call sign, and the moments it
 // reports (start, address box, each frame, end). Every report has a default

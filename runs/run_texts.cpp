@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/run_texts.h"
 
 #include "model/telemetry_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words a run's outcome and counts are shown in, the same in the window
 // and the batch command: the address-box texts and the statistics report.
 // Front ends add only colour and layout.

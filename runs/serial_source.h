@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TNC on a serial port as a live source: POSIX termios, 8 data bits, no
 // parity, one stop bit, no flow control. An init text can be sent on every
 // open (for TNCs that must be put into KISS mode) and the KISS exit bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard input as a live source: bytes as they arrive on a pipe or from a
 // file, ended for good at the end of the input. It never disconnects.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A KISS TCP server as a live source (software TNCs serve KISS on a TCP
 // port): plain POSIX sockets, connected without blocking beyond the time
 // the live loop allows.

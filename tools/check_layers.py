@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every folder includes only from its own layer or the layers
 below it, and that the core (all but ui/) includes nothing of Qt.
 

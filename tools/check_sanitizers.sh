@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then valgrind's memcheck on corvane-decode over
 # the example log (valgrind needs a build without the sanitizers).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes examples/example.kss: a short receive log of two PACSAT passes.
 
 Each pass has a few broadcast frames from other PACSAT services, a noise

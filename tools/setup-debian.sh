@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Corvane builds, runs and tests with, only those
 # that are missing. Needs root (or sudo) when anything is missing.
 set -euo pipefail

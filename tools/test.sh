@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a Debian machine, builds Corvane and runs every test: the unit,
 # output, batch-command and window suites, the checks of the Debian package,
 # the same suites under AddressSanitizer and UndefinedBehaviorSanitizer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChannelChart: the operator's chart of telemetry series, and the drop
 // target for log files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel selection and chart of Form1: the selected channel's value box is
 // highlighted and its samples of the last run are charted, leading whatever
 // else the "Chart" menu added.

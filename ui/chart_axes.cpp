@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value axes of ChannelChart: which unit reads on which side, and the
 // value ranges that show every point.
 #include <QStringList>

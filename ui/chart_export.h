@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exports of the operator's chart: the chart as shown, as a PNG picture, an
 // SVG drawing or a PDF document (by the file's suffix), and the points of
 // the shown key range as CSV in long form.

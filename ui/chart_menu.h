@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Chart" menu of the main window: a check box per channel, the EDAC
 // count and the sixteen status bits (by their lamp captions) to add to or
 // remove from the chart, the choice between the sample and the time scale,

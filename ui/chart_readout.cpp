@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-out of ChannelChart: the point nearest the mouse is marked and
 // named with its series, value and unit, sample number and timestamp.
 #include <QLocale>

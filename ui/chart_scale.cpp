@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two x scales of ChannelChart: the graphs' data on each, the tickers,
 // and the full key range.
 #include <QDateTime>

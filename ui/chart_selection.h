@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChartSelection: which series the main window's chart shows, and their
 // data from the telemetry store.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChartSeries: one line of the operator's chart, taken from the telemetry
 // store: a channel's samples, the EDAC count of the status records, or one
 // status bit of them as 0/1. Each point keeps its number on the sample scale

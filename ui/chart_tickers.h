@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two x-axis tickers of the operator's chart.
 //
 // SampleLabelTicker labels sample numbers with the texts the window gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view of ChannelChart: zoom and pan by mouse and keyboard, the full
 // view that follows growing series, what follows a change of the key range,
 // and the markers that are drawn only while points stand apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ClientArea: the main window's client area. Its controls are placed in
 // twips for the window's default size, which is also its smallest; when the
 // window grows, each control registered with Follow() takes its share of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "File" / "Connect...": the source of a live session (a KISS TCP server, a
 // serial TNC, a log still being written) and the recording folder. The
 // dialog remembers the last entry of each kind in Qt's settings store.

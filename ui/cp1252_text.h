@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts crossing between the telemetry store (Windows-1252 bytes) and the
 // window (QString).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ElidedLineEdit: a read-only text box that keeps its whole text (text() and
 // the tool tip) but, when the text is wider than the box, shows it with the
 // middle left out, so both ends stay readable. A text that starts with one of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1: Corvane's main window. It owns every control that shows telemetry,
 // carries the menus, takes log files from the file dialog or a drop on the
 // chart, keeps the call-sign box, and is the host of the decode run.

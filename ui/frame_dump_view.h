@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inspector's dump of one frame: hex and ASCII, sixteen positions a
 // line, each byte coloured by the field it belongs to (command byte,
 // addresses and SSID bytes, control, PID, EDAC count, status bytes, channel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window needs for its frame inspector: the frame index of
 // its runs (attached to its decoder around each file run), the "Frames" and
 // "Export Frames..." menu items, the inspector window, and the link between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame inspector: a table of every frame of the last run (or of a live
 // session) with what the decoder did with it, a line counting the frames
 // per fact and per reason, filters by verdict and call sign, and below the

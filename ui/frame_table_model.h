@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inspector's table: one row per frame of a frame index, built when the
 // view asks for it. Columns that need the frame's bytes (port, command,
 // calls, PID) read it back from the log; the rest come from the index.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/go_to_record_dialog.h"
 
 #include <QDialogButtonBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoToRecordDialog: asks for a record number between 1 and the record count
 // and reports the chosen one; shown without blocking the caller.
 #pragma once

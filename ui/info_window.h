@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window ("Info"): product name, maker, version line, addresses
 // and a picture, centred on the main window. It has at least its classic
 // size and grows so that every text shows whole.

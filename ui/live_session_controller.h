@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's live session: "Connect..." and "Disconnect", the session
 // itself and its part of the status bar. A worker thread reads the source
 // (connecting, waiting, reconnecting) and hands the bytes over; the session

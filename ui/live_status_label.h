@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live session's part of the status bar: the source, its state
 // (connecting, connected, reconnecting in N s, closed and why), the bytes,
 // frames and records received and the age of the last frame.

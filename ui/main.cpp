@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Corvane's start: the command line, the one telemetry store, the main
 // window, the event loop; with --connect a live session starts with the
 // window, for stations that run unattended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving through the records of Form1 beyond the slider's own clicks: keys
 // on the focused slider (Left/Right one record, PgUp/PgDn a tenth of them,
 // Home/End), the mouse wheel over the record view (one record a notch), and

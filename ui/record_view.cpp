@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record view and the record slider of Form1: one record's values,
 // EDAC count, status lamps, timestamp and hex line, and the refresh at the
 // end of a complete run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window's picture, drawn in code: a small satellite over a
 // ground-station Yagi antenna under a night sky.
 #pragma once

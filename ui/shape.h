@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shape: a rectangle with a solid fill and a thin black border, the status
 // lamps of the record view.
 #pragma once

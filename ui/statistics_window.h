@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Statistics window: the frame counts of the last run as coloured text
 // in a rich text box, composed when the window is built and again as a
 // live session goes on. The window has at least its classic size and grows

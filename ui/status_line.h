@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of the main window's status bar: a hint before the first run,
 // the progress of a run in percent of its log, and a one-line summary of
 // each run's counts and outcome.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window geometry is given in twips (1440 per inch); these helpers turn it
 // into pixels at the screen's logical DPI, so the layout keeps its
 // proportions whatever the screen's scaling.

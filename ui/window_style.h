@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours and fonts of Corvane's windows, named once so every window
 // uses the same ones.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-chart-bench: speed figures of the operator's chart in the real
 // main window, offscreen.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-chart-library-bench: the two chart libraries Debian offers for the
 // window's chart, measured side by side offscreen on the same data.
 //

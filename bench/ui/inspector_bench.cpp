@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-inspector-bench: speed and memory figures of the frame inspector.
 //
 //   corvane-inspector-bench LOG [ROUNDS]

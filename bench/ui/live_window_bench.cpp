@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-live-window-bench: speed figures of the real main window's live
 // session, offscreen, against a KISS server on 127.0.0.1 in the same
 // process. Prints one line of name=value figures:

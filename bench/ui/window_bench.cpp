@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-window-bench: speed figures of the real main window, offscreen.
 //
 //   corvane-window-bench decode LOG   decode LOG with "Write TLM File" off

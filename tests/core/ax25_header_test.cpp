@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AX.25 header reader: calls as packet analysers print them, the
 // extension bits that make a frame AX.25, and the PID of I and UI frames.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command corvane-decode: options, the call sign it uses, the
 // files it writes, its JSON lines, its statistics text and exit status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calibration of raw readings into engineering units, and the "0.00" number
 // format every shown and written value goes through.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables hold 32767 entries (the counters are 16-bit): frames beyond
 // that are dropped, the run still scans to the end, writes its files and
 // says "log truncated".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decode run end to end: the worked example of one log, what the run
 // does with the check mark, and how it ends when the log or an output file
 // fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-decode --pcap: one packet per listed frame in a capture file of
 // link type 202, dated by the frames' timestamps; read back with libpcap and
 // with a real packet analyser (tshark) on the real logs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame decoder: timestamp, data and status frames, the addresses and
 // SSIDs that make a status frame, the record-numbering rule at the end of a
 // log, and the stale bytes a short frame sees.

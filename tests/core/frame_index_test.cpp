@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame index and the read-back of a frame from its log: the bytes read
 // back are the decoder's own, escapes undone the same way, on real logs and
 // on escape-heavy fixtures; the index counts facts and reasons, grows by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-decode --frames: one JSON line per frame with its place, bytes,
 // AX.25 addresses and verdict, then the log's object; on small logs built
 // here and on the real logs.

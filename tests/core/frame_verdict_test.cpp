@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder's verdict on every frame: what it counted the frame as, which
 // record it went to, or why it did nothing; where the frame stood and which
 // status positions it read from earlier frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KISS frame reader: positions, escapes (well-formed and not), the
 // 512-position limit, and the same frames for any way the stream is split
 // into blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output names beside a log, the TLM table and the summary file, byte for
 // byte (Windows-1252, CR LF).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive logs from real ground stations: escapes, noise, cut-off ends,
 // timestamp frames without 0xF0, and one file that is not KISS at all.
 #include <gtest/gtest.h>

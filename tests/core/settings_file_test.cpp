@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call-sign settings file corvane.ini in the current directory.
 #include <gtest/gtest.h>
 

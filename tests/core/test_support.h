@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the core tests only; the ones the robustness tests share live
 // in tests/support.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three forms of timestamp frame ground stations write: the binary
 // milliseconds some decoders put before every frame, the text after a UI
 // header's 0xF0, and a dated text right after the command byte; and the

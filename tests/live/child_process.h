@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program started by a test, with its output in files and its standard
 // input from a file or a pipe the test writes; ended by its pid when the
 // test is done with it, whatever happened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real software TNC: direwolf demodulates audio of status frames made by
 // its gen_packets tool and serves them as KISS over TCP, and corvane-decode
 // --live decodes every one of them in order. Skipped when direwolf is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A KISS TCP server for tests, on 127.0.0.1 and a free port: it serves one
 // byte stream per connection in random chunks with short pauses, closes each
 // connection when its bytes are sent (a stream cut in mid-frame drops the

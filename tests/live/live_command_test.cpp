@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-decode --live as an operator runs it: against a KISS server on
 // 127.0.0.1 that drops the link in mid-frame, and on standard input.
 #include <gtest/gtest.h>

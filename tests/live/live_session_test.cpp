@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live session driven block by block: what it decodes, what it records,
 // and that a file run of its recording gives exactly its records.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/live/live_test_support.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the live tests share: a session host that keeps what a front end
 // would show, the report a file run of a recording gives, and generated
 // KISS streams with every kind of frame a TNC may pass on.

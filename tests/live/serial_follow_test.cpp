@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial source over a pseudo-terminal pair reached through a symlink
 // the test owns, and the followed log appended in chunks, truncated and
 // replaced: each read by the live loop on a thread of its own, as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logs come from the air: any byte sequence of any length must decode
 // without a crash, an access outside a table or a hang, and end in a clean
 // run with the outcome the framing rules give.

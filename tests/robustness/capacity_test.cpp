@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logs bigger than the 32767-entry tables: the frame that would need entry
 // 32768 is neither stored nor counted, the run still scans to the end,
 // writes its files and reports "log truncated".

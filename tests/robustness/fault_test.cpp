@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system faults around a decode run: a log that is not there or cannot
 // be read, output files that cannot be created or written, a full disk. Each
 // ends cleanly with the defined message; an existing TLM or summary file is

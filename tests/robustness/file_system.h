@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system situations for the fault tests that a plain folder cannot
 // make: a small tmpfs that can be filled or made read-only, and a socket
 // where a file is expected.

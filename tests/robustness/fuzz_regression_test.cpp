@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults the fuzz targets found, each as the smallest log that showed it.
 #include <gtest/gtest.h>
 

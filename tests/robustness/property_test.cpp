@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two properties of the decode run: it depends on nothing but the log (the
 // same log twice gives the same tables and files), and bytes between frames
 // are skipped (noise between a closing FEND and the next opening FEND

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's two paths (runs of ordinary bytes copied 16 at a time, and
 // every byte taken one at a time) against the one-byte-at-a-time model, on
 // long streams weighted towards the bytes the reader looks at and fed in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A deliberately plain model of the KISS reader, one byte at a time and one
 // position at a time, used as the oracle for the block-fed KissFrameReader in
 // the robustness tests and the fuzz targets. It follows the rules literally:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the robustness tests only (the ones the core tests share live
 // in tests/support): frames outside the usual shapes, a log with every frame
 // kind, and a snapshot of everything a decode run leaves in the store, for

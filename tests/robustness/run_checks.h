@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every decode run must leave behind, whatever the log held: the
 // pointer normal, the refresh exactly when the run completed, the output
 // files there when it completed, and the reader's last frame as the

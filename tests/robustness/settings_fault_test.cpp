@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the batch command under file-system faults: the
 // program goes on running, a good settings file is only ever replaced by a
 // complete new one, and failures are reported, never taken for success.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the decoder on a log built in the test: everything a suite needs
 // from the shared support in one include.
 #pragma once

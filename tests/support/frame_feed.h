@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds a stream to a decoder in blocks of chosen sizes and hands every
 // ended frame to the caller with the reader as the frame left it. Tests of
 // the reader and the reader fuzz target use it; the loop that feeds and

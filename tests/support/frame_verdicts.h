@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every frame's verdict of a decode from memory, kept with a copy of its
 // bytes, so a test can state what the decoder did with each frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/kiss_log.h"
 
 #include "decode/kiss_frame_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS logs built from frame contents, the way a ground station's logger
 // writes them, so a test states its input byte by byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A decode host that stands in for the main window and remembers every call
 // of the run, so a test can check the pointer, the address box, the event
 // pumping and the refresh. Header-only: the fuzz targets use it too and link

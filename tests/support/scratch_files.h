@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders and files for tests that run the decoder on real paths: a scratch
 // folder removed with its contents, whole-file writes and reads, and a
 // current folder put back afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel selection and the chart: highlight, caption, one point per sample
 // and labels that stay readable however many samples a channel has.
 #include <QFontMetrics>

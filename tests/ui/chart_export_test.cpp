@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exports from the "Chart" menu: the chart as shown to PNG, SVG and PDF at
 // the chart's size, the shown points to CSV byte for byte, and a file that
 // cannot be written.

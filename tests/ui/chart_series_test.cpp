@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several series on the window's chart: channels from the "Chart" menu and
 // by Ctrl+click, the EDAC count and status bits of the status records, the
 // legend, the value axes, colours and markers.

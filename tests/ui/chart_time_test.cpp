@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time scale of the window's chart: every point at the UTC instant of
 // its own timestamp (of any form), breaks between passes, points without a
 // time left out and counted, labels that follow the range, and the sample

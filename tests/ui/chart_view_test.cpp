@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zoom, pan and read-out of the window's chart, by mouse and keyboard, on
 // the sample and the time scale; the full view that follows growing series.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame inspector in the window: a row per frame of the last run with
 // the decoder's verdict, the counts line, filters and sorting, the dump of
 // the selected frame with its fields, escapes and stale positions marked,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's live session against the KISS test server on 127.0.0.1:
 // the record view, slider, lamps and chart follow the stream; "Open",
 // drops and a second "Connect..." wait while it runs; disconnecting, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its look, its commands, the call-sign box and how a run's
 // outcome reaches the user.
 #include <QAction>

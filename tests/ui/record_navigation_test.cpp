@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving through many records: keys on the focused slider, the mouse wheel
 // over the record view, and "Go to Record...".
 #include <QAction>

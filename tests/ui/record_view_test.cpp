@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record view and the record slider: values, EDAC, lamps, timestamp,
 // hex line and position text, and how a run's end refreshes them.
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screenshot program beside the tests: it decodes a log in the real
 // window and leaves a picture of it.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-screenshot: opens the real main window, decodes a log through its
 // "Open" command with "Write TLM File" off, and saves a PNG of the window.
 // A relative LOG path is shown as given.

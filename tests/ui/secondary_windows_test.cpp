@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Statistics and About windows: modeless, one of each, built when first
 // shown and discarded on close.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar: a hint before the first run, then a one-line summary of
 // each run with its real counts, and the progress of a long run. A log that
 // is not KISS leaves the records of the log before it in view, and the

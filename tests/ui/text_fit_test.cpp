@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text a box or label can hold shows whole in it, in the fonts the
 // window really gets (DejaVu where nothing closer is installed): the record
 // position, the address-box texts, the timestamps of every form, the hex

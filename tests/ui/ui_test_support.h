@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the window tests: KISS logs built frame by frame, and a main
 // window in a scratch directory of its own, opened on a chosen log.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under bad input and during long runs: binary files, a huge
 // log, a second drop, closing the window and "Exit" while a run works.
 // Events queued before a run are handled at its first event-processing
