@@ -15,6 +15,9 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
     echo "no de_DE.UTF-8 locale: the decimal-comma tests will be skipped"
 fi
 
+# Every source carries its licence line.
+bash tools/spdx_headers.sh
+
 jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
