@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The frame index: a compact entry for every frame a decoder ends, enough to
 // list, count, filter and sort millions of frames and to read any one of
-// them back from its log. An entry takes 24 bytes; entries are kept in
-// fixed-size chunks, so a growing index never copies what it holds.
+// them back from its log.
+//
+// A frame takes one 8-byte word (low half of its offset, length, facts,
+// reason, stale position, escape state), kept in fixed-size chunks so a
+// growing index never copies what it holds. What changes rarely is kept
+// once per change beside the words: the offset's high half, the current
+// timestamp, and the record of the frames that went to one.
 //
 // It is filled by watching a decoder (Attach) or by appending verdicts (a
 // live session); Reset() starts it afresh (a new run, a rotated recording).
@@ -12,8 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "decode/frame_index_word.h"
 #include "decode/frame_verdict.h"
 #include "model/telemetry_store.h"
 
@@ -21,6 +28,7 @@ namespace corvane {
 
 class TelemetryDecoder;
 
+// One frame of the index, unpacked.
 struct FrameIndexEntry {
     std::uint64_t Offset = 0;  // of the FEND that opened the frame
     TextRef Timestamp;         // the current timestamp once the frame was decoded
@@ -32,50 +40,99 @@ struct FrameIndexEntry {
     bool EscapeAtStart = false;
 };
 
-inline constexpr int kReasonCount = 4;  // FrameReason values, None included
-
 class FrameIndex {
 public:
     FrameIndex() = default;
     FrameIndex(const FrameIndex&) = delete;
     FrameIndex& operator=(const FrameIndex&) = delete;
 
-    void Append(const FrameVerdict& verdict);
+    // Inline: a decoder with an index attached appends every frame it ends.
+    void Append(const FrameVerdict& verdict)
+    {
+        if ((size_ >> kChunkBits) >= chunks_.size()) {
+            AddChunk();
+        }
+        chunks_[size_ >> kChunkBits][size_ & kChunkMask] = frame_word::Packed(verdict);
+        if (verdict.Offset >> frame_word::kOffsetBits != offsetHigh_ ||
+            !SameText(verdict.Timestamp, timestamp_) || verdict.Record != 0) {
+            NoteChanges(verdict);
+        }
+        ++verdictCounts_[verdict.Facts | static_cast<std::size_t>(verdict.Reason)
+                                             << frame_word::kFactsBits];
+        ++size_;
+    }
     void Reset();
 
     std::size_t Size() const { return size_; }
     // Frame `row` counting from 0, in stream order.
-    const FrameIndexEntry& At(std::size_t row) const
-    {
-        return (*chunks_[row >> kChunkBits])[row & kChunkMask];
-    }
+    FrameIndexEntry At(std::size_t row) const;
+    // The parts of At() a filter or a sort reads, without the lookups.
+    std::uint8_t FactsAt(std::size_t row) const;
+    FrameReason ReasonAt(std::size_t row) const;
+    std::uint16_t LengthAt(std::size_t row) const;
+    // The first frame that went to `record` (from 1); nothing when none did.
+    std::optional<std::size_t> FirstFrameOfRecord(int record) const;
 
     // Frames that carry the fact (one bit of FrameFact) / the reason.
     std::uint64_t FactCount(FrameFact fact) const;
-    std::uint64_t ReasonCount(FrameReason reason) const
-    {
-        return reasonCounts_[static_cast<std::size_t>(reason)];
-    }
-    // Bytes held per frame, chunk slack included.
+    std::uint64_t ReasonCount(FrameReason reason) const;
+    // Bytes held, side tables and chunk slack included.
     std::size_t MemoryBytes() const;
 
-    // Appends every frame `decoder` ends until Detach(decoder).
+    // Appends every frame `decoder` ends until Detach(decoder); the
+    // decoder's frame observer stays free for another watcher.
     void Attach(TelemetryDecoder& decoder);
     static void Detach(TelemetryDecoder& decoder);
 
 private:
-    static constexpr int kChunkBits = 16;
+    // 2^18 words make a 2 MiB chunk.
+    static constexpr int kChunkBits = 18;
     static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
     static constexpr std::size_t kChunkMask = kChunkSize - 1;
-    static constexpr int kFactBits = 8;
-    using Chunk = std::array<FrameIndexEntry, kChunkSize>;
+    // Frames are counted by their facts and reason together, one counter
+    // for each combination of the two.
+    static constexpr std::size_t kVerdictKinds = std::size_t{kReasonCount}
+                                                 << frame_word::kFactsBits;
 
-    static void OnFrame(void* context, const FrameVerdict& verdict);
+    template <typename Value>
+    struct Change {
+        std::uint64_t FirstFrame;
+        Value Now;
+    };
+    struct RecordedFrame {
+        std::uint64_t Frame : 48;
+        std::uint64_t Record : 16;
+    };
 
-    std::vector<std::unique_ptr<Chunk>> chunks_;
+    struct ChunkFree {
+        void operator()(std::uint64_t* chunk) const;
+    };
+    using ChunkPtr = std::unique_ptr<std::uint64_t[], ChunkFree>;
+
+    static ChunkPtr NewChunk();
+    static bool SameText(TextRef a, TextRef b)
+    {
+        return a.offset == b.offset && a.length == b.length;
+    }
+    void AddChunk();
+    // Keeps what changed with this frame beside the words.
+    void NoteChanges(const FrameVerdict& verdict);
+    std::uint64_t Word(std::size_t row) const
+    {
+        return chunks_[row >> kChunkBits][row & kChunkMask];
+    }
+    std::uint32_t OffsetHighAt(std::size_t row) const;
+    TextRef TimestampAt(std::size_t row) const;
+    std::int16_t RecordAt(std::size_t row) const;
+
+    std::vector<ChunkPtr> chunks_;
     std::size_t size_ = 0;
-    std::array<std::uint64_t, kFactBits> factCounts_{};
-    std::array<std::uint64_t, kReasonCount> reasonCounts_{};
+    std::vector<Change<std::uint32_t>> offsetHighs_;  // empty while offsets fit 32 bits
+    std::vector<Change<TextRef>> timestamps_;
+    std::vector<RecordedFrame> recordedFrames_;
+    std::uint32_t offsetHigh_ = 0;  // of the last frame
+    TextRef timestamp_;             // of the last frame
+    std::array<std::uint64_t, kVerdictKinds> verdictCounts_{};
 };
 
 }  // namespace corvane

@@ -27,6 +27,7 @@ enum class FrameReason : std::uint8_t {
     NotStatusFrame,     // command byte and addresses not those of a status frame
     ChannelOutOfRange,  // data-frame shape with a channel of 7 or more
 };
+inline constexpr int kReasonCount = 4;  // FrameReason values, None included
 
 // The status frame's EDAC count and status bytes stand at positions 18 to 21.
 inline constexpr int kStatusFieldsFirst = 18;

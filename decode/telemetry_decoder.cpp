@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "decode/telemetry_decoder.h"
 
+#include "decode/frame_index.h"
+
 namespace corvane {
 
 void TelemetryDecoder::Begin()
@@ -15,10 +17,16 @@ void TelemetryDecoder::Begin()
 void TelemetryDecoder::Observe(FrameVerdict& verdict)
 {
     ++frames_;
+    if (index_ == nullptr && observer_ == nullptr) {
+        return;
+    }
+    verdict.Offset = reader_.FrameOffset();
+    verdict.EscapeAtStart = reader_.EscapeAtFrameStart();
+    verdict.Bytes = reader_.Data() + 1;
+    if (index_ != nullptr) {
+        index_->Append(verdict);
+    }
     if (observer_ != nullptr) {
-        verdict.Offset = reader_.FrameOffset();
-        verdict.EscapeAtStart = reader_.EscapeAtFrameStart();
-        verdict.Bytes = reader_.Data() + 1;
         observer_(observerContext_, verdict);
     }
 }

@@ -32,6 +32,8 @@ enum class PushStatus {
     TableFull,  // with SetTableFullStops(true): a frame found a table full
 };
 
+class FrameIndex;
+
 class TelemetryDecoder {
 public:
     using FrameObserver = void (*)(void* context, const FrameVerdict& verdict);
@@ -45,6 +47,9 @@ public:
         observer_ = observer;
         observerContext_ = context;
     }
+    // The index every frame is appended to, before the observer sees it;
+    // nullptr for none.
+    void SetFrameIndex(FrameIndex* index) { index_ = index; }
     void SetProgressCallback(ProgressCallback progress, void* context)
     {
         progress_ = progress;
@@ -95,6 +100,7 @@ private:
     TelemetryStore& store_;
     KissFrameReader reader_;
     DecodeState state_;
+    FrameIndex* index_ = nullptr;
     FrameObserver observer_ = nullptr;
     void* observerContext_ = nullptr;
     ProgressCallback progress_ = nullptr;

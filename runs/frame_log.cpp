@@ -94,7 +94,7 @@ FrameExportOutcome ExportFrames(const FrameIndex& index, const TelemetryStore& s
     // unwritten as the decoder had them.
     KissFrameReader reader;
     for (std::size_t row = 0; row < index.Size(); ++row) {
-        const FrameIndexEntry& entry = index.At(row);
+        const FrameIndexEntry entry = index.At(row);
         const auto frame = log.Read(entry, reader);
         if (!frame) {
             capture.Close();

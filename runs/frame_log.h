@@ -30,6 +30,9 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // The file has grown (a live recording): the next read loads afresh
+    // what an earlier read found at the file's end.
+    void FileGrew() { window_.clear(); }
 
     // The frame `entry` stands for; nothing when the file cannot be read
     // there (it was changed or shortened since the run).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "decode/frame_index.h"
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
 #include "output/summary_file.h"
@@ -55,11 +56,12 @@ LiveSession::LiveSession(LiveSessionHost& host, std::string recordFolder, std::i
 }
 
 LiveSession::LiveSession(LiveSessionHost& host, SessionPlace place, std::int64_t startMs,
-                         TelemetryStore* store)
+                         TelemetryStore* store, FrameIndex* index)
     : host_(host),
       place_(std::move(place)),
       ownStore_(store == nullptr ? std::make_unique<TelemetryStore>() : nullptr),
-      store_(store == nullptr ? ownStore_.get() : store)
+      store_(store == nullptr ? ownStore_.get() : store),
+      index_(index)
 {
     Begin(startMs);
 }
@@ -73,6 +75,11 @@ void LiveSession::Begin(std::int64_t startMs)
     decoder_->SetTooLongFrame(TooLongFrame::IsDropped);
     decoder_->SetTableFullStops(true);
     decoder_->SetFrameObserver(&LiveSession::OnVerdict, this);
+    if (index_ != nullptr) {
+        // The index's offsets are this session's recording's.
+        index_->Reset();
+        decoder_->SetFrameIndex(index_);
+    }
     decoder_->Begin();
     counts_ = {};
     failedPaths_.clear();

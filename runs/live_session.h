@@ -37,6 +37,7 @@ namespace corvane {
 
 struct TelemetryStore;
 class TelemetryDecoder;
+class FrameIndex;
 struct FrameVerdict;
 
 // Why a session ended; every one of them is a clean end.
@@ -119,8 +120,10 @@ public:
     // (Unix milliseconds, UTC).
     LiveSession(LiveSessionHost& host, std::string recordFolder, std::int64_t startMs);
     // Decodes into `store` when given (a window's tables), else into its own.
+    // With `index`, every frame of the session is appended to it, and every
+    // new session (a rotation, a replaced log) starts it afresh.
     LiveSession(LiveSessionHost& host, SessionPlace place, std::int64_t startMs,
-                TelemetryStore* store = nullptr);
+                TelemetryStore* store = nullptr, FrameIndex* index = nullptr);
     ~LiveSession() override;
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
@@ -160,6 +163,7 @@ private:
     SessionPlace place_;
     std::unique_ptr<TelemetryStore> ownStore_;
     TelemetryStore* store_;
+    FrameIndex* index_;
     std::unique_ptr<TelemetryDecoder> decoder_;
     LiveRecording recording_;
     LiveCounts counts_;

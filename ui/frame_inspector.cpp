@@ -16,8 +16,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::uint32_t kNoFrame = UINT32_MAX;
-
 QString ChooseCapturePath(QWidget* parent)
 {
     return QFileDialog::getSaveFileName(parent, "Export Frames", QString(),
@@ -57,7 +55,6 @@ void FrameInspector::AddMenuItems(QMenu* file, QAction* before, QMenu* info)
 void FrameInspector::RunStarting()
 {
     index_.Reset();
-    frameOfRecord_.clear();
     logPath_.clear();
     if (window_ != nullptr) {
         window_->Reload();
@@ -74,7 +71,6 @@ void FrameInspector::RunFinished(const std::string& logPath)
 void FrameInspector::Restarted(const std::string& recordingPath)
 {
     logPath_ = recordingPath;
-    frameOfRecord_.clear();
     if (window_ != nullptr) {
         window_->SetLog(logPath_);
         window_->Reload();
@@ -83,7 +79,6 @@ void FrameInspector::Restarted(const std::string& recordingPath)
 
 void FrameInspector::FramesAppended()
 {
-    frameOfRecord_.clear();
     if (window_ != nullptr) {
         window_->FramesAppended();
     }
@@ -133,32 +128,13 @@ void FrameInspector::ExportFrames()
     }
 }
 
-std::size_t FrameInspector::FirstFrameOf(int record)
-{
-    if (frameOfRecord_.empty()) {
-        frameOfRecord_.assign(kTableCapacity + 1, kNoFrame);
-        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
-            const FrameIndexEntry& entry = index_.At(frame);
-            auto& first = frameOfRecord_[static_cast<std::size_t>(std::max<int>(entry.Record, 0))];
-            if (entry.Record > 0 && first == kNoFrame) {
-                first = static_cast<std::uint32_t>(frame);
-            }
-        }
-    }
-    if (record <= 0 || record > kTableCapacity) {
-        return kNoFrame;
-    }
-    return frameOfRecord_[static_cast<std::size_t>(record)];
-}
-
 void FrameInspector::OnRecordShown(int record)
 {
     if (window_ == nullptr || !window_->isVisible()) {
         return;
     }
-    const std::size_t frame = FirstFrameOf(record);
-    if (frame != kNoFrame) {
-        window_->SelectFrame(frame);
+    if (const auto frame = index_.FirstFrameOfRecord(record)) {
+        window_->SelectFrame(*frame);
     }
 }
 

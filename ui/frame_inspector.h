@@ -13,7 +13,6 @@
 #include <QString>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "decode/frame_index.h"
 #include "ui/frame_inspector_window.h"
@@ -65,7 +64,6 @@ public:
 private:
     void OnRecordShown(int record);
     void OnRecordActivated(int record);
-    std::size_t FirstFrameOf(int record);
 
     TelemetryStore& store_;
     TelemetryDecoder& decoder_;
@@ -73,8 +71,6 @@ private:
     QWidget* mainWindow_;
     FrameIndex index_;
     std::string logPath_;
-    // The frame that went to each record, built when first needed.
-    std::vector<std::uint32_t> frameOfRecord_;
     QPointer<FrameInspectorWindow> window_;
     QAction* framesAction_ = nullptr;
     QAction* exportAction_ = nullptr;

@@ -206,7 +206,7 @@ void FrameInspectorWindow::ShowSelectedFrame()
         return;
     }
     const std::size_t frame = model_->FrameAt(current.row());
-    const FrameIndexEntry& entry = index_.At(frame);
+    const FrameIndexEntry entry = index_.At(frame);
     const auto read = model_->ReadFrame(frame);
     if (!read) {
         dump_->ShowUnreadable(frame + 1);
@@ -220,7 +220,7 @@ void FrameInspectorWindow::ShowSelectedFrame()
 
 void FrameInspectorWindow::OnDoubleClick(const QModelIndex& index)
 {
-    const FrameIndexEntry& entry = index_.At(model_->FrameAt(index.row()));
+    const FrameIndexEntry entry = index_.At(model_->FrameAt(index.row()));
     if (entry.Record > 0 && (entry.Facts & (kFactStatus | kFactData)) != 0) {
         emit RecordActivated(entry.Record);
     }

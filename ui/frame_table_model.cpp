@@ -81,6 +81,8 @@ void FrameTableModel::Reload()
 
 void FrameTableModel::FramesAppended()
 {
+    log_.FileGrew();
+    cachedFrame_ = SIZE_MAX;
     if (mapped_) {
         Reload();
         return;
@@ -121,11 +123,10 @@ void FrameTableModel::SetFilter(FrameFilter filter)
 
 bool FrameTableModel::Passes(std::size_t frame) const
 {
-    const FrameIndexEntry& entry = index_.At(frame);
-    if (filter_.Fact != 0 && (entry.Facts & filter_.Fact) == 0) {
+    if (filter_.Fact != 0 && (index_.FactsAt(frame) & filter_.Fact) == 0) {
         return false;
     }
-    if (filter_.Reason && entry.Reason != *filter_.Reason) {
+    if (filter_.Reason && index_.ReasonAt(frame) != *filter_.Reason) {
         return false;
     }
     if (filter_.CallSign.empty()) {
@@ -170,12 +171,14 @@ void FrameTableModel::Rebuild()
 
 std::uint64_t FrameTableModel::IndexKey(std::size_t frame, FrameColumn column) const
 {
-    const FrameIndexEntry& entry = index_.At(frame);
+    if (column == FrameColumn::Length) {
+        return index_.LengthAt(frame);
+    }
+    const FrameIndexEntry entry = index_.At(frame);
     switch (column) {
         case FrameColumn::Offset: return entry.Offset;
         // Texts enter the pool as they arrive, so pool order is time order.
         case FrameColumn::Time: return entry.Timestamp.offset;
-        case FrameColumn::Length: return entry.Length;
         case FrameColumn::Verdict:
             return (std::uint64_t{entry.Facts} << 8) | static_cast<std::uint8_t>(entry.Reason);
         case FrameColumn::Record: return entry.Record > 0 ? std::uint64_t(entry.Record) : kNoValue;
@@ -307,7 +310,7 @@ const FrameTableModel::HeaderFields& FrameTableModel::FieldsOf(std::size_t frame
 
 QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
 {
-    const FrameIndexEntry& entry = index_.At(frame);
+    const FrameIndexEntry entry = index_.At(frame);
     switch (column) {
         case FrameColumn::Frame: return QString::number(frame + 1);
         case FrameColumn::Offset: return QString::number(entry.Offset);

@@ -15,6 +15,7 @@
 #include "runs/live_source.h"
 #include "runs/run_texts.h"
 #include "ui/form1.h"
+#include "ui/frame_inspector.h"
 #include "ui/statistics_window.h"
 
 namespace corvane {
@@ -247,8 +248,8 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     LiveOptions options;
     options.RecordFolder = LocalPath(connection.RecordFolder);
     LiveSessionHost& host = *this;
-    session_ =
-        std::make_unique<LiveSession>(host, PlaceFor(*source_, options), NowUnixMs(), &store_);
+    session_ = std::make_unique<LiveSession>(host, PlaceFor(*source_, options), NowUnixMs(),
+                                             &store_, &form_.Inspector()->Index());
     feed_ = std::make_unique<Feed>(*this);
     observer_ = std::make_unique<Observer>(*this);
     worker_ = std::thread([this, options] { RunLiveFeed(*source_, *feed_, *observer_, options); });
@@ -395,6 +396,7 @@ void LiveSessionController::RefreshView()
     status_.Records = store_.RecordCount;
     if (session_ != nullptr) {
         status_.Frames = session_->FrameCount();
+        form_.Inspector()->FramesAppended();
     }
     ShowStatus();
     QScrollBar* slider = form_.HScroll1;
@@ -455,6 +457,7 @@ void LiveSessionController::SessionStarted(const std::string& recordingPath)
     form_.HScroll1->setValue(0);
     shownCount_ = 0;
     chartedChannel_ = -1;
+    form_.Inspector()->Restarted(recordingPath);
 }
 
 void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,

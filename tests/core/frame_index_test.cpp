@@ -191,6 +191,86 @@ TEST(FrameIndexTest, AppendedVerdictsAreCountedAndResetStartsAfresh)
     EXPECT_EQ(index.FactCount(kFactStatus), 1U);
 }
 
+// Each field survives the packing into one word and the side tables: offsets
+// past 4 GiB (and back, as after a rotated recording), the longest frame,
+// every stale position, the escape state, timestamps that change now and
+// then, and several frames going to one record.
+TEST(FrameIndexTest, EveryFieldComesBackAsAppended)
+{
+    constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
+    struct Case {
+        std::uint64_t Offset;
+        int Length;
+        std::uint8_t Facts;
+        FrameReason Reason;
+        int StaleFrom;
+        bool Escape;
+        TextRef Timestamp;
+        int Record;
+    };
+    const std::vector<Case> cases{
+        {0, 0, 0, FrameReason::Empty, 0, false, {}, 0},
+        {7, 22, kFactStatus, FrameReason::None, 0, true, {}, 1},
+        {k4GiB - 1, 4, kFactData, FrameReason::None, 0, false, {0, 12}, 1},
+        {k4GiB, 3, kFactStatus, FrameReason::None, kStatusFieldsFirst, false, {0, 12}, 2},
+        {k4GiB + 9, 19, kFactStatus, FrameReason::None, 19, true, {12, 30}, 3},
+        {3 * k4GiB + 5,
+         20,
+         kFactStatus | kFactTableFull,
+         FrameReason::None,
+         20,
+         false,
+         {12, 30},
+         0},
+        {3 * k4GiB + 40,
+         21,
+         kFactStatus | kFactCutOff,
+         FrameReason::None,
+         kStatusFieldsLast,
+         false,
+         {42, 8},
+         4},
+        {11, kFrameCapacity, kFactTooLong | kFactCutOff, FrameReason::None, 0, true, {42, 8}, 0},
+        {12, 4, 0, FrameReason::ChannelOutOfRange, 0, false, {}, 0},
+    };
+    FrameIndex index;
+    for (const Case& c : cases) {
+        FrameVerdict verdict;
+        verdict.Offset = c.Offset;
+        verdict.Length = c.Length;
+        verdict.Facts = c.Facts;
+        verdict.Reason = c.Reason;
+        verdict.StaleFrom = c.StaleFrom;
+        verdict.EscapeAtStart = c.Escape;
+        verdict.Timestamp = c.Timestamp;
+        verdict.Record = static_cast<std::int16_t>(c.Record);
+        index.Append(verdict);
+    }
+    ASSERT_EQ(index.Size(), cases.size());
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE(row);
+        const Case& c = cases[row];
+        const FrameIndexEntry entry = index.At(row);
+        EXPECT_EQ(entry.Offset, c.Offset);
+        EXPECT_EQ(entry.Length, c.Length);
+        EXPECT_EQ(index.LengthAt(row), c.Length);
+        EXPECT_EQ(entry.Facts, c.Facts);
+        EXPECT_EQ(index.FactsAt(row), c.Facts);
+        EXPECT_EQ(entry.Reason, c.Reason);
+        EXPECT_EQ(index.ReasonAt(row), c.Reason);
+        EXPECT_EQ(entry.StaleFrom, c.StaleFrom);
+        EXPECT_EQ(entry.EscapeAtStart, c.Escape);
+        EXPECT_EQ(entry.Timestamp.offset, c.Timestamp.offset);
+        EXPECT_EQ(entry.Timestamp.length, c.Timestamp.length);
+        EXPECT_EQ(entry.Record, c.Record);
+    }
+    EXPECT_EQ(index.FirstFrameOfRecord(1), 1U);
+    EXPECT_EQ(index.FirstFrameOfRecord(2), 3U);
+    EXPECT_EQ(index.FirstFrameOfRecord(4), 6U);
+    EXPECT_FALSE(index.FirstFrameOfRecord(0).has_value());
+    EXPECT_FALSE(index.FirstFrameOfRecord(5).has_value());
+}
+
 TEST(FrameIndexTest, AttachedIndexHoldsEveryVerdictOfAFileRun)
 {
     for (const fs::path& path : RealLogs()) {
@@ -209,7 +289,7 @@ TEST(FrameIndexTest, AttachedIndexHoldsEveryVerdictOfAFileRun)
         FrameLog log;
         ASSERT_TRUE(log.Open(path.string()));
         for (std::size_t k = 0; k < seen.size(); ++k) {
-            const FrameIndexEntry& entry = index.At(k);
+            const FrameIndexEntry entry = index.At(k);
             const FrameVerdict& verdict = seen[k].Verdict;
             ASSERT_EQ(entry.Offset, verdict.Offset);
             ASSERT_EQ(entry.Facts, verdict.Facts);

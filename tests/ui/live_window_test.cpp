@@ -15,11 +15,18 @@
 #include <QtTest>
 #include <random>
 
+#include "decode/frame_index.h"
+#include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
+#include "runs/decode_run.h"
 #include "tests/live/kiss_test_server.h"
 #include "tests/live/live_test_support.h"
+#include "tests/support/recording_host.h"
 #include "ui/channel_chart.h"
 #include "ui/connect_dialog.h"
+#include "ui/frame_inspector.h"
+#include "ui/frame_inspector_window.h"
+#include "ui/frame_table_model.h"
 #include "ui/live_session_controller.h"
 #include "ui/live_status_label.h"
 #include "ui_test_support.h"
@@ -95,6 +102,34 @@ std::uint64_t TotalSize(const std::vector<Bytes>& connections)
         total += bytes.size();
     }
     return total;
+}
+
+// The frame index a file run of `path` builds.
+std::unique_ptr<FrameIndex> IndexOfFile(const std::string& path)
+{
+    auto store = std::make_unique<TelemetryStore>();
+    TelemetryDecoder decoder(*store);
+    auto index = std::make_unique<FrameIndex>();
+    index->Attach(decoder);
+    corvane::testing::RecordingHost host(false);
+    DecodeLogFile(decoder, host, path);
+    return index;
+}
+
+// The live index holds the frames a file run of the recording finds, at
+// the same offsets and with the same verdicts.
+void CompareWithFileRun(const FrameIndex& live, const std::string& recording)
+{
+    const auto file = IndexOfFile(recording);
+    QCOMPARE(live.Size(), file->Size());
+    for (std::size_t k = 0; k < live.Size(); ++k) {
+        const FrameIndexEntry a = live.At(k);
+        const FrameIndexEntry b = file->At(k);
+        QCOMPARE(a.Offset, b.Offset);
+        QCOMPARE(a.Length, b.Length);
+        QCOMPARE(a.Facts, b.Facts);
+        QCOMPARE(a.Record, b.Record);
+    }
 }
 
 }  // namespace
@@ -202,6 +237,38 @@ private slots:
         live.Stop();
         QCOMPARE(FileDecodeReport(second), ReportOf(fixture_->Store()));
         QCOMPARE(live.EndedSessions()[0].Counts.Records, std::uint64_t{kTableCapacity});
+        // The inspector started afresh with the new session's recording.
+        CompareWithFileRun(form.Inspector()->Index(), second);
+    }
+
+    void inspectorFollowsTheSessionsRecording()
+    {
+        ServePlan plan;
+        plan.Connections = {RandomStream(400, 5)};
+        plan.LargestChunk = 64;
+        plan.LongestPause = std::chrono::milliseconds(20);
+        KissTestServer server(plan);
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        form.Inspector()->OpenWindow();
+        FrameTableModel* model = form.Inspector()->Window()->Model();
+        QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
+
+        // A frame read early finds the recording's end; later frames lie
+        // beyond it once the recording has grown.
+        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() > 0, kStreamTimeoutMs);
+        QVERIFY(model->ReadFrame(0).has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
+                                  kStreamTimeoutMs);
+        const FrameIndex& index = form.Inspector()->Index();
+        QTRY_COMPARE(index.Size(), live.Status().Frames);
+        QTRY_COMPARE(static_cast<std::size_t>(model->rowCount()), index.Size());
+        QVERIFY(model->ReadFrame(index.Size() - 1).has_value());
+        QVERIFY(!model->ReadFailed());
+
+        const std::string recording = fixture_->Store().LogPath;
+        live.Stop();
+        CompareWithFileRun(index, recording);
     }
 
     void closingTheWindowEndsTheSessionCleanly()
