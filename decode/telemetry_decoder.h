@@ -4,9 +4,11 @@
 // size, Finish() ends it. Any feeder can drive it: a log file, a TNC
 // connection, a buffer in memory.
 //
-// One observer sees every frame's verdict and one progress callback, called
-// after every frame, can cancel; both are plain function pointers, so a
-// decoder without them pays a null check per frame and nothing more.
+// A frame index, when one is attached, gets every frame's verdict first;
+// then one observer sees it, and one progress callback, called after every
+// frame, can cancel. The observer and the callback are plain function
+// pointers, so a decoder without them pays a null check per frame and
+// nothing more.
 #pragma once
 
 #include <cstdint>

@@ -131,21 +131,6 @@ ScanEnd ScanLog(LogSource& log, TelemetryDecoder& decoder)
     return ScanEnd::EndOfLog;
 }
 
-RunCounts CountsOf(const TelemetryDecoder& decoder)
-{
-    const TelemetryStore& store = decoder.Store();
-    RunCounts counts;
-    counts.Frames = decoder.FrameCount();
-    counts.Bytes = decoder.Reader().StreamOffset();
-    counts.Records = store.RecordCount;
-    counts.StatusFrames = store.StatusFrameCount;
-    counts.TimeFrames = store.TimeFrameCount;
-    for (int c = 0; c < kChannelCount; ++c) {
-        counts.Samples[static_cast<std::size_t>(c)] = store.SampleCount[c];
-    }
-    return counts;
-}
-
 RunResult Ended(RunHost& host, RunResult result)
 {
     const std::string text = OutcomeText(result);
@@ -228,6 +213,21 @@ RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string
 }
 
 }  // namespace
+
+RunCounts CountsOf(const TelemetryDecoder& decoder)
+{
+    const TelemetryStore& store = decoder.Store();
+    RunCounts counts;
+    counts.Frames = decoder.FrameCount();
+    counts.Bytes = decoder.Reader().StreamOffset();
+    counts.Records = store.RecordCount;
+    counts.StatusFrames = store.StatusFrameCount;
+    counts.TimeFrames = store.TimeFrameCount;
+    for (int c = 0; c < kChannelCount; ++c) {
+        counts.Samples[static_cast<std::size_t>(c)] = store.SampleCount[c];
+    }
+    return counts;
+}
 
 RunResult DecodeLogFile(TelemetryDecoder& decoder, RunHost& host, const std::string& path)
 {

@@ -36,6 +36,9 @@ struct RunCounts {
     std::array<int, kChannelCount> Samples{};
 };
 
+// What `decoder` has decoded so far in its stream.
+RunCounts CountsOf(const TelemetryDecoder& decoder);
+
 struct RunResult {
     RunOutcome Outcome = RunOutcome::Complete;
     std::string FailedPath;  // the file that could not be written (CannotWrite)

@@ -28,21 +28,6 @@ constexpr std::size_t kSureOverflowBytes = 2 * (kFrameCapacity + 1) + 1;
 // again, and no address, so it changes nothing a later frame reads.
 constexpr std::uint8_t kEscapeClearingFrame[] = {FEND, TFEND, FEND};
 
-RunCounts CountsOf(const TelemetryDecoder& decoder)
-{
-    const TelemetryStore& store = decoder.Store();
-    RunCounts counts;
-    counts.Frames = decoder.FrameCount();
-    counts.Bytes = decoder.Reader().StreamOffset();
-    counts.Records = store.RecordCount;
-    counts.StatusFrames = store.StatusFrameCount;
-    counts.TimeFrames = store.TimeFrameCount;
-    for (int c = 0; c < kChannelCount; ++c) {
-        counts.Samples[static_cast<std::size_t>(c)] = store.SampleCount[c];
-    }
-    return counts;
-}
-
 std::int64_t SecondOf(std::int64_t ms)
 {
     return ms >= 0 ? ms / kMsPerSecond : (ms - kMsPerSecond + 1) / kMsPerSecond;

@@ -34,11 +34,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/ui/bench_timing.h"
 #include "model/telemetry_store.h"
 #include "ui/channel_chart.h"
 #include "ui/form1.h"
 
 namespace {
+
+using corvane::bench::BestOf;
+using corvane::bench::ElapsedMs;
 
 constexpr int kDefaultRounds = 5;
 constexpr int kFramesPerTimestamp = 100;
@@ -48,24 +52,6 @@ constexpr std::int64_t kFirstInstantMs = 1206707696000;  // 2008-03-28 12:34:56 
 constexpr int kWheelStep = 120;
 constexpr qreal kPanStepPixels = 20;
 constexpr qreal kReadOutStepPixels = 3;
-
-double ElapsedMs(const QElapsedTimer& clock)
-{
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
-
-double BestOf(int rounds, const std::function<void()>& prepare, const std::function<void()>& work)
-{
-    double best = 1e12;
-    for (int round = 0; round < rounds; ++round) {
-        prepare();
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, ElapsedMs(clock));
-    }
-    return best;
-}
 
 QByteArray TimestampFrame(int second)
 {

@@ -32,7 +32,12 @@
 #include <memory>
 #include <vector>
 
+#include "bench/ui/bench_timing.h"
+
 namespace {
+
+using corvane::bench::BestOf;
+using corvane::bench::ElapsedMs;
 
 constexpr int kSeriesCount = 7;
 constexpr int kFullSeriesLength = 32767;
@@ -69,24 +74,6 @@ std::vector<Series> MakeSeries(int length)
         }
     }
     return all;
-}
-
-double ElapsedMs(const QElapsedTimer& clock)
-{
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
-
-double BestOf(int rounds, const std::function<void()>& prepare, const std::function<void()>& work)
-{
-    double best = 1e12;
-    for (int round = 0; round < rounds; ++round) {
-        prepare();
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, ElapsedMs(clock));
-    }
-    return best;
 }
 
 class Plotter {

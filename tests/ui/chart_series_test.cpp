@@ -17,15 +17,6 @@ using namespace corvane::test;
 
 namespace {
 
-QAction* ChartAction(Form1& form, const QString& name)
-{
-    auto* action = form.findChild<QAction*>(name);
-    if (action == nullptr) {
-        qFatal("no action %s", qPrintable(name));
-    }
-    return action;
-}
-
 QAction* ChannelAction(Form1& form, int channel)
 {
     return ChartAction(form, QString("MnuChartChannel_%1").arg(channel));

@@ -19,15 +19,6 @@ using namespace corvane::test;
 
 namespace {
 
-QAction* ChartAction(Form1& form, const QString& name)
-{
-    auto* action = form.findChild<QAction*>(name);
-    if (action == nullptr) {
-        qFatal("no action %s", qPrintable(name));
-    }
-    return action;
-}
-
 void ShowTime(Form1& form, bool on)
 {
     QAction* toggle = ChartAction(form, "MnuChartTimeAxis");

@@ -191,4 +191,13 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QAction* ChartAction(Form1& form, const QString& name)
+{
+    auto* action = form.findChild<QAction*>(name);
+    if (action == nullptr) {
+        qFatal("no action %s", qPrintable(name));
+    }
+    return action;
+}
+
 }  // namespace corvane::test

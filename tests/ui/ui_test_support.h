@@ -13,6 +13,10 @@
 #include "model/telemetry_store.h"
 #include "ui/form1.h"
 
+QT_BEGIN_NAMESPACE
+class QAction;
+QT_END_NAMESPACE
+
 namespace corvane::test {
 
 // A KISS receive log, escaped as a TNC writes it.
@@ -75,6 +79,9 @@ private:
 };
 
 QByteArray ReadFile(const QString& path);
+
+// The window's action named `name`; the test stops when there is none.
+QAction* ChartAction(Form1& form, const QString& name);
 
 // The scratch folder every window test gives Qt's settings store (as
 // XDG_CONFIG_HOME), set before the test's first line runs; it goes when the
