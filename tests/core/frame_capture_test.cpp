@@ -293,15 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Logs, RealLogCaptureTest,
                                            "csim-2019-01-31-timestamped-noisy.kss",
                                            "qb50-se01-2017-05-21-unshifted-calls.kss",
                                            "csim-satnogs-concatenated-not-kiss.kss"),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param)) {
-                                 if (std::isalnum(static_cast<unsigned char>(c))) {
-                                     name += c;
-                                 }
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testing::TestNameOfLog(info.param); });
 
 }  // namespace
 }  // namespace corvane

@@ -334,15 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealFramesCase{"qb50-se01-2017-05-21-unshifted-calls.kss", 138, 7, 82, {}},
         // Nine frames, then the one that overflows the buffer.
         RealFramesCase{"csim-satnogs-concatenated-not-kiss.kss", 10, 146, 512, {}}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.file)) {
-            if (std::isalnum(static_cast<unsigned char>(c))) {
-                name += c;
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return testing::TestNameOfLog(info.param.file); });
 
 TEST(RealLogFramesCutOffTest, TheLastFrameIsTheOneTheFileCutOff)
 {

@@ -234,15 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealVerdictCase{"qb50-se01-2017-05-21-unshifted-calls.kss", 138, 0, 0, 10, 82, false,
                         false},
         RealVerdictCase{"csim-satnogs-concatenated-not-kiss.kss", 10, 0, 0, 0, 271, false, true}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.file)) {
-            if (std::isalnum(static_cast<unsigned char>(c))) {
-                name += c;
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return testing::TestNameOfLog(info.param.file); });
 
 }  // namespace
 }  // namespace corvane

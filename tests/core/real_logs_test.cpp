@@ -60,15 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealLogCase{"csim-2019-01-31-timestamped-noisy.kss", 116, 58, RunOutcome::Complete},
         RealLogCase{"qb50-se01-2017-05-21-unshifted-calls.kss", 138, 0, RunOutcome::Complete},
         RealLogCase{"csim-satnogs-concatenated-not-kiss.kss", 9, 0, RunOutcome::NoKissFile}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.file)) {
-            if (std::isalnum(static_cast<unsigned char>(c))) {
-                name += c;
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return testing::TestNameOfLog(info.param.file); });
 
 TEST(RealLogSplitTest, ReaderGivesTheSameFramesForAnyBlockSize)
 {

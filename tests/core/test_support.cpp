@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/core/test_support.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "cli/batch_command.h"
@@ -8,6 +9,17 @@
 namespace corvane::testing {
 
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string TestNameOfLog(const std::string& file)
+{
+    std::string name;
+    for (const char c : file) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += c;
+        }
+    }
+    return name;
+}
 
 std::string TimestampOf(const TelemetryStore& store, int record)
 {

@@ -26,6 +26,9 @@ struct CommandOutput {
 };
 CommandOutput RunCommand(const std::vector<std::string>& arguments);
 
+// A parameterised test's name for a log file: its letters and digits.
+std::string TestNameOfLog(const std::string& file);
+
 // Each line of a command's output parsed as JSON, keys in their order.
 std::vector<nlohmann::ordered_json> JsonLines(const std::string& text);
 
