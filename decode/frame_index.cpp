@@ -46,7 +46,12 @@ FrameIndex::ChunkPtr FrameIndex::NewChunk()
     return ChunkPtr(chunk);
 }
 
-void FrameIndex::AddChunk() { chunks_.push_back(NewChunk()); }
+void FrameIndex::AddChunk()
+{
+    chunks_.push_back(NewChunk());
+    next_ = chunks_.back().get();
+    chunkEnd_ = next_ + kChunkSize;
+}
 
 void FrameIndex::NoteChanges(const FrameVerdict& verdict)
 {
@@ -67,6 +72,8 @@ void FrameIndex::NoteChanges(const FrameVerdict& verdict)
 void FrameIndex::Reset()
 {
     chunks_.clear();
+    next_ = nullptr;
+    chunkEnd_ = nullptr;
     size_ = 0;
     offsetHighs_.clear();
     timestamps_.clear();

@@ -49,10 +49,10 @@ public:
     // Inline: a decoder with an index attached appends every frame it ends.
     void Append(const FrameVerdict& verdict)
     {
-        if ((size_ >> kChunkBits) >= chunks_.size()) {
+        if (next_ == chunkEnd_) {
             AddChunk();
         }
-        chunks_[size_ >> kChunkBits][size_ & kChunkMask] = frame_word::Packed(verdict);
+        *next_++ = frame_word::Packed(verdict);
         if (verdict.Offset >> frame_word::kOffsetBits != offsetHigh_ ||
             !SameText(verdict.Timestamp, timestamp_) || verdict.Record != 0) {
             NoteChanges(verdict);
@@ -126,6 +126,9 @@ private:
     std::int16_t RecordAt(std::size_t row) const;
 
     std::vector<ChunkPtr> chunks_;
+    // Where the next word goes and the end of the last chunk.
+    std::uint64_t* next_ = nullptr;
+    std::uint64_t* chunkEnd_ = nullptr;
     std::size_t size_ = 0;
     std::vector<Change<std::uint32_t>> offsetHighs_;  // empty while offsets fit 32 bits
     std::vector<Change<TextRef>> timestamps_;
