@@ -146,8 +146,9 @@ TEST(FrameReadBackTest, EscapeHeavyStreamsReadBackAsDecoded)
         log.push_back(alphabet[(state >> 16) % alphabet.size()]);
     }
     ExpectReadBackMatches(log, TooLongFrame::IsDropped);
-    Bytes tooLong{FEND, 0x00};
-    tooLong.insert(tooLong.end(), kFrameCapacity, FESC);
+    Bytes tooLong(2 + kFrameCapacity, FESC);
+    tooLong[0] = FEND;
+    tooLong[1] = 0x00;
     ExpectReadBackMatches(tooLong, TooLongFrame::IsDropped);
 }
 

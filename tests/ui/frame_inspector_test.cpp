@@ -48,7 +48,9 @@ std::string ShortStatusFrame()
     KissLog full;
     full.Status(0x0304, 0x11, 0x22);
     const std::string& bytes = full.Bytes();
-    return "\xC0" + bytes.substr(1, 19) + "\xC0";
+    std::string frame = bytes.substr(0, 20);
+    frame += '\xC0';
+    return frame;
 }
 
 const DumpByte& At(const FrameDumpView* dump, int position)
