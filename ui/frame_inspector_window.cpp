@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "decode/frame_index.h"
 #include "model/telemetry_store.h"
@@ -21,12 +22,17 @@
 namespace corvane {
 namespace {
 
-constexpr int kWindowWidth = 1100;
+constexpr int kWindowWidth = 1160;
 constexpr int kWindowHeight = 760;
 constexpr int kTableStretch = 3;
 constexpr int kDumpStretch = 2;
-constexpr int kColumnWidth = 70;
+constexpr int kColumnWidth = 56;
 constexpr int kWideColumnWidth = 185;
+// The time column fits a whole binary timestamp's text.
+constexpr const char* kTimeSample = "Time 2008-03-28 12:34:56.000 UTC";
+constexpr int kCellPadding = 16;
+// Frame numbers and offsets of logs of gigabytes fit their columns.
+constexpr const char* kNumberSample = "9999999999";
 constexpr int kRowHeight = 22;
 // The verdict filter's items carry the fact bit, or this plus the reason.
 constexpr int kReasonItem = 0x100;
@@ -68,7 +74,19 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
     table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
-    table_->setColumnWidth(static_cast<int>(FrameColumn::Time), kWideColumnWidth);
+    // A title wider than the default ("Destination") widens its column; the
+    // rows are not measured, so this costs nothing on millions of them.
+    for (int column = 0; column < kFrameColumnCount; ++column) {
+        table_->setColumnWidth(
+            column, std::max(kColumnWidth, table_->horizontalHeader()->sectionSizeHint(column)));
+    }
+    for (const FrameColumn column : {FrameColumn::Frame, FrameColumn::Offset}) {
+        table_->setColumnWidth(
+            static_cast<int>(column),
+            table_->fontMetrics().horizontalAdvance(kNumberSample) + kCellPadding);
+    }
+    table_->setColumnWidth(static_cast<int>(FrameColumn::Time),
+                           table_->fontMetrics().horizontalAdvance(kTimeSample) + kCellPadding);
     table_->setColumnWidth(static_cast<int>(FrameColumn::Verdict), kWideColumnWidth);
     table_->setWordWrap(false);
     dump_->setObjectName("FrameDump");
