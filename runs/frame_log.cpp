@@ -4,7 +4,10 @@
 #include <sys/types.h>
 #include <span>
 
+#include "decode/telemetry_decoder.h"
 #include "output/pcap_file.h"
+#include "runs/decode_run.h"
+#include "runs/run_host.h"
 
 namespace corvane {
 namespace {
@@ -77,6 +80,30 @@ std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry, KissFr
         std::min<std::size_t>(kMaxRawFrameBytes, window_.size() - static_cast<std::size_t>(start));
     return ReadFrameBack(reader, std::span(window_).subspan(static_cast<std::size_t>(start), size),
                          entry.EscapeAtStart, entry.Length);
+}
+
+namespace {
+
+// A run that only fills the store and the index: no files, no progress.
+class IndexingHost final : public RunHost {
+public:
+    bool WriteTlm() const override { return false; }
+    std::string CallSign() const override { return {}; }
+    bool WantsFrameProgress() const override { return false; }
+};
+
+}  // namespace
+
+bool IndexLogFile(const std::string& logPath, TelemetryStore& store, FrameIndex& index)
+{
+    TelemetryDecoder decoder(store);
+    index.Reset();
+    index.Attach(decoder);
+    IndexingHost host;
+    const RunResult result = DecodeLogFile(decoder, host, logPath);
+    FrameIndex::Detach(decoder);
+    return result.Outcome != RunOutcome::CannotOpenLog &&
+           result.Outcome != RunOutcome::CannotReadLog;
 }
 
 FrameExportOutcome ExportFrames(const FrameIndex& index, const TelemetryStore& store,

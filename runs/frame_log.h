@@ -4,7 +4,8 @@
 // Reads go through a window of the file, so going through the frames in
 // order reads the file once.
 //
-// Also writes the capture file of a run's frames from its index.
+// Also builds a log's frame index apart from any run, and writes the
+// capture file of a run's frames from its index.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,11 @@ private:
     std::uint64_t windowStart_ = 0;
     bool windowAtEnd_ = false;  // the window reaches the end of the file
 };
+
+// Decodes the log at `logPath` into `store` (emptied first) with every
+// frame appended to `index` (reset first); no file is written. False when
+// the log cannot be opened or fails while it is read.
+bool IndexLogFile(const std::string& logPath, TelemetryStore& store, FrameIndex& index);
 
 enum class FrameExportOutcome { Written, CannotReadLog, CannotWrite };
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "decode/telemetry_decoder.h"
+#include "model/telemetry_store.h"
 #include "runs/frame_log.h"
 #include "ui/frame_inspector_window.h"
 
@@ -36,6 +37,7 @@ FrameInspector::FrameInspector(TelemetryStore& store, TelemetryDecoder& decoder,
       decoder_(decoder),
       recordSlider_(recordSlider),
       mainWindow_(window),
+      indexStore_(&store),
       chooseExportPath_(ChooseCapturePath),
       complain_(ShowComplaint)
 {
@@ -56,25 +58,72 @@ void FrameInspector::RunStarting()
 {
     index_.Reset();
     logPath_.clear();
-    if (window_ != nullptr) {
+    indexPending_ = false;
+    // Only an open inspector follows the run; otherwise the run pays
+    // nothing for the index and it is built when the inspector opens.
+    indexedByRun_ = window_ != nullptr;
+    if (indexedByRun_) {
+        UseIndexStore(store_);
         window_->Reload();
+        index_.Attach(decoder_);
     }
-    index_.Attach(decoder_);
 }
 
 void FrameInspector::RunFinished(const std::string& logPath)
 {
     FrameIndex::Detach(decoder_);
-    Restarted(logPath);
+    logPath_ = logPath;
+    indexPending_ = !indexedByRun_;
+    if (window_ != nullptr) {
+        EnsureIndex();
+        window_->SetLog(logPath_);
+        window_->Reload();
+    }
 }
 
 void FrameInspector::Restarted(const std::string& recordingPath)
 {
+    // The session's frames go to the index as they are decoded.
     logPath_ = recordingPath;
+    indexPending_ = false;
+    UseIndexStore(store_);
     if (window_ != nullptr) {
         window_->SetLog(logPath_);
         window_->Reload();
     }
+}
+
+bool FrameInspector::EnsureIndex()
+{
+    if (!indexPending_) {
+        return true;
+    }
+    indexPending_ = false;
+    if (!indexingStore_) {
+        indexingStore_ = std::make_unique<TelemetryStore>();
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = IndexLogFile(logPath_, *indexingStore_, index_);
+    QGuiApplication::restoreOverrideCursor();
+    UseIndexStore(*indexingStore_);
+    if (!read) {
+        ComplainLogUnreadable();
+    }
+    return read;
+}
+
+void FrameInspector::UseIndexStore(const TelemetryStore& store)
+{
+    indexStore_ = &store;
+    if (window_ != nullptr) {
+        window_->SetStore(store);
+    }
+}
+
+void FrameInspector::ComplainLogUnreadable()
+{
+    complain_(mainWindow_, QString("The log %1 cannot be read back: it has changed or is gone.")
+                               .arg(QFile::decodeName(logPath_.c_str())));
 }
 
 void FrameInspector::FramesAppended()
@@ -92,7 +141,8 @@ void FrameInspector::OpenWindow()
         window_->activateWindow();
         return;
     }
-    window_ = new FrameInspectorWindow(index_, store_, mainWindow_);
+    EnsureIndex();
+    window_ = new FrameInspectorWindow(index_, *indexStore_, mainWindow_);
     window_->SetLog(logPath_);
     window_->Reload();
     connect(window_, &FrameInspectorWindow::RecordActivated, this,
@@ -111,17 +161,13 @@ void FrameInspector::ExportFrames()
         return;
     }
     const QString path = chooseExportPath_(mainWindow_);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || !EnsureIndex()) {
         return;
     }
-    switch (
-        corvane::ExportFrames(index_, store_, logPath_, QFile::encodeName(path).toStdString())) {
+    switch (corvane::ExportFrames(index_, *indexStore_, logPath_,
+                                  QFile::encodeName(path).toStdString())) {
         case FrameExportOutcome::Written: break;
-        case FrameExportOutcome::CannotReadLog:
-            complain_(mainWindow_, QString("The log %1 cannot be read back: it has changed or "
-                                           "is gone.")
-                                       .arg(QFile::decodeName(logPath_.c_str())));
-            break;
+        case FrameExportOutcome::CannotReadLog: ComplainLogUnreadable(); break;
         case FrameExportOutcome::CannotWrite:
             complain_(mainWindow_, QString("Cannot write %1.").arg(path));
             break;

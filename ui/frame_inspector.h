@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "decode/frame_index.h"
@@ -45,8 +46,10 @@ public:
     void SetExportPathChooser(PathChooser chooser) { chooseExportPath_ = std::move(chooser); }
     void SetComplaint(Complaint complaint) { complain_ = std::move(complaint); }
 
-    // Around a file run: the index starts afresh and watches the decoder;
-    // afterwards its frames are read back from `logPath`.
+    // Around a file run: the index starts afresh. While the inspector is
+    // open it watches the decoder; otherwise it is built from the log when
+    // the inspector opens (or the frames are exported). Frames are read
+    // back from `logPath`.
     void RunStarting();
     void RunFinished(const std::string& logPath);
 
@@ -62,6 +65,11 @@ public:
     QAction* ExportAction() const { return exportAction_; }
 
 private:
+    // Builds the index from the last run's log if the run did not; false
+    // (and the operator told) when the log cannot be read.
+    bool EnsureIndex();
+    void UseIndexStore(const TelemetryStore& store);
+    void ComplainLogUnreadable();
     void OnRecordShown(int record);
     void OnRecordActivated(int record);
 
@@ -70,6 +78,12 @@ private:
     QScrollBar* recordSlider_;
     QWidget* mainWindow_;
     FrameIndex index_;
+    // The store whose timestamp texts and records the index refers to: the
+    // window's own, or the one an index built from the log decoded into.
+    const TelemetryStore* indexStore_;
+    std::unique_ptr<TelemetryStore> indexingStore_;
+    bool indexedByRun_ = false;
+    bool indexPending_ = false;  // the last run's log is not indexed yet
     std::string logPath_;
     QPointer<FrameInspectorWindow> window_;
     QAction* framesAction_ = nullptr;

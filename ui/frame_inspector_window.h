@@ -30,6 +30,8 @@ public:
     FrameInspectorWindow(const FrameIndex& index, const TelemetryStore& store,
                          QWidget* parent = nullptr);
 
+    // The store the index's timestamp texts and records are in.
+    void SetStore(const TelemetryStore& store);
     // The frames are read back from `path` (a file-system path).
     void SetLog(const std::string& path);
     // The index was reset or filled anew.
@@ -55,7 +57,7 @@ private:
     void OnDoubleClick(const QModelIndex& index);
 
     const FrameIndex& index_;
-    const TelemetryStore& store_;
+    const TelemetryStore* store_;
     FrameTableModel* model_;
     QLabel* counts_;
     QComboBox* verdictFilter_;

@@ -58,7 +58,7 @@ QString FrameCountsText(const FrameIndex& index)
 
 FrameTableModel::FrameTableModel(const FrameIndex& index, const TelemetryStore& store,
                                  QObject* parent)
-    : QAbstractTableModel(parent), index_(index), store_(store)
+    : QAbstractTableModel(parent), index_(index), store_(&store)
 {
 }
 
@@ -314,7 +314,7 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
     switch (column) {
         case FrameColumn::Frame: return QString::number(frame + 1);
         case FrameColumn::Offset: return QString::number(entry.Offset);
-        case FrameColumn::Time: return Latin(store_.Text(entry.Timestamp));
+        case FrameColumn::Time: return Latin(store_->Text(entry.Timestamp));
         case FrameColumn::Length: return QString::number(entry.Length);
         case FrameColumn::Verdict: return VerdictText(entry.Facts, entry.Reason);
         case FrameColumn::Record: return entry.Record > 0 ? QString::number(entry.Record) : "";

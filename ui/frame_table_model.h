@@ -51,6 +51,8 @@ public:
     FrameTableModel(const FrameIndex& index, const TelemetryStore& store,
                     QObject* parent = nullptr);
 
+    // The store the index's timestamp texts are in.
+    void SetStore(const TelemetryStore& store) { store_ = &store; }
     // The log the frames are read back from; false when it cannot be opened.
     bool SetLog(const std::string& path);
     // The index was reset or filled anew: every row is built again.
@@ -105,7 +107,7 @@ private:
     std::uint64_t IndexKey(std::size_t frame, FrameColumn column) const;
 
     const FrameIndex& index_;
-    const TelemetryStore& store_;
+    const TelemetryStore* store_;
     mutable FrameLog log_;
     FrameFilter filter_;
     bool mapped_ = false;              // rows_ holds the frames shown

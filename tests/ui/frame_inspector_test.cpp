@@ -58,6 +58,18 @@ const DumpByte& At(const FrameDumpView* dump, int position)
     return dump->Bytes()[static_cast<std::size_t>(position - 1)];
 }
 
+// Every cell of the inspector's table, row by row.
+QStringList AllCells(QAbstractItemModel* model)
+{
+    QStringList cells;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < kFrameColumnCount; ++column) {
+            cells << model->index(row, column).data().toString();
+        }
+    }
+    return cells;
+}
+
 int PcapPacketCount(const QByteArray& file)
 {
     constexpr int kFileHeader = 24;
@@ -314,6 +326,39 @@ private slots:
         form.Inspector()->ExportAction()->trigger();
         QCOMPARE(complaints.size(), 2);
         QVERIFY(complaints.last().contains("no/such/frames.pcap"));
+    }
+
+    // A run with the inspector closed builds no index; opening it reads the
+    // log again and shows what an inspector open during the run shows.
+    void indexFollowsTheRunOnlyWhileTheInspectorIsOpen()
+    {
+        Form1& form = fixture_->Window();
+        FrameInspector* inspector = form.Inspector();
+        QStringList complaints;
+        inspector->SetComplaint([&](QWidget*, const QString& text) { complaints << text; });
+        KissLog log = RoadLog();
+        log.Status(0xC0DB, 3, 4).Raw(ShortStatusFrame()).Data(9, 1);
+        const QString path = fixture_->Write(log);
+        fixture_->Open(path);
+        QCOMPARE(inspector->Index().Size(), std::size_t{0});
+
+        inspector->FramesAction()->trigger();
+        auto* table = inspector->Window()->findChild<QTableView*>("FrameTable");
+        const QStringList builtOnOpening = AllCells(table->model());
+        QCOMPARE(table->model()->rowCount(), 6);
+        QVERIFY(Cell(table->model(), 1, FrameColumn::Time).startsWith("Time 2008-"));
+
+        fixture_->Open(path);
+        QCOMPARE(AllCells(table->model()), builtOnOpening);
+
+        inspector->Window()->close();
+        QTRY_VERIFY(inspector->Window() == nullptr);
+        fixture_->Open(path);
+        QVERIFY(QFile::remove(path));
+        inspector->FramesAction()->trigger();
+        QCOMPARE(complaints.size(), 1);
+        QVERIFY(complaints.first().contains("cannot be read back"));
+        QCOMPARE(inspector->Window()->Model()->rowCount(), 0);
     }
 
     void appendedFramesGrowTheTableAndRestartEmptiesIt()
