@@ -3,7 +3,8 @@
 //
 //   corvane-inspector-bench LOG [ROUNDS]
 //
-// Decodes LOG without and with the frame index (best of ROUNDS each), then
+// Decodes LOG as the batch command does and builds its frame index as the
+// inspector does when it opens after a run (best of ROUNDS each), then
 // opens the inspector window on the index offscreen (after a first window,
 // as the main window is in the program) and selects frames at its start,
 // middle and end; then filters by a fact, by a call sign, and sorts by
@@ -24,6 +25,7 @@
 #include "decode/frame_index.h"
 #include "decode/telemetry_decoder.h"
 #include "runs/decode_run.h"
+#include "runs/frame_log.h"
 #include "runs/run_host.h"
 #include "ui/frame_inspector_window.h"
 #include "ui/frame_table_model.h"
@@ -32,10 +34,12 @@ namespace {
 
 constexpr int kDefaultRounds = 3;
 
+// A run as the batch command makes it: no files, no per-frame progress.
 class QuietHost : public corvane::RunHost {
 public:
     bool WriteTlm() const override { return false; }
     std::string CallSign() const override { return {}; }
+    bool WantsFrameProgress() const override { return false; }
 };
 
 double PeakRssMiB()
@@ -47,25 +51,34 @@ double PeakRssMiB()
 
 double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
 
-// Best time of `rounds` decodes of `log`, with `index` attached when given.
-double DecodeMs(corvane::TelemetryDecoder& decoder, const std::string& log,
-                corvane::FrameIndex* index, int rounds, std::uint64_t& frames)
+// Best time of `rounds` plain decodes of `log`.
+double DecodeMs(corvane::TelemetryStore& store, const std::string& log, int rounds,
+                std::uint64_t& frames)
 {
     double best = 1e300;
     for (int round = 0; round < rounds; ++round) {
+        corvane::TelemetryDecoder decoder(store);
         QuietHost host;
-        if (index != nullptr) {
-            index->Reset();
-            index->Attach(decoder);
-        }
         QElapsedTimer clock;
         clock.start();
         const auto result = corvane::DecodeLogFile(decoder, host, log);
         best = std::min(best, Ms(clock));
         frames = result.Counts.Frames;
-        if (index != nullptr) {
-            corvane::FrameIndex::Detach(decoder);
-        }
+    }
+    return best;
+}
+
+// Best time of `rounds` builds of the index from `log`, as the inspector
+// builds it when it opens after a run.
+double IndexMs(corvane::TelemetryStore& store, const std::string& log, corvane::FrameIndex& index,
+               int rounds)
+{
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        corvane::IndexLogFile(log, store, index);
+        best = std::min(best, Ms(clock));
     }
     return best;
 }
@@ -82,12 +95,11 @@ int main(int argc, char** argv)
     const std::string log = argv[1];
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
     auto store = std::make_unique<corvane::TelemetryStore>();
-    corvane::TelemetryDecoder decoder(*store);
     corvane::FrameIndex index;
 
     std::uint64_t frames = 0;
-    const double plainMs = DecodeMs(decoder, log, nullptr, rounds, frames);
-    const double indexedMs = DecodeMs(decoder, log, &index, rounds, frames);
+    const double plainMs = DecodeMs(*store, log, rounds, frames);
+    const double indexedMs = IndexMs(*store, log, index, rounds);
 
     // The inspector opens from a window that is already shown: Qt's first
     // window (fonts, style) is not the inspector's cost.
