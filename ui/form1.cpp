@@ -478,7 +478,7 @@ void Form1::DecodeLog(const QString& path)
     const std::string logPath = QFile::encodeName(path).toStdString();
     inspector_->RunStarting();
     lastRun_ = DecodeLogFile(decoder_, *this, logPath);
-    inspector_->RunFinished(logPath);
+    inspector_->RunFinished(logPath, lastRun_.Began);
     ShowRunSummary(runTime.elapsed());
     if (lastRun_.Outcome != RunOutcome::CannotOpenLog) {
         MenuFileRecent->Add(path);

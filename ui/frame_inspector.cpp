@@ -69,11 +69,11 @@ void FrameInspector::RunStarting()
     }
 }
 
-void FrameInspector::RunFinished(const std::string& logPath)
+void FrameInspector::RunFinished(const std::string& logPath, bool began)
 {
     FrameIndex::Detach(decoder_);
     logPath_ = logPath;
-    indexPending_ = !indexedByRun_;
+    indexPending_ = began && !indexedByRun_;
     if (window_ != nullptr) {
         EnsureIndex();
         window_->SetLog(logPath_);

@@ -51,7 +51,9 @@ public:
     // the inspector opens (or the frames are exported). Frames are read
     // back from `logPath`.
     void RunStarting();
-    void RunFinished(const std::string& logPath);
+    // `began`: the run decoded the log at least in part; a log it could not
+    // open has no frames to show.
+    void RunFinished(const std::string& logPath, bool began);
 
     // For a live session: the index it appends to, and what it tells.
     FrameIndex& Index() { return index_; }

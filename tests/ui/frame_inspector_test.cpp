@@ -359,6 +359,14 @@ private slots:
         QCOMPARE(complaints.size(), 1);
         QVERIFY(complaints.first().contains("cannot be read back"));
         QCOMPARE(inspector->Window()->Model()->rowCount(), 0);
+
+        // A log the run could not open has no frames; nothing to complain of.
+        inspector->Window()->close();
+        QTRY_VERIFY(inspector->Window() == nullptr);
+        fixture_->Open(path);
+        inspector->FramesAction()->trigger();
+        QCOMPARE(complaints.size(), 1);
+        QCOMPARE(inspector->Window()->Model()->rowCount(), 0);
     }
 
     void appendedFramesGrowTheTableAndRestartEmptiesIt()
