@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame_table_model.h"
 
+#include <sys/types.h>
+
+#include <QString>
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstdio>
+#include <numeric>
+#include <span>
+#include <unordered_map>
 
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
@@ -16,15 +22,180 @@ constexpr int kPortShift = 4;  // the port is the command byte's high nibble
 constexpr std::array<const char*, kFrameColumnCount> kColumnTitles{
     "Frame", "Offset",          "Time",  "Port", "Command", "Length", "Destination", "Source",
     "PID",   "Facts or reason", "Record"};
-// Sort key of a missing value: after every real one.
-constexpr std::uint64_t kNoValue = UINT64_MAX;
+// Key of a missing value in the counted sorts: after every real one.
+constexpr std::uint16_t kNoSmallKey = UINT16_MAX;
+constexpr std::uint32_t kNoCallKey = UINT32_MAX;
+constexpr int kVerdictFactsShift = 8;  // facts above the reason in a verdict's key
 
 QString Latin(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
-bool ContainsCall(const std::string& call, const std::string& wanted)
+QString CallCellText(const CallText& call)
 {
-    return QString::fromStdString(call).contains(QString::fromStdString(wanted),
-                                                 Qt::CaseInsensitive);
+    const std::string_view text = call.View();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr unsigned char kFirstNonAscii = 0x80;
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The wanted call text, found in a call as QString's case-insensitive search
+// finds it. Call texts are printable ASCII, so an ASCII wanted text is
+// compared in place with both sides in lower case; any other goes through
+// QString.
+class CallMatcher {
+public:
+    explicit CallMatcher(const std::string& wanted)
+        : ascii_(
+              std::all_of(wanted.begin(), wanted.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < kFirstNonAscii; })),
+          wanted_(QString::fromStdString(wanted))
+    {
+        std::transform(wanted.begin(), wanted.end(), std::back_inserter(lowered_), AsciiLower);
+    }
+
+    bool Matches(std::string_view call) const
+    {
+        if (!ascii_) {
+            return QString::fromUtf8(call.data(), static_cast<qsizetype>(call.size()))
+                .contains(wanted_, Qt::CaseInsensitive);
+        }
+        return std::search(call.begin(), call.end(), lowered_.begin(), lowered_.end(),
+                           [](char c, char w) { return AsciiLower(c) == w; }) != call.end();
+    }
+
+private:
+    bool ascii_;
+    QString wanted_;
+    std::string lowered_;
+};
+
+// A number per call text in the texts' order: seven bits a character, the
+// first highest, shorter texts padded with 0 (below every character).
+constexpr int kCallCharacterBits = 7;
+static_assert(kMaxCallTextLength * kCallCharacterBits <= 64, "a call text fits its number");
+
+std::uint64_t CallOrderNumber(std::string_view call)
+{
+    std::uint64_t number = 0;
+    for (std::size_t k = 0; k < kMaxCallTextLength; ++k) {
+        const auto c = k < call.size() ? static_cast<std::uint8_t>(call[k]) : std::uint8_t{0};
+        number = number << kCallCharacterBits | c;
+    }
+    return number;
+}
+
+// A stable sort by keys that take values 0..count-1 (one key per row):
+// rows with equal keys keep their order.
+template <typename Key>
+void CountingSort(std::vector<std::uint32_t>& rows, const std::vector<Key>& keys, std::size_t count)
+{
+    std::vector<std::size_t> starts(count + 1, 0);
+    for (const Key key : keys) {
+        ++starts[static_cast<std::size_t>(key) + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> sorted(rows.size());
+    for (std::size_t position = 0; position < rows.size(); ++position) {
+        sorted[starts[keys[position]]++] = rows[position];
+    }
+    rows.swap(sorted);
+}
+
+// Sorts rows by keys in which `missing` stands for no value: values in the
+// order asked, rows without one last in either order.
+template <typename Key>
+void SortByKeys(std::vector<std::uint32_t>& rows, std::vector<Key>& keys, Key missing,
+                bool ascending)
+{
+    Key highest = 0;
+    for (const Key key : keys) {
+        if (key != missing) {
+            highest = std::max(highest, key);
+        }
+    }
+    const auto last = static_cast<Key>(highest + 1);
+    for (Key& key : keys) {
+        key = key == missing ? last : ascending ? key : static_cast<Key>(highest - key);
+    }
+    CountingSort(rows, keys, std::size_t{last} + 1);
+}
+
+// The log's bytes through a window that moves forward as frames are read
+// in order.
+class LogWindow {
+public:
+    explicit LogWindow(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    ~LogWindow()
+    {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    LogWindow(const LogWindow&) = delete;
+    LogWindow& operator=(const LogWindow&) = delete;
+
+    // `size` bytes from `offset`, fewer at the file's end; none when the
+    // file cannot be read there.
+    std::span<const std::uint8_t> Bytes(std::uint64_t offset, std::size_t size)
+    {
+        const bool inWindow = offset >= start_ && offset - start_ < buffer_.size() &&
+                              (offset + size <= start_ + buffer_.size() || atEnd_);
+        if (!inWindow && !Load(offset)) {
+            return {};
+        }
+        const auto at = static_cast<std::size_t>(offset - start_);
+        return std::span(buffer_).subspan(at, std::min(size, buffer_.size() - at));
+    }
+
+private:
+    static constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+
+    bool Load(std::uint64_t offset)
+    {
+        buffer_.resize(kWindowBytes);
+        if (file_ == nullptr || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+            buffer_.clear();
+            return false;
+        }
+        const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        if (got < buffer_.size() && std::ferror(file_) != 0) {
+            std::clearerr(file_);
+            buffer_.clear();
+            return false;
+        }
+        buffer_.resize(got);
+        start_ = offset;
+        atEnd_ = got < kWindowBytes;
+        return true;
+    }
+
+    std::FILE* file_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t start_ = 0;
+    bool atEnd_ = false;
+};
+
+// A frame's bytes as read back, taken from the log's bytes at its offset
+// when no escape is involved: from a frame's opening FEND the reader stores
+// each byte as it stands, through the FEND that closes the frame. Nothing
+// when an escape (or anything unexpected) needs the full read-back.
+std::optional<std::span<const std::uint8_t>> PlainFrameBytes(std::span<const std::uint8_t> raw,
+                                                             const FrameIndexEntry& entry)
+{
+    const auto count = static_cast<std::size_t>(std::clamp<int>(entry.Length, 0, kFrameCapacity));
+    if (entry.EscapeAtStart || raw.size() <= count || raw[0] != FEND) {
+        return std::nullopt;
+    }
+    const auto bytes = raw.subspan(1, count);
+    if (count == 0) {
+        return bytes;
+    }
+    const auto beforeLast = bytes.first(count - 1);
+    const bool plain = std::none_of(beforeLast.begin(), beforeLast.end(),
+                                    [](std::uint8_t b) { return b == FEND || b == FESC; }) &&
+                       bytes.back() != FESC;
+    return plain ? std::optional(bytes) : std::nullopt;
 }
 
 }  // namespace
@@ -62,9 +233,35 @@ FrameTableModel::FrameTableModel(const FrameIndex& index, const TelemetryStore& 
 {
 }
 
+// Header fields of frames taken in increasing order, from the log's bytes
+// where they are the frame's bytes, else read back as a single frame is.
+class FrameTableModel::HeaderScan {
+public:
+    explicit HeaderScan(const FrameTableModel& model) : model_(model), window_(model.logPath_) {}
+
+    const HeaderFields& FieldsOf(std::size_t frame)
+    {
+        const FrameIndexEntry entry = model_.index_.At(frame);
+        const auto bytes = PlainFrameBytes(window_.Bytes(entry.Offset, kMaxRawFrameBytes), entry);
+        if (!bytes) {
+            return model_.FieldsOf(frame);
+        }
+        model_.readFailed_ = false;
+        fields_.Command = bytes->empty() ? std::nullopt : std::optional(bytes->front());
+        fields_.Header = ReadAx25HeaderFields(*bytes);
+        return fields_;
+    }
+
+private:
+    const FrameTableModel& model_;
+    LogWindow window_;
+    HeaderFields fields_;
+};
+
 bool FrameTableModel::SetLog(const std::string& path)
 {
     cachedFrame_ = SIZE_MAX;
+    logPath_ = path;
     readFailed_ = !log_.Open(path);
     return !readFailed_;
 }
@@ -121,20 +318,12 @@ void FrameTableModel::SetFilter(FrameFilter filter)
     Reload();
 }
 
-bool FrameTableModel::Passes(std::size_t frame) const
+bool FrameTableModel::PassesVerdict(std::size_t frame) const
 {
     if (filter_.Fact != 0 && (index_.FactsAt(frame) & filter_.Fact) == 0) {
         return false;
     }
-    if (filter_.Reason && index_.ReasonAt(frame) != *filter_.Reason) {
-        return false;
-    }
-    if (filter_.CallSign.empty()) {
-        return true;
-    }
-    const HeaderFields& fields = FieldsOf(frame);
-    return fields.Header && (ContainsCall(fields.Header->Destination, filter_.CallSign) ||
-                             ContainsCall(fields.Header->Source, filter_.CallSign));
+    return !filter_.Reason || index_.ReasonAt(frame) == *filter_.Reason;
 }
 
 void FrameTableModel::Rebuild()
@@ -147,96 +336,169 @@ void FrameTableModel::Rebuild()
     if (!mapped_) {
         return;
     }
-    for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
-        if (!filtering || Passes(frame)) {
-            rows_.push_back(static_cast<std::uint32_t>(frame));
+    if (filter_.CallSign.empty()) {
+        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+            if (PassesVerdict(frame)) {
+                rows_.push_back(static_cast<std::uint32_t>(frame));
+            }
         }
-    }
-    if (sortColumn_ < 0) {
-        return;
-    }
-    const std::vector<std::uint64_t> keys = SortKeys(static_cast<FrameColumn>(sortColumn_));
-    const bool ascending = sortOrder_ == Qt::AscendingOrder;
-    // Frames without a value come last in either order.
-    const auto byKey = [&](std::uint32_t a, std::uint32_t b) {
-        const std::uint64_t ka = keys[a];
-        const std::uint64_t kb = keys[b];
-        if (ka == kNoValue || kb == kNoValue) {
-            return ka != kNoValue && kb == kNoValue;
-        }
-        return ascending ? ka < kb : ka > kb;
-    };
-    std::stable_sort(rows_.begin(), rows_.end(), byKey);
-}
-
-std::uint64_t FrameTableModel::IndexKey(std::size_t frame, FrameColumn column) const
-{
-    if (column == FrameColumn::Length) {
-        return index_.LengthAt(frame);
-    }
-    const FrameIndexEntry entry = index_.At(frame);
-    switch (column) {
-        case FrameColumn::Offset: return entry.Offset;
-        // Texts enter the pool as they arrive, so pool order is time order.
-        case FrameColumn::Time: return entry.Timestamp.offset;
-        case FrameColumn::Verdict:
-            return (std::uint64_t{entry.Facts} << 8) | static_cast<std::uint8_t>(entry.Reason);
-        case FrameColumn::Record: return entry.Record > 0 ? std::uint64_t(entry.Record) : kNoValue;
-        default: return frame;
-    }
-}
-
-std::vector<std::uint64_t> FrameTableModel::SortKeys(FrameColumn column) const
-{
-    // Keys are per frame; only the frames shown get one computed.
-    std::vector<std::uint64_t> keys(index_.Size(), kNoValue);
-    const bool fromBytes = column == FrameColumn::Port || column == FrameColumn::Command ||
-                           column == FrameColumn::Pid || column == FrameColumn::Destination ||
-                           column == FrameColumn::Source;
-    if (!fromBytes) {
-        for (const std::uint32_t frame : rows_) {
-            keys[frame] = IndexKey(frame, column);
-        }
-        return keys;
-    }
-    std::map<std::string, std::uint64_t> calls;
-    for (const std::uint32_t frame : rows_) {
-        const HeaderFields& fields = FieldsOf(frame);
-        switch (column) {
-            case FrameColumn::Port:
-                if (fields.Command) keys[frame] = *fields.Command >> kPortShift;
-                break;
-            case FrameColumn::Command:
-                if (fields.Command) keys[frame] = *fields.Command;
-                break;
-            case FrameColumn::Pid:
-                if (fields.Header && fields.Header->Pid) keys[frame] = *fields.Header->Pid;
-                break;
-            default:
-                if (fields.Header) {
-                    const std::string& call = column == FrameColumn::Destination
-                                                  ? fields.Header->Destination
-                                                  : fields.Header->Source;
-                    calls.try_emplace(call, 0);
-                }
-                break;
-        }
-    }
-    if (!calls.empty()) {
-        // Calls are numbered in name order once every name is known.
-        std::uint64_t rank = 0;
-        for (auto& [call, number] : calls) {
-            number = rank++;
-        }
-        for (const std::uint32_t frame : rows_) {
-            const HeaderFields& fields = FieldsOf(frame);
-            if (fields.Header) {
-                keys[frame] = calls[column == FrameColumn::Destination ? fields.Header->Destination
-                                                                       : fields.Header->Source];
+    } else {
+        const CallMatcher matcher(filter_.CallSign);
+        HeaderScan scan(*this);
+        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+            if (!PassesVerdict(frame)) {
+                continue;
+            }
+            // Frames whose header cannot be read have no call to match.
+            const HeaderFields& fields = scan.FieldsOf(frame);
+            if (fields.Header && (matcher.Matches(fields.Header->Destination.View()) ||
+                                  matcher.Matches(fields.Header->Source.View()))) {
+                rows_.push_back(static_cast<std::uint32_t>(frame));
             }
         }
     }
+    if (sortColumn_ >= 0) {
+        SortRows(static_cast<FrameColumn>(sortColumn_), sortOrder_ == Qt::AscendingOrder);
+    }
+}
+
+void FrameTableModel::SortRows(FrameColumn column, bool ascending)
+{
+    switch (column) {
+        case FrameColumn::Frame:
+        case FrameColumn::Offset:
+            // Rows are in frame order, which is the order of their offsets.
+            if (!ascending) {
+                std::reverse(rows_.begin(), rows_.end());
+            }
+            return;
+        case FrameColumn::Time: SortByTime(ascending); return;
+        case FrameColumn::Destination:
+        case FrameColumn::Source: SortByCall(column, ascending); return;
+        default: break;
+    }
+    std::vector<std::uint16_t> keys = SmallKeys(column);
+    SortByKeys(rows_, keys, kNoSmallKey, ascending);
+}
+
+std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column) const
+{
+    std::vector<std::uint16_t> keys;
+    keys.reserve(rows_.size());
+    const bool fromIndex = column == FrameColumn::Length || column == FrameColumn::Verdict ||
+                           column == FrameColumn::Record;
+    if (fromIndex) {
+        for (const std::uint32_t frame : rows_) {
+            switch (column) {
+                case FrameColumn::Length: keys.push_back(index_.LengthAt(frame)); break;
+                case FrameColumn::Verdict:
+                    keys.push_back(static_cast<std::uint16_t>(
+                        index_.FactsAt(frame) << kVerdictFactsShift |
+                        static_cast<std::uint8_t>(index_.ReasonAt(frame))));
+                    break;
+                default: {
+                    const std::int16_t record = index_.At(frame).Record;
+                    keys.push_back(record > 0 ? static_cast<std::uint16_t>(record) : kNoSmallKey);
+                    break;
+                }
+            }
+        }
+        return keys;
+    }
+    HeaderScan scan(*this);
+    for (const std::uint32_t frame : rows_) {
+        const HeaderFields& fields = scan.FieldsOf(frame);
+        std::optional<std::uint8_t> key;
+        switch (column) {
+            case FrameColumn::Port:
+                if (fields.Command) key = static_cast<std::uint8_t>(*fields.Command >> kPortShift);
+                break;
+            case FrameColumn::Command: key = fields.Command; break;
+            default:
+                if (fields.Header) key = fields.Header->Pid;
+                break;
+        }
+        keys.push_back(key ? *key : kNoSmallKey);
+    }
     return keys;
+}
+
+void FrameTableModel::SortByTime(bool ascending)
+{
+    // Texts enter the pool as they arrive, so pool order is time order.
+    std::vector<std::uint64_t> keys;
+    keys.reserve(rows_.size());
+    for (const std::uint32_t frame : rows_) {
+        keys.push_back(index_.At(frame).Timestamp.offset);
+    }
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+        std::vector<std::uint32_t> order(rows_.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
+        });
+        std::vector<std::uint32_t> sorted(rows_.size());
+        std::transform(order.begin(), order.end(), sorted.begin(),
+                       [&](std::uint32_t position) { return rows_[position]; });
+        rows_.swap(sorted);
+        return;
+    }
+    if (ascending) {
+        return;
+    }
+    // Runs of one timestamp go in reverse, each keeping its frame order.
+    std::reverse(rows_.begin(), rows_.end());
+    std::reverse(keys.begin(), keys.end());
+    for (std::size_t first = 0; first < keys.size();) {
+        const auto end = static_cast<std::size_t>(
+            std::find_if(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end(),
+                         [&](std::uint64_t key) { return key != keys[first]; }) -
+            keys.begin());
+        std::reverse(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                     rows_.begin() + static_cast<std::ptrdiff_t>(end));
+        first = end;
+    }
+}
+
+void FrameTableModel::SortByCall(FrameColumn column, bool ascending)
+{
+    // Each row first gets the number of its call in the order calls are
+    // met; once every call is known they are numbered in name order.
+    std::vector<std::uint32_t> keys;
+    keys.reserve(rows_.size());
+    std::unordered_map<std::uint64_t, std::uint32_t> metCalls;
+    std::vector<std::uint64_t> callNumbers;
+    HeaderScan scan(*this);
+    for (const std::uint32_t frame : rows_) {
+        const HeaderFields& fields = scan.FieldsOf(frame);
+        if (!fields.Header) {
+            keys.push_back(kNoCallKey);
+            continue;
+        }
+        const CallText& call =
+            column == FrameColumn::Destination ? fields.Header->Destination : fields.Header->Source;
+        const std::uint64_t number = CallOrderNumber(call.View());
+        const auto [at, added] =
+            metCalls.try_emplace(number, static_cast<std::uint32_t>(callNumbers.size()));
+        if (added) {
+            callNumbers.push_back(number);
+        }
+        keys.push_back(at->second);
+    }
+    std::vector<std::uint32_t> byName(callNumbers.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return callNumbers[a] < callNumbers[b]; });
+    std::vector<std::uint32_t> rankOf(callNumbers.size());
+    for (std::uint32_t rank = 0; rank < byName.size(); ++rank) {
+        rankOf[byName[rank]] = rank;
+    }
+    for (std::uint32_t& key : keys) {
+        if (key != kNoCallKey) {
+            key = rankOf[key];
+        }
+    }
+    SortByKeys(rows_, keys, kNoCallKey, ascending);
 }
 
 void FrameTableModel::sort(int column, Qt::SortOrder order)
@@ -301,7 +563,7 @@ const FrameTableModel::HeaderFields& FrameTableModel::FieldsOf(std::size_t frame
             if (!read->Bytes.empty()) {
                 cachedFields_.Command = read->Bytes[0];
             }
-            cachedFields_.Header = ReadAx25Header(read->Bytes);
+            cachedFields_.Header = ReadAx25HeaderFields(read->Bytes);
         }
         cachedFrame_ = frame;
     }
@@ -326,9 +588,8 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
             return fields.Command ? QString::number(*fields.Command >> kPortShift) : "";
         case FrameColumn::Command: return fields.Command ? QString::number(*fields.Command) : "";
         case FrameColumn::Destination:
-            return fields.Header ? QString::fromStdString(fields.Header->Destination) : "";
-        case FrameColumn::Source:
-            return fields.Header ? QString::fromStdString(fields.Header->Source) : "";
+            return fields.Header ? CallCellText(fields.Header->Destination) : "";
+        case FrameColumn::Source: return fields.Header ? CallCellText(fields.Header->Source) : "";
         case FrameColumn::Pid:
             return fields.Header && fields.Header->Pid
                        ? QString("%1").arg(*fields.Header->Pid, 2, 16, QChar('0')).toUpper()
