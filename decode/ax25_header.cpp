@@ -11,6 +11,8 @@ constexpr std::size_t kCallLength = 6;
 constexpr std::size_t kMinAddresses = 2;
 constexpr std::size_t kMaxRepeaters = 8;
 constexpr std::size_t kMaxAddresses = kMinAddresses + kMaxRepeaters;
+static_assert(kMinAx25FrameLength == 1 + kMinAddresses * kAddressLength + 1,
+              "a header needs the command byte, two addresses and the control byte");
 constexpr std::uint8_t kExtensionBit = 0x01;  // set only in the last address's SSID byte
 constexpr int kSsidShift = 1;
 constexpr std::uint8_t kSsidBits = 0x0F;

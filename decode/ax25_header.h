@@ -28,6 +28,10 @@ struct Ax25Header {
 // (0 everywhere but the last address's SSID byte).
 std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame);
 
+// The fewest bytes of a frame with a header: the command byte, two
+// addresses and the control byte. Shorter frames never have one.
+inline constexpr std::size_t kMinAx25FrameLength = 16;
+
 // The longest call text: six characters and "-15".
 inline constexpr std::size_t kMaxCallTextLength = 9;
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "decode/frame_index_word.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
 #include "runs/frame_texts.h"
@@ -22,10 +23,15 @@ constexpr int kPortShift = 4;  // the port is the command byte's high nibble
 constexpr std::array<const char*, kFrameColumnCount> kColumnTitles{
     "Frame", "Offset",          "Time",  "Port", "Command", "Length", "Destination", "Source",
     "PID",   "Facts or reason", "Record"};
-// Key of a missing value in the counted sorts: after every real one.
+// The values a counted sort's key takes; a key past them stands for none.
+constexpr int kVerdictFactsShift = 8;  // facts above the reason in a verdict's key
+constexpr std::size_t kLengthKeys = std::size_t{1} << frame_word::kLengthBits;
+constexpr std::size_t kVerdictKeys = (std::size_t{1} << frame_word::kFactsBits)
+                                     << kVerdictFactsShift;
+constexpr std::size_t kRecordKeys = std::size_t{INT16_MAX} + 1;
+constexpr std::size_t kByteKeys = std::size_t{UINT8_MAX} + 1;
 constexpr std::uint16_t kNoSmallKey = UINT16_MAX;
 constexpr std::uint32_t kNoCallKey = UINT32_MAX;
-constexpr int kVerdictFactsShift = 8;  // facts above the reason in a verdict's key
 
 QString Latin(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
@@ -85,40 +91,28 @@ std::uint64_t CallOrderNumber(std::string_view call)
     return number;
 }
 
-// A stable sort by keys that take values 0..count-1 (one key per row):
-// rows with equal keys keep their order.
-template <typename Key>
-void CountingSort(std::vector<std::uint32_t>& rows, const std::vector<Key>& keys, std::size_t count)
+// The rows sorted by a key below `range`, any other key standing for no
+// value: values in the order asked, rows without one last in either order,
+// rows with equal keys in frame order. `keyOf(position, frame)` is asked
+// twice a row.
+template <typename Frames, typename KeyOf>
+std::vector<std::uint32_t> CountedOrder(const Frames& frames, KeyOf keyOf, std::size_t range,
+                                        bool ascending)
 {
-    std::vector<std::size_t> starts(count + 1, 0);
-    for (const Key key : keys) {
-        ++starts[static_cast<std::size_t>(key) + 1];
+    const auto place = [&](std::size_t key) {
+        return key >= range ? range : ascending ? key : range - 1 - key;
+    };
+    std::vector<std::size_t> starts(range + 2, 0);
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        ++starts[place(keyOf(position, frames[position])) + 1];
     }
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<std::uint32_t> sorted(rows.size());
-    for (std::size_t position = 0; position < rows.size(); ++position) {
-        sorted[starts[keys[position]]++] = rows[position];
+    std::vector<std::uint32_t> sorted(frames.Size());
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const std::uint32_t frame = frames[position];
+        sorted[starts[place(keyOf(position, frame))]++] = frame;
     }
-    rows.swap(sorted);
-}
-
-// Sorts rows by keys in which `missing` stands for no value: values in the
-// order asked, rows without one last in either order.
-template <typename Key>
-void SortByKeys(std::vector<std::uint32_t>& rows, std::vector<Key>& keys, Key missing,
-                bool ascending)
-{
-    Key highest = 0;
-    for (const Key key : keys) {
-        if (key != missing) {
-            highest = std::max(highest, key);
-        }
-    }
-    const auto last = static_cast<Key>(highest + 1);
-    for (Key& key : keys) {
-        key = key == missing ? last : ascending ? key : static_cast<Key>(highest - key);
-    }
-    CountingSort(rows, keys, std::size_t{last} + 1);
+    return sorted;
 }
 
 // The log's bytes through a window that moves forward as frames are read
@@ -233,6 +227,26 @@ FrameTableModel::FrameTableModel(const FrameIndex& index, const TelemetryStore& 
 {
 }
 
+// The frames of the rows to sort, in frame order: the filtered rows, or
+// every frame when none is filtered out (then nothing is held).
+class FrameTableModel::RowFrames {
+public:
+    RowFrames(const std::vector<std::uint32_t>& rows, bool all, std::size_t frames)
+        : rows_(rows), all_(all), frames_(frames)
+    {
+    }
+    std::size_t Size() const { return all_ ? frames_ : rows_.size(); }
+    std::uint32_t operator[](std::size_t position) const
+    {
+        return all_ ? static_cast<std::uint32_t>(position) : rows_[position];
+    }
+
+private:
+    const std::vector<std::uint32_t>& rows_;
+    bool all_;
+    std::size_t frames_;
+};
+
 // Header fields of frames taken in increasing order, from the log's bytes
 // where they are the frame's bytes, else read back as a single frame is.
 class FrameTableModel::HeaderScan {
@@ -336,34 +350,49 @@ void FrameTableModel::Rebuild()
     if (!mapped_) {
         return;
     }
+    if (filtering) {
+        FilterRows();
+    }
+    if (sortColumn_ >= 0) {
+        SortRows(static_cast<FrameColumn>(sortColumn_), sortOrder_ == Qt::AscendingOrder,
+                 !filtering);
+    }
+}
+
+void FrameTableModel::FilterRows()
+{
     if (filter_.CallSign.empty()) {
         for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
             if (PassesVerdict(frame)) {
                 rows_.push_back(static_cast<std::uint32_t>(frame));
             }
         }
-    } else {
-        const CallMatcher matcher(filter_.CallSign);
-        HeaderScan scan(*this);
-        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
-            if (!PassesVerdict(frame)) {
-                continue;
-            }
-            // Frames whose header cannot be read have no call to match.
-            const HeaderFields& fields = scan.FieldsOf(frame);
-            if (fields.Header && (matcher.Matches(fields.Header->Destination.View()) ||
-                                  matcher.Matches(fields.Header->Source.View()))) {
-                rows_.push_back(static_cast<std::uint32_t>(frame));
-            }
-        }
+        return;
     }
-    if (sortColumn_ >= 0) {
-        SortRows(static_cast<FrameColumn>(sortColumn_), sortOrder_ == Qt::AscendingOrder);
+    const CallMatcher matcher(filter_.CallSign);
+    HeaderScan scan(*this);
+    for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+        // Frames whose header cannot be read have no call to match.
+        if (!PassesVerdict(frame) || index_.LengthAt(frame) < kMinAx25FrameLength) {
+            continue;
+        }
+        const HeaderFields& fields = scan.FieldsOf(frame);
+        if (fields.Header && (matcher.Matches(fields.Header->Destination.View()) ||
+                              matcher.Matches(fields.Header->Source.View()))) {
+            rows_.push_back(static_cast<std::uint32_t>(frame));
+        }
     }
 }
 
-void FrameTableModel::SortRows(FrameColumn column, bool ascending)
+void FrameTableModel::SortRows(FrameColumn column, bool ascending, bool allFrames)
 {
+    const bool inFrameOrder = column == FrameColumn::Frame || column == FrameColumn::Offset ||
+                              column == FrameColumn::Time;
+    if (allFrames && inFrameOrder) {
+        rows_.resize(index_.Size());
+        std::iota(rows_.begin(), rows_.end(), 0);
+    }
+    const RowFrames frames(rows_, allFrames && !inFrameOrder, index_.Size());
     switch (column) {
         case FrameColumn::Frame:
         case FrameColumn::Offset:
@@ -374,39 +403,48 @@ void FrameTableModel::SortRows(FrameColumn column, bool ascending)
             return;
         case FrameColumn::Time: SortByTime(ascending); return;
         case FrameColumn::Destination:
-        case FrameColumn::Source: SortByCall(column, ascending); return;
+        case FrameColumn::Source: SortByCall(column, ascending, frames); return;
+        case FrameColumn::Length:
+            rows_ = CountedOrder(
+                frames, [&](std::size_t, std::uint32_t frame) { return index_.LengthAt(frame); },
+                kLengthKeys, ascending);
+            return;
+        case FrameColumn::Verdict:
+            rows_ = CountedOrder(
+                frames,
+                [&](std::size_t, std::uint32_t frame) {
+                    return std::size_t{index_.FactsAt(frame)} << kVerdictFactsShift |
+                           static_cast<std::uint8_t>(index_.ReasonAt(frame));
+                },
+                kVerdictKeys, ascending);
+            return;
         default: break;
     }
-    std::vector<std::uint16_t> keys = SmallKeys(column);
-    SortByKeys(rows_, keys, kNoSmallKey, ascending);
+    const std::vector<std::uint16_t> keys = SmallKeys(column, frames);
+    rows_ = CountedOrder(
+        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; },
+        column == FrameColumn::Record ? kRecordKeys : kByteKeys, ascending);
 }
 
-std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column) const
+std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column,
+                                                      const RowFrames& frames) const
 {
     std::vector<std::uint16_t> keys;
-    keys.reserve(rows_.size());
-    const bool fromIndex = column == FrameColumn::Length || column == FrameColumn::Verdict ||
-                           column == FrameColumn::Record;
-    if (fromIndex) {
-        for (const std::uint32_t frame : rows_) {
-            switch (column) {
-                case FrameColumn::Length: keys.push_back(index_.LengthAt(frame)); break;
-                case FrameColumn::Verdict:
-                    keys.push_back(static_cast<std::uint16_t>(
-                        index_.FactsAt(frame) << kVerdictFactsShift |
-                        static_cast<std::uint8_t>(index_.ReasonAt(frame))));
-                    break;
-                default: {
-                    const std::int16_t record = index_.At(frame).Record;
-                    keys.push_back(record > 0 ? static_cast<std::uint16_t>(record) : kNoSmallKey);
-                    break;
-                }
-            }
+    keys.reserve(frames.Size());
+    if (column == FrameColumn::Record) {
+        for (std::size_t position = 0; position < frames.Size(); ++position) {
+            const std::int16_t record = index_.At(frames[position]).Record;
+            keys.push_back(record > 0 ? static_cast<std::uint16_t>(record) : kNoSmallKey);
         }
         return keys;
     }
     HeaderScan scan(*this);
-    for (const std::uint32_t frame : rows_) {
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const std::uint32_t frame = frames[position];
+        if (column == FrameColumn::Pid && index_.LengthAt(frame) < kMinAx25FrameLength) {
+            keys.push_back(kNoSmallKey);
+            continue;
+        }
         const HeaderFields& fields = scan.FieldsOf(frame);
         std::optional<std::uint8_t> key;
         switch (column) {
@@ -460,23 +498,25 @@ void FrameTableModel::SortByTime(bool ascending)
     }
 }
 
-void FrameTableModel::SortByCall(FrameColumn column, bool ascending)
+void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFrames& frames)
 {
     // Each row first gets the number of its call in the order calls are
     // met; once every call is known they are numbered in name order.
     std::vector<std::uint32_t> keys;
-    keys.reserve(rows_.size());
+    keys.reserve(frames.Size());
     std::unordered_map<std::uint64_t, std::uint32_t> metCalls;
     std::vector<std::uint64_t> callNumbers;
     HeaderScan scan(*this);
-    for (const std::uint32_t frame : rows_) {
-        const HeaderFields& fields = scan.FieldsOf(frame);
-        if (!fields.Header) {
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const std::uint32_t frame = frames[position];
+        const HeaderFields* fields =
+            index_.LengthAt(frame) < kMinAx25FrameLength ? nullptr : &scan.FieldsOf(frame);
+        if (fields == nullptr || !fields->Header) {
             keys.push_back(kNoCallKey);
             continue;
         }
-        const CallText& call =
-            column == FrameColumn::Destination ? fields.Header->Destination : fields.Header->Source;
+        const CallText& call = column == FrameColumn::Destination ? fields->Header->Destination
+                                                                  : fields->Header->Source;
         const std::uint64_t number = CallOrderNumber(call.View());
         const auto [at, added] =
             metCalls.try_emplace(number, static_cast<std::uint32_t>(callNumbers.size()));
@@ -498,7 +538,9 @@ void FrameTableModel::SortByCall(FrameColumn column, bool ascending)
             key = rankOf[key];
         }
     }
-    SortByKeys(rows_, keys, kNoCallKey, ascending);
+    rows_ = CountedOrder(
+        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; },
+        callNumbers.size(), ascending);
 }
 
 void FrameTableModel::sort(int column, Qt::SortOrder order)

@@ -99,16 +99,19 @@ private:
         std::optional<Ax25HeaderFields> Header;
     };
     class HeaderScan;
+    class RowFrames;
 
     const HeaderFields& FieldsOf(std::size_t frame) const;
     QVariant CellText(std::size_t frame, FrameColumn column) const;
     bool PassesVerdict(std::size_t frame) const;
     void Rebuild();
-    void SortRows(FrameColumn column, bool ascending);
+    void FilterRows();
+    // `allFrames`: nothing was filtered out and the rows are not held yet.
+    void SortRows(FrameColumn column, bool ascending, bool allFrames);
     void SortByTime(bool ascending);
-    void SortByCall(FrameColumn column, bool ascending);
-    // Key of every row for the columns whose keys take few values.
-    std::vector<std::uint16_t> SmallKeys(FrameColumn column) const;
+    void SortByCall(FrameColumn column, bool ascending, const RowFrames& frames);
+    // Key of every row for the columns read back or looked up per frame.
+    std::vector<std::uint16_t> SmallKeys(FrameColumn column, const RowFrames& frames) const;
 
     const FrameIndex& index_;
     const TelemetryStore& store_;
