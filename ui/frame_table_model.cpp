@@ -351,7 +351,13 @@ void FrameTableModel::Rebuild()
         return;
     }
     if (filtering) {
+        // Room for every frame costs only the pages the rows fill; what is
+        // left over is given back once the rows are known.
+        rows_.reserve(index_.Size());
         FilterRows();
+        if (rows_.size() < rows_.capacity() / 2) {
+            rows_.shrink_to_fit();
+        }
     }
     if (sortColumn_ >= 0) {
         SortRows(static_cast<FrameColumn>(sortColumn_), sortOrder_ == Qt::AscendingOrder,
