@@ -11,6 +11,8 @@ constexpr std::size_t kCallLength = 6;
 constexpr std::size_t kMinAddresses = 2;
 constexpr std::size_t kMaxRepeaters = 8;
 constexpr std::size_t kMaxAddresses = kMinAddresses + kMaxRepeaters;
+static_assert(kMinAx25FrameLength == 1 + kMinAddresses * kAddressLength + 1,
+              "a header needs the command byte, two addresses and the control byte");
 constexpr std::uint8_t kExtensionBit = 0x01;  // set only in the last address's SSID byte
 constexpr int kSsidShift = 1;
 constexpr std::uint8_t kSsidBits = 0x0F;
@@ -48,21 +50,27 @@ std::optional<std::size_t> AddressFieldEnd(std::span<const std::uint8_t> content
     return std::nullopt;
 }
 
+constexpr int kSsidTens = 10;
+
 // Shifted characters, unprintable ones as '.', cut at the first space, and
 // "-n" for a non-zero SSID.
-std::string CallText(std::span<const std::uint8_t> address)
+CallText CallOf(std::span<const std::uint8_t> address)
 {
-    std::string call;
+    CallText call;
     for (std::size_t k = 0; k < kCallLength; ++k) {
         const char c = static_cast<char>(address[k] >> 1);
         if (c == ' ') {
             break;
         }
-        call += c >= kFirstPrintable && c <= kLastPrintable ? c : kUnprintable;
+        call.Append(c >= kFirstPrintable && c <= kLastPrintable ? c : kUnprintable);
     }
     const int ssid = (address[kCallLength] >> kSsidShift) & kSsidBits;
     if (ssid != 0) {
-        call += '-' + std::to_string(ssid);
+        call.Append('-');
+        if (ssid >= kSsidTens) {
+            call.Append('1');
+        }
+        call.Append(static_cast<char>('0' + ssid % kSsidTens));
     }
     return call;
 }
@@ -75,7 +83,7 @@ bool CarriesPid(std::uint8_t control)
 
 }  // namespace
 
-std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame)
+std::optional<Ax25HeaderFields> ReadAx25HeaderFields(std::span<const std::uint8_t> frame)
 {
     if (frame.empty() || (frame[0] & kCommandTypeMask) != 0) {
         return std::nullopt;
@@ -85,13 +93,23 @@ std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame)
     if (!controlAt || *controlAt >= content.size()) {
         return std::nullopt;
     }
-    Ax25Header header{CallText(content.subspan(0, kAddressLength)),
-                      CallText(content.subspan(kAddressLength, kAddressLength)), std::nullopt};
+    Ax25HeaderFields header{CallOf(content.subspan(0, kAddressLength)),
+                            CallOf(content.subspan(kAddressLength, kAddressLength)), std::nullopt};
     const std::size_t pidAt = *controlAt + 1;
     if (CarriesPid(content[*controlAt]) && pidAt < content.size()) {
         header.Pid = content[pidAt];
     }
     return header;
+}
+
+std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame)
+{
+    const auto fields = ReadAx25HeaderFields(frame);
+    if (!fields) {
+        return std::nullopt;
+    }
+    return Ax25Header{std::string(fields->Destination.View()), std::string(fields->Source.View()),
+                      fields->Pid};
 }
 
 }  // namespace corvane

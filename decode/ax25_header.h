@@ -2,12 +2,17 @@
 // The AX.25 header of a KISS data frame, read the way packet analysers show
 // it: destination and source calls ("PFS3-11"), and the PID when the frame
 // carries one. A pure function of the frame's bytes, for every view of a frame.
+//
+// ReadAx25HeaderFields gives the same texts in fixed buffers, without
+// allocating, for going through millions of frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -22,5 +27,32 @@ struct Ax25Header {
 // a control byte, or address bytes whose extension bits AX.25 would not set
 // (0 everywhere but the last address's SSID byte).
 std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame);
+
+// The fewest bytes of a frame with a header: the command byte, two
+// addresses and the control byte. Shorter frames never have one.
+inline constexpr std::size_t kMinAx25FrameLength = 16;
+
+// The longest call text: six characters and "-15".
+inline constexpr std::size_t kMaxCallTextLength = 9;
+
+// A call's text held in place.
+class CallText {
+public:
+    std::string_view View() const { return {chars_.data(), size_}; }
+    void Append(char c) { chars_[size_++] = c; }
+
+private:
+    std::array<char, kMaxCallTextLength> chars_{};
+    std::uint8_t size_ = 0;
+};
+
+struct Ax25HeaderFields {
+    CallText Destination;
+    CallText Source;
+    std::optional<std::uint8_t> Pid;
+};
+
+// ReadAx25Header's texts and PID, read without allocating.
+std::optional<Ax25HeaderFields> ReadAx25HeaderFields(std::span<const std::uint8_t> frame);
 
 }  // namespace corvane

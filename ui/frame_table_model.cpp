@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame_table_model.h"
 
+#include <sys/types.h>
+
+#include <QString>
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstdio>
+#include <numeric>
+#include <span>
+#include <unordered_map>
 
+#include "decode/frame_index_word.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
 #include "runs/frame_texts.h"
@@ -16,15 +23,173 @@ constexpr int kPortShift = 4;  // the port is the command byte's high nibble
 constexpr std::array<const char*, kFrameColumnCount> kColumnTitles{
     "Frame", "Offset",          "Time",  "Port", "Command", "Length", "Destination", "Source",
     "PID",   "Facts or reason", "Record"};
-// Sort key of a missing value: after every real one.
-constexpr std::uint64_t kNoValue = UINT64_MAX;
+// The values a counted sort's key takes; a key past them stands for none.
+constexpr int kVerdictFactsShift = 8;  // facts above the reason in a verdict's key
+constexpr std::size_t kLengthKeys = std::size_t{1} << frame_word::kLengthBits;
+constexpr std::size_t kVerdictKeys = (std::size_t{1} << frame_word::kFactsBits)
+                                     << kVerdictFactsShift;
+constexpr std::size_t kRecordKeys = std::size_t{INT16_MAX} + 1;
+constexpr std::size_t kByteKeys = std::size_t{UINT8_MAX} + 1;
+constexpr std::uint16_t kNoSmallKey = UINT16_MAX;
+constexpr std::uint32_t kNoCallKey = UINT32_MAX;
 
 QString Latin(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
-bool ContainsCall(const std::string& call, const std::string& wanted)
+QString CallCellText(const CallText& call)
 {
-    return QString::fromStdString(call).contains(QString::fromStdString(wanted),
-                                                 Qt::CaseInsensitive);
+    const std::string_view text = call.View();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr unsigned char kFirstNonAscii = 0x80;
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The wanted call text, found in a call as QString's case-insensitive search
+// finds it. Call texts are printable ASCII, so an ASCII wanted text is
+// compared in place with both sides in lower case; any other goes through
+// QString.
+class CallMatcher {
+public:
+    explicit CallMatcher(const std::string& wanted)
+        : ascii_(
+              std::all_of(wanted.begin(), wanted.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < kFirstNonAscii; })),
+          wanted_(QString::fromStdString(wanted))
+    {
+        std::transform(wanted.begin(), wanted.end(), std::back_inserter(lowered_), AsciiLower);
+    }
+
+    bool Matches(std::string_view call) const
+    {
+        if (!ascii_) {
+            return QString::fromUtf8(call.data(), static_cast<qsizetype>(call.size()))
+                .contains(wanted_, Qt::CaseInsensitive);
+        }
+        return std::search(call.begin(), call.end(), lowered_.begin(), lowered_.end(),
+                           [](char c, char w) { return AsciiLower(c) == w; }) != call.end();
+    }
+
+private:
+    bool ascii_;
+    QString wanted_;
+    std::string lowered_;
+};
+
+// A number per call text in the texts' order: seven bits a character, the
+// first highest, shorter texts padded with 0 (below every character).
+constexpr int kCallCharacterBits = 7;
+static_assert(kMaxCallTextLength * kCallCharacterBits <= 64, "a call text fits its number");
+
+std::uint64_t CallOrderNumber(std::string_view call)
+{
+    std::uint64_t number = 0;
+    for (std::size_t k = 0; k < kMaxCallTextLength; ++k) {
+        const auto c = k < call.size() ? static_cast<std::uint8_t>(call[k]) : std::uint8_t{0};
+        number = number << kCallCharacterBits | c;
+    }
+    return number;
+}
+
+// The rows sorted by a key below `range`, any other key standing for no
+// value: values in the order asked, rows without one last in either order,
+// rows with equal keys in frame order. `keyOf(position, frame)` is asked
+// twice a row.
+template <typename Frames, typename KeyOf>
+std::vector<std::uint32_t> CountedOrder(const Frames& frames, KeyOf keyOf, std::size_t range,
+                                        bool ascending)
+{
+    const auto place = [&](std::size_t key) {
+        return key >= range ? range : ascending ? key : range - 1 - key;
+    };
+    std::vector<std::size_t> starts(range + 2, 0);
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        ++starts[place(keyOf(position, frames[position])) + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> sorted(frames.Size());
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const std::uint32_t frame = frames[position];
+        sorted[starts[place(keyOf(position, frame))]++] = frame;
+    }
+    return sorted;
+}
+
+// The log's bytes through a window that moves forward as frames are read
+// in order.
+class LogWindow {
+public:
+    explicit LogWindow(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    ~LogWindow()
+    {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    LogWindow(const LogWindow&) = delete;
+    LogWindow& operator=(const LogWindow&) = delete;
+
+    // `size` bytes from `offset`, fewer at the file's end; none when the
+    // file cannot be read there.
+    std::span<const std::uint8_t> Bytes(std::uint64_t offset, std::size_t size)
+    {
+        const bool inWindow = offset >= start_ && offset - start_ < buffer_.size() &&
+                              (offset + size <= start_ + buffer_.size() || atEnd_);
+        if (!inWindow && !Load(offset)) {
+            return {};
+        }
+        const auto at = static_cast<std::size_t>(offset - start_);
+        return std::span(buffer_).subspan(at, std::min(size, buffer_.size() - at));
+    }
+
+private:
+    static constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+
+    bool Load(std::uint64_t offset)
+    {
+        buffer_.resize(kWindowBytes);
+        if (file_ == nullptr || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+            buffer_.clear();
+            return false;
+        }
+        const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        if (got < buffer_.size() && std::ferror(file_) != 0) {
+            std::clearerr(file_);
+            buffer_.clear();
+            return false;
+        }
+        buffer_.resize(got);
+        start_ = offset;
+        atEnd_ = got < kWindowBytes;
+        return true;
+    }
+
+    std::FILE* file_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t start_ = 0;
+    bool atEnd_ = false;
+};
+
+// A frame's bytes as read back, taken from the log's bytes at its offset
+// when no escape is involved: from a frame's opening FEND the reader stores
+// each byte as it stands, through the FEND that closes the frame. Nothing
+// when an escape (or anything unexpected) needs the full read-back.
+std::optional<std::span<const std::uint8_t>> PlainFrameBytes(std::span<const std::uint8_t> raw,
+                                                             const FrameIndexEntry& entry)
+{
+    const auto count = static_cast<std::size_t>(std::clamp<int>(entry.Length, 0, kFrameCapacity));
+    if (entry.EscapeAtStart || raw.size() <= count || raw[0] != FEND) {
+        return std::nullopt;
+    }
+    const auto bytes = raw.subspan(1, count);
+    if (count == 0) {
+        return bytes;
+    }
+    const auto beforeLast = bytes.first(count - 1);
+    const bool plain = std::none_of(beforeLast.begin(), beforeLast.end(),
+                                    [](std::uint8_t b) { return b == FEND || b == FESC; }) &&
+                       bytes.back() != FESC;
+    return plain ? std::optional(bytes) : std::nullopt;
 }
 
 }  // namespace
@@ -62,9 +227,55 @@ FrameTableModel::FrameTableModel(const FrameIndex& index, const TelemetryStore& 
 {
 }
 
+// The frames of the rows to sort, in frame order: the filtered rows, or
+// every frame when none is filtered out (then nothing is held).
+class FrameTableModel::RowFrames {
+public:
+    RowFrames(const std::vector<std::uint32_t>& rows, bool all, std::size_t frames)
+        : rows_(rows), all_(all), frames_(frames)
+    {
+    }
+    std::size_t Size() const { return all_ ? frames_ : rows_.size(); }
+    std::uint32_t operator[](std::size_t position) const
+    {
+        return all_ ? static_cast<std::uint32_t>(position) : rows_[position];
+    }
+
+private:
+    const std::vector<std::uint32_t>& rows_;
+    bool all_;
+    std::size_t frames_;
+};
+
+// Header fields of frames taken in increasing order, from the log's bytes
+// where they are the frame's bytes, else read back as a single frame is.
+class FrameTableModel::HeaderScan {
+public:
+    explicit HeaderScan(const FrameTableModel& model) : model_(model), window_(model.logPath_) {}
+
+    const HeaderFields& FieldsOf(std::size_t frame)
+    {
+        const FrameIndexEntry entry = model_.index_.At(frame);
+        const auto bytes = PlainFrameBytes(window_.Bytes(entry.Offset, kMaxRawFrameBytes), entry);
+        if (!bytes) {
+            return model_.FieldsOf(frame);
+        }
+        model_.readFailed_ = false;
+        fields_.Command = bytes->empty() ? std::nullopt : std::optional(bytes->front());
+        fields_.Header = ReadAx25HeaderFields(*bytes);
+        return fields_;
+    }
+
+private:
+    const FrameTableModel& model_;
+    LogWindow window_;
+    HeaderFields fields_;
+};
+
 bool FrameTableModel::SetLog(const std::string& path)
 {
     cachedFrame_ = SIZE_MAX;
+    logPath_ = path;
     readFailed_ = !log_.Open(path);
     return !readFailed_;
 }
@@ -121,20 +332,12 @@ void FrameTableModel::SetFilter(FrameFilter filter)
     Reload();
 }
 
-bool FrameTableModel::Passes(std::size_t frame) const
+bool FrameTableModel::PassesVerdict(std::size_t frame) const
 {
     if (filter_.Fact != 0 && (index_.FactsAt(frame) & filter_.Fact) == 0) {
         return false;
     }
-    if (filter_.Reason && index_.ReasonAt(frame) != *filter_.Reason) {
-        return false;
-    }
-    if (filter_.CallSign.empty()) {
-        return true;
-    }
-    const HeaderFields& fields = FieldsOf(frame);
-    return fields.Header && (ContainsCall(fields.Header->Destination, filter_.CallSign) ||
-                             ContainsCall(fields.Header->Source, filter_.CallSign));
+    return !filter_.Reason || index_.ReasonAt(frame) == *filter_.Reason;
 }
 
 void FrameTableModel::Rebuild()
@@ -147,96 +350,203 @@ void FrameTableModel::Rebuild()
     if (!mapped_) {
         return;
     }
+    if (filtering) {
+        // Room for every frame costs only the pages the rows fill; what is
+        // left over is given back once the rows are known.
+        rows_.reserve(index_.Size());
+        FilterRows();
+        if (rows_.size() < rows_.capacity() / 2) {
+            rows_.shrink_to_fit();
+        }
+    }
+    if (sortColumn_ >= 0) {
+        SortRows(static_cast<FrameColumn>(sortColumn_), sortOrder_ == Qt::AscendingOrder,
+                 !filtering);
+    }
+}
+
+void FrameTableModel::FilterRows()
+{
+    if (filter_.CallSign.empty()) {
+        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+            if (PassesVerdict(frame)) {
+                rows_.push_back(static_cast<std::uint32_t>(frame));
+            }
+        }
+        return;
+    }
+    const CallMatcher matcher(filter_.CallSign);
+    HeaderScan scan(*this);
     for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
-        if (!filtering || Passes(frame)) {
+        // Frames whose header cannot be read have no call to match.
+        if (!PassesVerdict(frame) || index_.LengthAt(frame) < kMinAx25FrameLength) {
+            continue;
+        }
+        const HeaderFields& fields = scan.FieldsOf(frame);
+        if (fields.Header && (matcher.Matches(fields.Header->Destination.View()) ||
+                              matcher.Matches(fields.Header->Source.View()))) {
             rows_.push_back(static_cast<std::uint32_t>(frame));
         }
     }
-    if (sortColumn_ < 0) {
-        return;
-    }
-    const std::vector<std::uint64_t> keys = SortKeys(static_cast<FrameColumn>(sortColumn_));
-    const bool ascending = sortOrder_ == Qt::AscendingOrder;
-    // Frames without a value come last in either order.
-    const auto byKey = [&](std::uint32_t a, std::uint32_t b) {
-        const std::uint64_t ka = keys[a];
-        const std::uint64_t kb = keys[b];
-        if (ka == kNoValue || kb == kNoValue) {
-            return ka != kNoValue && kb == kNoValue;
-        }
-        return ascending ? ka < kb : ka > kb;
-    };
-    std::stable_sort(rows_.begin(), rows_.end(), byKey);
 }
 
-std::uint64_t FrameTableModel::IndexKey(std::size_t frame, FrameColumn column) const
+void FrameTableModel::SortRows(FrameColumn column, bool ascending, bool allFrames)
 {
-    if (column == FrameColumn::Length) {
-        return index_.LengthAt(frame);
+    const bool inFrameOrder = column == FrameColumn::Frame || column == FrameColumn::Offset ||
+                              column == FrameColumn::Time;
+    if (allFrames && inFrameOrder) {
+        rows_.resize(index_.Size());
+        std::iota(rows_.begin(), rows_.end(), 0);
     }
-    const FrameIndexEntry entry = index_.At(frame);
+    const RowFrames frames(rows_, allFrames && !inFrameOrder, index_.Size());
     switch (column) {
-        case FrameColumn::Offset: return entry.Offset;
-        // Texts enter the pool as they arrive, so pool order is time order.
-        case FrameColumn::Time: return entry.Timestamp.offset;
+        case FrameColumn::Frame:
+        case FrameColumn::Offset:
+            // Rows are in frame order, which is the order of their offsets.
+            if (!ascending) {
+                std::reverse(rows_.begin(), rows_.end());
+            }
+            return;
+        case FrameColumn::Time: SortByTime(ascending); return;
+        case FrameColumn::Destination:
+        case FrameColumn::Source: SortByCall(column, ascending, frames); return;
+        case FrameColumn::Length:
+            rows_ = CountedOrder(
+                frames, [&](std::size_t, std::uint32_t frame) { return index_.LengthAt(frame); },
+                kLengthKeys, ascending);
+            return;
         case FrameColumn::Verdict:
-            return (std::uint64_t{entry.Facts} << 8) | static_cast<std::uint8_t>(entry.Reason);
-        case FrameColumn::Record: return entry.Record > 0 ? std::uint64_t(entry.Record) : kNoValue;
-        default: return frame;
+            rows_ = CountedOrder(
+                frames,
+                [&](std::size_t, std::uint32_t frame) {
+                    return std::size_t{index_.FactsAt(frame)} << kVerdictFactsShift |
+                           static_cast<std::uint8_t>(index_.ReasonAt(frame));
+                },
+                kVerdictKeys, ascending);
+            return;
+        default: break;
     }
+    const std::vector<std::uint16_t> keys = SmallKeys(column, frames);
+    rows_ = CountedOrder(
+        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; },
+        column == FrameColumn::Record ? kRecordKeys : kByteKeys, ascending);
 }
 
-std::vector<std::uint64_t> FrameTableModel::SortKeys(FrameColumn column) const
+std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column,
+                                                      const RowFrames& frames) const
 {
-    // Keys are per frame; only the frames shown get one computed.
-    std::vector<std::uint64_t> keys(index_.Size(), kNoValue);
-    const bool fromBytes = column == FrameColumn::Port || column == FrameColumn::Command ||
-                           column == FrameColumn::Pid || column == FrameColumn::Destination ||
-                           column == FrameColumn::Source;
-    if (!fromBytes) {
-        for (const std::uint32_t frame : rows_) {
-            keys[frame] = IndexKey(frame, column);
+    std::vector<std::uint16_t> keys;
+    keys.reserve(frames.Size());
+    if (column == FrameColumn::Record) {
+        for (std::size_t position = 0; position < frames.Size(); ++position) {
+            const std::int16_t record = index_.At(frames[position]).Record;
+            keys.push_back(record > 0 ? static_cast<std::uint16_t>(record) : kNoSmallKey);
         }
         return keys;
     }
-    std::map<std::string, std::uint64_t> calls;
-    for (const std::uint32_t frame : rows_) {
-        const HeaderFields& fields = FieldsOf(frame);
+    HeaderScan scan(*this);
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const std::uint32_t frame = frames[position];
+        if (column == FrameColumn::Pid && index_.LengthAt(frame) < kMinAx25FrameLength) {
+            keys.push_back(kNoSmallKey);
+            continue;
+        }
+        const HeaderFields& fields = scan.FieldsOf(frame);
+        std::optional<std::uint8_t> key;
         switch (column) {
             case FrameColumn::Port:
-                if (fields.Command) keys[frame] = *fields.Command >> kPortShift;
+                if (fields.Command) key = static_cast<std::uint8_t>(*fields.Command >> kPortShift);
                 break;
-            case FrameColumn::Command:
-                if (fields.Command) keys[frame] = *fields.Command;
-                break;
-            case FrameColumn::Pid:
-                if (fields.Header && fields.Header->Pid) keys[frame] = *fields.Header->Pid;
-                break;
+            case FrameColumn::Command: key = fields.Command; break;
             default:
-                if (fields.Header) {
-                    const std::string& call = column == FrameColumn::Destination
-                                                  ? fields.Header->Destination
-                                                  : fields.Header->Source;
-                    calls.try_emplace(call, 0);
-                }
+                if (fields.Header) key = fields.Header->Pid;
                 break;
         }
-    }
-    if (!calls.empty()) {
-        // Calls are numbered in name order once every name is known.
-        std::uint64_t rank = 0;
-        for (auto& [call, number] : calls) {
-            number = rank++;
-        }
-        for (const std::uint32_t frame : rows_) {
-            const HeaderFields& fields = FieldsOf(frame);
-            if (fields.Header) {
-                keys[frame] = calls[column == FrameColumn::Destination ? fields.Header->Destination
-                                                                       : fields.Header->Source];
-            }
-        }
+        keys.push_back(key ? *key : kNoSmallKey);
     }
     return keys;
+}
+
+void FrameTableModel::SortByTime(bool ascending)
+{
+    // Texts enter the pool as they arrive, so pool order is time order.
+    std::vector<std::uint64_t> keys;
+    keys.reserve(rows_.size());
+    for (const std::uint32_t frame : rows_) {
+        keys.push_back(index_.At(frame).Timestamp.offset);
+    }
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+        std::vector<std::uint32_t> order(rows_.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
+        });
+        std::vector<std::uint32_t> sorted(rows_.size());
+        std::transform(order.begin(), order.end(), sorted.begin(),
+                       [&](std::uint32_t position) { return rows_[position]; });
+        rows_.swap(sorted);
+        return;
+    }
+    if (ascending) {
+        return;
+    }
+    // Runs of one timestamp go in reverse, each keeping its frame order.
+    std::reverse(rows_.begin(), rows_.end());
+    std::reverse(keys.begin(), keys.end());
+    for (std::size_t first = 0; first < keys.size();) {
+        const auto end = static_cast<std::size_t>(
+            std::find_if(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end(),
+                         [&](std::uint64_t key) { return key != keys[first]; }) -
+            keys.begin());
+        std::reverse(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                     rows_.begin() + static_cast<std::ptrdiff_t>(end));
+        first = end;
+    }
+}
+
+void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFrames& frames)
+{
+    // Each row first gets the number of its call in the order calls are
+    // met; once every call is known they are numbered in name order.
+    std::vector<std::uint32_t> keys;
+    keys.reserve(frames.Size());
+    std::unordered_map<std::uint64_t, std::uint32_t> metCalls;
+    std::vector<std::uint64_t> callNumbers;
+    HeaderScan scan(*this);
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const std::uint32_t frame = frames[position];
+        const HeaderFields* fields =
+            index_.LengthAt(frame) < kMinAx25FrameLength ? nullptr : &scan.FieldsOf(frame);
+        if (fields == nullptr || !fields->Header) {
+            keys.push_back(kNoCallKey);
+            continue;
+        }
+        const CallText& call = column == FrameColumn::Destination ? fields->Header->Destination
+                                                                  : fields->Header->Source;
+        const std::uint64_t number = CallOrderNumber(call.View());
+        const auto [at, added] =
+            metCalls.try_emplace(number, static_cast<std::uint32_t>(callNumbers.size()));
+        if (added) {
+            callNumbers.push_back(number);
+        }
+        keys.push_back(at->second);
+    }
+    std::vector<std::uint32_t> byName(callNumbers.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return callNumbers[a] < callNumbers[b]; });
+    std::vector<std::uint32_t> rankOf(callNumbers.size());
+    for (std::uint32_t rank = 0; rank < byName.size(); ++rank) {
+        rankOf[byName[rank]] = rank;
+    }
+    for (std::uint32_t& key : keys) {
+        if (key != kNoCallKey) {
+            key = rankOf[key];
+        }
+    }
+    rows_ = CountedOrder(
+        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; },
+        callNumbers.size(), ascending);
 }
 
 void FrameTableModel::sort(int column, Qt::SortOrder order)
@@ -301,7 +611,7 @@ const FrameTableModel::HeaderFields& FrameTableModel::FieldsOf(std::size_t frame
             if (!read->Bytes.empty()) {
                 cachedFields_.Command = read->Bytes[0];
             }
-            cachedFields_.Header = ReadAx25Header(read->Bytes);
+            cachedFields_.Header = ReadAx25HeaderFields(read->Bytes);
         }
         cachedFrame_ = frame;
     }
@@ -326,9 +636,8 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
             return fields.Command ? QString::number(*fields.Command >> kPortShift) : "";
         case FrameColumn::Command: return fields.Command ? QString::number(*fields.Command) : "";
         case FrameColumn::Destination:
-            return fields.Header ? QString::fromStdString(fields.Header->Destination) : "";
-        case FrameColumn::Source:
-            return fields.Header ? QString::fromStdString(fields.Header->Source) : "";
+            return fields.Header ? CallCellText(fields.Header->Destination) : "";
+        case FrameColumn::Source: return fields.Header ? CallCellText(fields.Header->Source) : "";
         case FrameColumn::Pid:
             return fields.Header && fields.Header->Pid
                        ? QString("%1").arg(*fields.Header->Pid, 2, 16, QChar('0')).toUpper()

@@ -5,6 +5,8 @@
 //
 // Filtering and sorting keep a vector of frame numbers (4 bytes a frame);
 // without either, rows are the frames themselves and nothing is held.
+// A filter or sort that needs the frames' bytes reads the log once, in
+// order; sorting counts its keys where they take few values.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -96,19 +98,27 @@ private:
 
     struct HeaderFields {
         std::optional<std::uint8_t> Command;
-        std::optional<Ax25Header> Header;
+        std::optional<Ax25HeaderFields> Header;
     };
+    class HeaderScan;
+    class RowFrames;
 
     const HeaderFields& FieldsOf(std::size_t frame) const;
     QVariant CellText(std::size_t frame, FrameColumn column) const;
-    bool Passes(std::size_t frame) const;
+    bool PassesVerdict(std::size_t frame) const;
     void Rebuild();
-    std::vector<std::uint64_t> SortKeys(FrameColumn column) const;
-    std::uint64_t IndexKey(std::size_t frame, FrameColumn column) const;
+    void FilterRows();
+    // `allFrames`: nothing was filtered out and the rows are not held yet.
+    void SortRows(FrameColumn column, bool ascending, bool allFrames);
+    void SortByTime(bool ascending);
+    void SortByCall(FrameColumn column, bool ascending, const RowFrames& frames);
+    // Key of every row for the columns read back or looked up per frame.
+    std::vector<std::uint16_t> SmallKeys(FrameColumn column, const RowFrames& frames) const;
 
     const FrameIndex& index_;
     const TelemetryStore* store_;
     mutable FrameLog log_;
+    std::string logPath_;
     FrameFilter filter_;
     bool mapped_ = false;              // rows_ holds the frames shown
     std::vector<std::uint32_t> rows_;  // when mapped_

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AX.25 header reader: calls as packet analysers print them, the
-// extension bits that make a frame AX.25, and the PID of I and UI frames.
+// extension bits that make a frame AX.25, and the PID of I and UI frames;
+// the fixed-buffer reader gives the same fields.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -63,12 +64,27 @@ TEST_P(Ax25HeaderTest, ReadsTheHeader)
     EXPECT_EQ(header->Pid ? std::optional<int>(*header->Pid) : std::nullopt, c.pid);
 }
 
+TEST_P(Ax25HeaderTest, FixedBufferReaderGivesTheSameFields)
+{
+    const HeaderCase& c = GetParam();
+    const auto fields = ReadAx25HeaderFields(c.frame);
+    ASSERT_EQ(fields.has_value(), c.isAx25);
+    if (!fields) {
+        return;
+    }
+    EXPECT_EQ(fields->Destination.View(), c.destination);
+    EXPECT_EQ(fields->Source.View(), c.source);
+    EXPECT_EQ(fields->Pid ? std::optional<int>(*fields->Pid) : std::nullopt, c.pid);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Frames, Ax25HeaderTest,
     ::testing::Values(
         HeaderCase{"UiFrameWithSsids", UiFrame(kPlain), true, "QST-1", "PFS3-11", 0xF0},
         HeaderCase{"FullSixCharacterCalls", UiFrame(TwoAddresses("MBLCTL", 0, "PACSAT", 0)), true,
                    "MBLCTL", "PACSAT", 0xF0},
+        HeaderCase{"LongestCallTexts", UiFrame(TwoAddresses("MBLCTL", 15, "PACSAT", 10)), true,
+                   "MBLCTL-15", "PACSAT-10", 0xF0},
         HeaderCase{"PortInHighNibble", With(UiFrame(kPlain), 0, 0x30), true, "QST-1", "PFS3-11",
                    0xF0},
         HeaderCase{"NotADataCommand", With(UiFrame(kPlain), 0, 0x09), false, "", "", {}},

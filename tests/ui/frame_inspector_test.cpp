@@ -70,6 +70,61 @@ QStringList AllCells(QAbstractItemModel* model)
     return cells;
 }
 
+std::string Framed(const testing::Bytes& content)
+{
+    const testing::Bytes frame = testing::KissFrame(content);
+    return {frame.begin(), frame.end()};
+}
+
+// Frames whose calls come in several shapes: SSIDs, a call byte escaped on
+// the wire, an escape that leaves a call position unwritten (and is still
+// pending when the next frame opens), and frames without a header.
+KissLog CallsLog()
+{
+    KissLog log = RoadLog();
+    testing::StatusFields ssids;
+    ssids.destination = "QST";
+    ssids.destinationSsid = 1;
+    ssids.source = "PFS3";
+    ssids.sourceSsid = 11;
+    testing::StatusFields escapedCall;
+    escapedCall.destination = "`ABC";  // '`' shifted is FEND
+    const testing::Bytes lonelyEscape =
+        testing::Concat({{0xC0, 0x00, 0xA2, 0xA6, 0xDB, 0xA8, 0x40, 0x40, 0x60},
+                         testing::Address("PACSAT", 0, true),
+                         {0x03, 0xF0, 0x01, 0x02, 0x03, 0xC0}});
+    testing::StatusFields afterEscape;
+    afterEscape.source = "PFS3";
+    afterEscape.sourceSsid = 11;
+    log.Raw(Framed(testing::StatusContent(ssids)))
+        .Data(5, 6)
+        .Raw(Framed(testing::StatusContent(escapedCall)))
+        .Timestamp("Time 2008-03-28 12:40:00 UTC")
+        .Raw(std::string(lonelyEscape.begin(), lonelyEscape.end()))
+        .Raw(Framed(testing::StatusContent(afterEscape)))
+        .Data(1, 2);
+    return log;
+}
+
+// Every frame's cell in `column`, by frame number.
+QStringList ColumnCells(QAbstractItemModel* model, FrameColumn column)
+{
+    QStringList cells;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        cells << Cell(model, row, column);
+    }
+    return cells;
+}
+
+QList<int> ShownFrames(QAbstractItemModel* model)
+{
+    QList<int> frames;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        frames << Cell(model, row, FrameColumn::Frame).toInt() - 1;
+    }
+    return frames;
+}
+
 int PcapPacketCount(const QByteArray& file)
 {
     constexpr int kFileHeader = 24;
@@ -221,6 +276,156 @@ private slots:
         table->sortByColumn(static_cast<int>(FrameColumn::Frame), Qt::AscendingOrder);
         QCOMPARE(Cell(model, 0, FrameColumn::Frame), QString("1"));
         QCOMPARE(Cell(model, 6, FrameColumn::Frame), QString("7"));
+    }
+
+    void callFilterFindsTheCallsTheTableShows_data()
+    {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("part of a call, any case") << QString("pacs") << 3;
+        QTest::newRow("call with its SSID") << QString("QST-1") << 1;
+        QTest::newRow("SSID alone") << QString("-11") << 2;
+        QTest::newRow("escaped call byte") << QString("`a") << 1;
+        QTest::newRow("unwritten call position") << QString("s.t") << 1;
+        QTest::newRow("whole destination") << QString("mblctl") << 2;
+        QTest::newRow("across destination and source") << QString("CTLPAC") << 0;
+        QTest::newRow("not ASCII") << QString("\u00DF") << 0;
+    }
+
+    void callFilterFindsTheCallsTheTableShows()
+    {
+        QFETCH(QString, wanted);
+        QFETCH(int, matches);
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(CallsLog()));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        QAbstractItemModel* model = window->findChild<QTableView*>("FrameTable")->model();
+        const QStringList destinations = ColumnCells(model, FrameColumn::Destination);
+        const QStringList sources = ColumnCells(model, FrameColumn::Source);
+        QCOMPARE(destinations[5], QString("`ABC"));
+        QCOMPARE(destinations[7], QString("QS.T"));
+        QList<int> expected;
+        for (int frame = 0; frame < destinations.size(); ++frame) {
+            if (destinations[frame].contains(wanted, Qt::CaseInsensitive) ||
+                sources[frame].contains(wanted, Qt::CaseInsensitive)) {
+                expected << frame;
+            }
+        }
+
+        auto* call = window->findChild<QLineEdit*>("CallSignFilter");
+        call->setText(wanted);
+        emit call->editingFinished();
+        QCOMPARE(ShownFrames(model), expected);
+        QCOMPARE(expected.size(), matches);
+    }
+
+    void sortingOrdersByTheValuesShown_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("wanted");
+        const QStringList titles{"frame",       "offset", "time", "port",    "command", "length",
+                                 "destination", "source", "PID",  "verdict", "record"};
+        for (const QString& wanted : {QString(), QString("pacsat")}) {
+            for (int column = 0; column < kFrameColumnCount; ++column) {
+                const QString title = titles[column] + (wanted.isEmpty() ? "" : ", filtered");
+                QTest::newRow(qPrintable(title)) << column << wanted;
+            }
+        }
+    }
+
+    // Values in the order asked, frames without one last either way, and
+    // frames with equal values in frame order.
+    void sortingOrdersByTheValuesShown()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, wanted);
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(CallsLog()));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        QAbstractItemModel* model = table->model();
+        const FrameIndex& index = form.Inspector()->Index();
+        const QStringList cells = ColumnCells(model, static_cast<FrameColumn>(column));
+        // Numbers by value (the PID in hex); verdicts by facts, then reason;
+        // calls and timestamps as text.
+        const auto value = [&](int frame) -> QVariant {
+            const QString& cell = cells[frame];
+            switch (static_cast<FrameColumn>(column)) {
+                case FrameColumn::Destination:
+                case FrameColumn::Source:
+                case FrameColumn::Time: return cell;
+                case FrameColumn::Verdict:
+                    return index.FactsAt(static_cast<std::size_t>(frame)) * 4 +
+                           static_cast<int>(index.ReasonAt(static_cast<std::size_t>(frame)));
+                case FrameColumn::Pid: return cell.toInt(nullptr, 16);
+                default: return cell.toLongLong();
+            }
+        };
+        auto* call = window->findChild<QLineEdit*>("CallSignFilter");
+        call->setText(wanted);
+        emit call->editingFinished();
+        const QList<int> shown = ShownFrames(model);
+
+        for (const auto order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QList<int> expected = shown;
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                if (cells[a].isEmpty() || cells[b].isEmpty()) {
+                    return !cells[a].isEmpty() && cells[b].isEmpty();
+                }
+                const auto compared = QVariant::compare(value(a), value(b));
+                return order == Qt::AscendingOrder ? compared == QPartialOrdering::Less
+                                                   : compared == QPartialOrdering::Greater;
+            });
+            table->sortByColumn(column, order);
+            QCOMPARE(ShownFrames(model), expected);
+        }
+    }
+
+    // The pool takes a run's timestamp texts as they come, so frames usually
+    // refer to them in pool order; an index filled otherwise sorts the same way.
+    void timeSortKeepsFrameOrderAmongEqualTimestamps_data()
+    {
+        QTest::addColumn<QList<int>>("texts");  // the pool text of each frame
+        QTest::addColumn<QList<int>>("ascending");
+        QTest::addColumn<QList<int>>("descending");
+        QTest::newRow("texts in pool order")
+            << QList<int>{0, 0, 1, 1, 2} << QList<int>{0, 1, 2, 3, 4} << QList<int>{4, 2, 3, 0, 1};
+        QTest::newRow("a text met again")
+            << QList<int>{1, 0, 1, 0, 2} << QList<int>{1, 3, 0, 2, 4} << QList<int>{4, 0, 2, 1, 3};
+    }
+
+    void timeSortKeepsFrameOrderAmongEqualTimestamps()
+    {
+        QFETCH(QList<int>, texts);
+        QFETCH(QList<int>, ascending);
+        QFETCH(QList<int>, descending);
+        auto store = std::make_unique<TelemetryStore>();
+        const std::array<TextRef, 3> pool{store->AddTimestampText("Time 12:00:00"),
+                                          store->AddTimestampText("Time 12:10:00"),
+                                          store->AddTimestampText("Time 12:20:00")};
+        FrameIndex index;
+        constexpr int kFrameLength = 3;
+        for (int frame = 0; frame < texts.size(); ++frame) {
+            FrameVerdict verdict;
+            verdict.Offset = static_cast<std::uint64_t>(frame * (kFrameLength + 2));
+            verdict.Length = kFrameLength;
+            verdict.Reason = FrameReason::NotStatusFrame;
+            verdict.Timestamp = pool[static_cast<std::size_t>(texts[frame])];
+            index.Append(verdict);
+        }
+        FrameTableModel model(index, *store);
+        model.Reload();
+        for (const auto& [order, expected] : {std::pair{Qt::AscendingOrder, ascending},
+                                              std::pair{Qt::DescendingOrder, descending}}) {
+            model.sort(static_cast<int>(FrameColumn::Time), order);
+            QList<int> frames;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                frames << static_cast<int>(model.FrameAt(row));
+            }
+            QCOMPARE(frames, expected);
+        }
     }
 
     void dumpMarksFieldsEscapesAndStalePositions()
