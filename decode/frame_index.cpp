@@ -83,21 +83,6 @@ void FrameIndex::Reset()
     verdictCounts_ = {};
 }
 
-std::uint8_t FrameIndex::FactsAt(std::size_t row) const
-{
-    return static_cast<std::uint8_t>(Field(Word(row), kFactsShift, kFactsBits));
-}
-
-FrameReason FrameIndex::ReasonAt(std::size_t row) const
-{
-    return static_cast<FrameReason>(Field(Word(row), kReasonShift, kReasonBits));
-}
-
-std::uint16_t FrameIndex::LengthAt(std::size_t row) const
-{
-    return static_cast<std::uint16_t>(Field(Word(row), kLengthShift, kLengthBits));
-}
-
 std::uint32_t FrameIndex::OffsetHighAt(std::size_t row) const
 {
     return ValueAt(offsetHighs_, row, std::uint32_t{0});

@@ -67,9 +67,21 @@ public:
     // Frame `row` counting from 0, in stream order.
     FrameIndexEntry At(std::size_t row) const;
     // The parts of At() a filter or a sort reads, without the lookups.
-    std::uint8_t FactsAt(std::size_t row) const;
-    FrameReason ReasonAt(std::size_t row) const;
-    std::uint16_t LengthAt(std::size_t row) const;
+    std::uint8_t FactsAt(std::size_t row) const
+    {
+        return static_cast<std::uint8_t>(
+            frame_word::Field(Word(row), frame_word::kFactsShift, frame_word::kFactsBits));
+    }
+    FrameReason ReasonAt(std::size_t row) const
+    {
+        return static_cast<FrameReason>(
+            frame_word::Field(Word(row), frame_word::kReasonShift, frame_word::kReasonBits));
+    }
+    std::uint16_t LengthAt(std::size_t row) const
+    {
+        return static_cast<std::uint16_t>(
+            frame_word::Field(Word(row), frame_word::kLengthShift, frame_word::kLengthBits));
+    }
     // The first frame that went to `record` (from 1); nothing when none did.
     std::optional<std::size_t> FirstFrameOfRecord(int record) const;
 

@@ -59,4 +59,22 @@ ReadBackFrame ReadFrameBack(KissFrameReader& reader, std::span<const std::uint8_
     return frame;
 }
 
+std::optional<std::span<const std::uint8_t>> PlainFrameBytes(std::span<const std::uint8_t> raw,
+                                                             bool escapeAtStart, int length)
+{
+    const auto count = static_cast<std::size_t>(std::clamp<int>(length, 0, kFrameCapacity));
+    if (escapeAtStart || raw.size() <= count || raw[0] != FEND) {
+        return std::nullopt;
+    }
+    const auto bytes = raw.subspan(1, count);
+    if (count == 0) {
+        return bytes;
+    }
+    const auto beforeLast = bytes.first(count - 1);
+    const bool plain = std::none_of(beforeLast.begin(), beforeLast.end(),
+                                    [](std::uint8_t b) { return b == FEND || b == FESC; }) &&
+                       bytes.back() != FESC;
+    return plain ? std::optional(bytes) : std::nullopt;
+}
+
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,5 +39,12 @@ ReadBackFrame ReadFrameBack(std::span<const std::uint8_t> raw, bool escapeAtStar
 // the stream in order, unwritten positions hold what the decoder saw there.
 ReadBackFrame ReadFrameBack(KissFrameReader& reader, std::span<const std::uint8_t> raw,
                             bool escapeAtStart, int length);
+
+// The frame's bytes as ReadFrameBack gives them, taken straight from `raw`
+// when no escape is involved (a frame's bytes then stand in the stream as
+// the reader stores them, through the FEND that closes the frame); nothing
+// when an escape, or anything unexpected, needs the full read-back.
+std::optional<std::span<const std::uint8_t>> PlainFrameBytes(std::span<const std::uint8_t> raw,
+                                                             bool escapeAtStart, int length);
 
 }  // namespace corvane

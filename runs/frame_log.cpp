@@ -2,6 +2,8 @@
 #include "runs/frame_log.h"
 
 #include <sys/types.h>
+
+#include <algorithm>
 #include <span>
 
 #include "decode/telemetry_decoder.h"
@@ -61,25 +63,28 @@ std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry)
     return Read(entry, reader);
 }
 
-std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry, KissFrameReader& reader)
+std::span<const std::uint8_t> FrameLog::RawBytes(std::uint64_t offset, std::size_t size)
 {
     if (file_ == nullptr) {
+        return {};
+    }
+    const bool inWindow = !window_.empty() && offset >= windowStart_ &&
+                          offset - windowStart_ < window_.size() &&
+                          (offset + size <= windowStart_ + window_.size() || windowAtEnd_);
+    if (!inWindow && !LoadWindow(offset)) {
+        return {};
+    }
+    const auto at = static_cast<std::size_t>(offset - windowStart_);
+    return std::span(window_).subspan(at, std::min(size, window_.size() - at));
+}
+
+std::optional<ReadBackFrame> FrameLog::Read(const FrameIndexEntry& entry, KissFrameReader& reader)
+{
+    const auto raw = RawBytes(entry.Offset, kMaxRawFrameBytes);
+    if (raw.empty() || raw[0] != FEND) {
         return std::nullopt;
     }
-    const std::uint64_t need = entry.Offset + kMaxRawFrameBytes;
-    const bool inWindow = !window_.empty() && entry.Offset >= windowStart_ &&
-                          (need <= windowStart_ + window_.size() || windowAtEnd_);
-    if (!inWindow && !LoadWindow(entry.Offset)) {
-        return std::nullopt;
-    }
-    const std::uint64_t start = entry.Offset - windowStart_;
-    if (start >= window_.size() || window_[start] != FEND) {
-        return std::nullopt;
-    }
-    const std::size_t size =
-        std::min<std::size_t>(kMaxRawFrameBytes, window_.size() - static_cast<std::size_t>(start));
-    return ReadFrameBack(reader, std::span(window_).subspan(static_cast<std::size_t>(start), size),
-                         entry.EscapeAtStart, entry.Length);
+    return ReadFrameBack(reader, raw, entry.EscapeAtStart, entry.Length);
 }
 
 namespace {

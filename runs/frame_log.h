@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     // what an earlier read found at the file's end.
     void FileGrew() { window_.clear(); }
 
+    // `size` bytes of the file from `offset`, fewer at its end; none when
+    // it cannot be read there. Valid until the next read.
+    std::span<const std::uint8_t> RawBytes(std::uint64_t offset, std::size_t size);
     // The frame `entry` stands for; nothing when the file cannot be read
     // there (it was changed or shortened since the run).
     std::optional<ReadBackFrame> Read(const FrameIndexEntry& entry);

@@ -115,83 +115,6 @@ std::vector<std::uint32_t> CountedOrder(const Frames& frames, KeyOf keyOf, std::
     return sorted;
 }
 
-// The log's bytes through a window that moves forward as frames are read
-// in order.
-class LogWindow {
-public:
-    explicit LogWindow(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
-    ~LogWindow()
-    {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    LogWindow(const LogWindow&) = delete;
-    LogWindow& operator=(const LogWindow&) = delete;
-
-    // `size` bytes from `offset`, fewer at the file's end; none when the
-    // file cannot be read there.
-    std::span<const std::uint8_t> Bytes(std::uint64_t offset, std::size_t size)
-    {
-        const bool inWindow = offset >= start_ && offset - start_ < buffer_.size() &&
-                              (offset + size <= start_ + buffer_.size() || atEnd_);
-        if (!inWindow && !Load(offset)) {
-            return {};
-        }
-        const auto at = static_cast<std::size_t>(offset - start_);
-        return std::span(buffer_).subspan(at, std::min(size, buffer_.size() - at));
-    }
-
-private:
-    static constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
-
-    bool Load(std::uint64_t offset)
-    {
-        buffer_.resize(kWindowBytes);
-        if (file_ == nullptr || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
-            buffer_.clear();
-            return false;
-        }
-        const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-        if (got < buffer_.size() && std::ferror(file_) != 0) {
-            std::clearerr(file_);
-            buffer_.clear();
-            return false;
-        }
-        buffer_.resize(got);
-        start_ = offset;
-        atEnd_ = got < kWindowBytes;
-        return true;
-    }
-
-    std::FILE* file_;
-    std::vector<std::uint8_t> buffer_;
-    std::uint64_t start_ = 0;
-    bool atEnd_ = false;
-};
-
-// A frame's bytes as read back, taken from the log's bytes at its offset
-// when no escape is involved: from a frame's opening FEND the reader stores
-// each byte as it stands, through the FEND that closes the frame. Nothing
-// when an escape (or anything unexpected) needs the full read-back.
-std::optional<std::span<const std::uint8_t>> PlainFrameBytes(std::span<const std::uint8_t> raw,
-                                                             const FrameIndexEntry& entry)
-{
-    const auto count = static_cast<std::size_t>(std::clamp<int>(entry.Length, 0, kFrameCapacity));
-    if (entry.EscapeAtStart || raw.size() <= count || raw[0] != FEND) {
-        return std::nullopt;
-    }
-    const auto bytes = raw.subspan(1, count);
-    if (count == 0) {
-        return bytes;
-    }
-    const auto beforeLast = bytes.first(count - 1);
-    const bool plain = std::none_of(beforeLast.begin(), beforeLast.end(),
-                                    [](std::uint8_t b) { return b == FEND || b == FESC; }) &&
-                       bytes.back() != FESC;
-    return plain ? std::optional(bytes) : std::nullopt;
-}
-
 }  // namespace
 
 QString VerdictText(std::uint8_t facts, FrameReason reason)
@@ -251,12 +174,13 @@ private:
 // where they are the frame's bytes, else read back as a single frame is.
 class FrameTableModel::HeaderScan {
 public:
-    explicit HeaderScan(const FrameTableModel& model) : model_(model), window_(model.logPath_) {}
+    explicit HeaderScan(const FrameTableModel& model) : model_(model) { log_.Open(model.logPath_); }
 
     const HeaderFields& FieldsOf(std::size_t frame)
     {
         const FrameIndexEntry entry = model_.index_.At(frame);
-        const auto bytes = PlainFrameBytes(window_.Bytes(entry.Offset, kMaxRawFrameBytes), entry);
+        const auto bytes = PlainFrameBytes(log_.RawBytes(entry.Offset, kMaxRawFrameBytes),
+                                           entry.EscapeAtStart, entry.Length);
         if (!bytes) {
             return model_.FieldsOf(frame);
         }
@@ -268,7 +192,7 @@ public:
 
 private:
     const FrameTableModel& model_;
-    LogWindow window_;
+    FrameLog log_;  // its own, so the rows' reads keep their place
     HeaderFields fields_;
 };
 
