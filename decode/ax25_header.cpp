@@ -13,6 +13,8 @@ constexpr std::size_t kMaxRepeaters = 8;
 constexpr std::size_t kMaxAddresses = kMinAddresses + kMaxRepeaters;
 static_assert(kMinAx25FrameLength == 1 + kMinAddresses * kAddressLength + 1,
               "a header needs the command byte, two addresses and the control byte");
+static_assert(kMaxAx25HeaderLength == 1 + kMaxAddresses * kAddressLength + 2,
+              "a header is read from the command byte, every address, control and PID");
 constexpr std::uint8_t kExtensionBit = 0x01;  // set only in the last address's SSID byte
 constexpr int kSsidShift = 1;
 constexpr std::uint8_t kSsidBits = 0x0F;
@@ -100,6 +102,18 @@ std::optional<Ax25HeaderFields> ReadAx25HeaderFields(std::span<const std::uint8_
         header.Pid = content[pidAt];
     }
     return header;
+}
+
+bool Ax25HeaderWithin(std::span<const std::uint8_t> start)
+{
+    if (start.empty()) {
+        return false;
+    }
+    if ((start[0] & kCommandTypeMask) != 0) {
+        return true;
+    }
+    const auto controlAt = AddressFieldEnd(start.subspan(1));
+    return controlAt && *controlAt + 1 < start.size() - 1;
 }
 
 std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame)

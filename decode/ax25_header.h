@@ -32,6 +32,10 @@ std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame);
 // addresses and the control byte. Shorter frames never have one.
 inline constexpr std::size_t kMinAx25FrameLength = 16;
 
+// The most bytes of a frame a header is read from: the command byte, ten
+// addresses, the control byte and the PID.
+inline constexpr std::size_t kMaxAx25HeaderLength = 1 + 10 * 7 + 2;
+
 // The longest call text: six characters and "-15".
 inline constexpr std::size_t kMaxCallTextLength = 9;
 
@@ -54,5 +58,10 @@ struct Ax25HeaderFields {
 
 // ReadAx25Header's texts and PID, read without allocating.
 std::optional<Ax25HeaderFields> ReadAx25HeaderFields(std::span<const std::uint8_t> frame);
+
+// Whether a frame's first bytes `start` hold everything the header is read
+// from, through the PID's place: then every frame that begins with them has
+// the header `start` has.
+bool Ax25HeaderWithin(std::span<const std::uint8_t> start);
 
 }  // namespace corvane

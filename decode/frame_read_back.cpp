@@ -77,4 +77,22 @@ std::optional<std::span<const std::uint8_t>> PlainFrameBytes(std::span<const std
     return plain ? std::optional(bytes) : std::nullopt;
 }
 
+std::span<const std::uint8_t> PlainFrameStart(std::span<const std::uint8_t> raw, bool escapeAtStart,
+                                              int length, std::size_t wanted)
+{
+    const auto count = static_cast<std::size_t>(std::clamp<int>(length, 0, kFrameCapacity));
+    if (count <= wanted) {
+        if (const auto whole = PlainFrameBytes(raw, escapeAtStart, length)) {
+            return *whole;
+        }
+    }
+    if (escapeAtStart || raw.empty() || raw[0] != FEND) {
+        return {};
+    }
+    const auto candidates = raw.subspan(1, std::min({wanted, count, raw.size() - 1}));
+    const auto special = std::find_if(candidates.begin(), candidates.end(),
+                                      [](std::uint8_t b) { return b == FEND || b == FESC; });
+    return candidates.first(static_cast<std::size_t>(special - candidates.begin()));
+}
+
 }  // namespace corvane

@@ -47,4 +47,11 @@ ReadBackFrame ReadFrameBack(KissFrameReader& reader, std::span<const std::uint8_
 std::optional<std::span<const std::uint8_t>> PlainFrameBytes(std::span<const std::uint8_t> raw,
                                                              bool escapeAtStart, int length);
 
+// The frame's first bytes, up to `wanted`, that stand plain in `raw`: all
+// of a frame PlainFrameBytes takes whole, else those before the first
+// escape or FEND, which the reader stores as they stand. None when the
+// frame starts in an escape or `raw` does not start it.
+std::span<const std::uint8_t> PlainFrameStart(std::span<const std::uint8_t> raw, bool escapeAtStart,
+                                              int length, std::size_t wanted);
+
 }  // namespace corvane

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame_table_model.h"
 
-#include <sys/types.h>
-
 #include <QString>
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <numeric>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "decode/frame_index_word.h"
+#include "decode/frame_read_back.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
 #include "runs/frame_texts.h"
@@ -171,7 +170,8 @@ private:
 };
 
 // Header fields of frames taken in increasing order, from the log's bytes
-// where they are the frame's bytes, else read back as a single frame is.
+// where the header's bytes stand there plain, else read back as a single
+// frame is.
 class FrameTableModel::HeaderScan {
 public:
     explicit HeaderScan(const FrameTableModel& model) : model_(model) { log_.Open(model.logPath_); }
@@ -179,14 +179,15 @@ public:
     const HeaderFields& FieldsOf(std::size_t frame)
     {
         const FrameIndexEntry entry = model_.index_.At(frame);
-        const auto bytes = PlainFrameBytes(log_.RawBytes(entry.Offset, kMaxRawFrameBytes),
-                                           entry.EscapeAtStart, entry.Length);
-        if (!bytes) {
+        const auto start = PlainFrameStart(log_.RawBytes(entry.Offset, kMaxRawFrameBytes),
+                                           entry.EscapeAtStart, entry.Length, kMaxAx25HeaderLength);
+        const bool wholeFrame = !start.empty() && std::cmp_equal(start.size(), entry.Length);
+        if (!wholeFrame && !Ax25HeaderWithin(start)) {
             return model_.FieldsOf(frame);
         }
         model_.readFailed_ = false;
-        fields_.Command = bytes->empty() ? std::nullopt : std::optional(bytes->front());
-        fields_.Header = ReadAx25HeaderFields(*bytes);
+        fields_.Command = start.empty() ? std::nullopt : std::optional(start.front());
+        fields_.Header = ReadAx25HeaderFields(start);
         return fields_;
     }
 

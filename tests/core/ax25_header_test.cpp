@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AX.25 header reader: calls as packet analysers print them, the
 // extension bits that make a frame AX.25, and the PID of I and UI frames;
-// the fixed-buffer reader gives the same fields.
+// the fixed-buffer reader gives the same fields, from a frame's first bytes
+// wherever they hold the header.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -75,6 +76,30 @@ TEST_P(Ax25HeaderTest, FixedBufferReaderGivesTheSameFields)
     EXPECT_EQ(fields->Destination.View(), c.destination);
     EXPECT_EQ(fields->Source.View(), c.source);
     EXPECT_EQ(fields->Pid ? std::optional<int>(*fields->Pid) : std::nullopt, c.pid);
+}
+
+// A frame's first bytes that hold its header give the fields the whole
+// frame gives, and a frame with a PID holds its header in full.
+TEST_P(Ax25HeaderTest, StartsThatHoldTheHeaderGiveTheFramesFields)
+{
+    const HeaderCase& c = GetParam();
+    const auto whole = ReadAx25HeaderFields(c.frame);
+    for (std::size_t size = 0; size <= c.frame.size(); ++size) {
+        const auto start = std::span(c.frame).first(size);
+        if (!Ax25HeaderWithin(start)) {
+            continue;
+        }
+        const auto fields = ReadAx25HeaderFields(start);
+        ASSERT_EQ(fields.has_value(), whole.has_value()) << size << " bytes";
+        if (fields) {
+            EXPECT_EQ(fields->Destination.View(), whole->Destination.View());
+            EXPECT_EQ(fields->Source.View(), whole->Source.View());
+            EXPECT_EQ(fields->Pid, whole->Pid) << size << " bytes";
+        }
+    }
+    if (c.pid) {
+        EXPECT_TRUE(Ax25HeaderWithin(c.frame));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

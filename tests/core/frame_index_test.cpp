@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "decode/ax25_header.h"
 #include "decode/frame_index.h"
 #include "decode/frame_read_back.h"
 #include "runs/decode_run.h"
@@ -31,6 +32,30 @@ ReadBackFrame ReadBackAt(const Bytes& log, const FrameVerdict& verdict)
                          verdict.EscapeAtStart, verdict.Length);
 }
 
+// A frame's first bytes taken straight from the log are the decoder's,
+// however many are wanted, and give its header wherever they hold it.
+void ExpectPlainStartsMatch(const Bytes& log, const FrameVerdict& verdict, const Bytes& content)
+{
+    const auto raw = std::span(log).subspan(static_cast<std::size_t>(verdict.Offset));
+    const auto window = raw.first(std::min<std::size_t>(raw.size(), kMaxRawFrameBytes));
+    for (const std::size_t wanted :
+         {std::size_t{1}, kMinAx25FrameLength, kMaxAx25HeaderLength, std::size_t{kFrameCapacity}}) {
+        const auto start = PlainFrameStart(window, verdict.EscapeAtStart, verdict.Length, wanted);
+        ASSERT_LE(start.size(), std::min(wanted, content.size()));
+        ASSERT_TRUE(std::ranges::equal(start, std::span(content).first(start.size())))
+            << "offset " << verdict.Offset << ", " << wanted << " bytes wanted";
+        if (Ax25HeaderWithin(start)) {
+            const auto fromStart = ReadAx25HeaderFields(start);
+            const auto fromFrame = ReadAx25HeaderFields(content);
+            ASSERT_EQ(fromStart.has_value(), fromFrame.has_value()) << "offset " << verdict.Offset;
+            if (fromStart) {
+                EXPECT_EQ(fromStart->Source.View(), fromFrame->Source.View());
+                EXPECT_EQ(fromStart->Pid, fromFrame->Pid);
+            }
+        }
+    }
+}
+
 // Every frame read back equals the decoder's bytes wherever the frame's own
 // bytes say what the decoder stored.
 void ExpectReadBackMatches(const Bytes& log, TooLongFrame tooLong = TooLongFrame::EndsStream)
@@ -49,6 +74,7 @@ void ExpectReadBackMatches(const Bytes& log, TooLongFrame tooLong = TooLongFrame
                     << "frame " << k + 1 << " position " << i + 1;
             }
         }
+        ExpectPlainStartsMatch(log, verdict, seen[k].Content);
         // Read in order with one reader, even unwritten positions match.
         const auto raw = std::span(log).subspan(static_cast<std::size_t>(verdict.Offset));
         const ReadBackFrame exact =
