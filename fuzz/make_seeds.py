@@ -36,7 +36,7 @@ def data(channel, raw):
 STAMP = b"2008-03-28 12:34:56.789 UTC"
 
 SEEDS = {
-    "road_of_one_log.kss": timestamp(STAMP) + status() + data(2, 100),
+    "short_pass.kss": timestamp(STAMP) + status() + data(2, 100),
     "all_channels.kss": timestamp(STAMP) + b"".join(data(c, 17 * c + 3) for c in range(8)) * 2,
     "escapes.kss": frame(b"\x00\xdb\xdc\x05") + frame(b"\x00\xdd") + frame(b"\xdb\x41\xdc\xdb") +
     frame(b"\x00\x02\xdb\xdd"),

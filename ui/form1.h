@@ -88,7 +88,7 @@ public:
     // The outcome of the last decode run started from this window.
     const RunResult& LastRunResult() const { return lastRun_; }
 
-    // The controls, named as the operator's manual names them.
+    // The controls, under the names the window has always given them.
     std::array<QLineEdit*, 4> Text3{};  // elements 0 and 3 only
     std::array<QLineEdit*, kChannelCount> Text1{};
     std::array<QLabel*, kChannelCount> Label1{};

@@ -53,7 +53,7 @@ Bytes AllChannelsLog()
     return log;
 }
 
-Bytes RoadOfOneLog()
+Bytes ShortPass()
 {
     return Concat({testing::TimestampFrame("Time 2008-03-28 12:00:00 UTC"), testing::StatusFrame(),
                    testing::DataFrame(2, 100)});
@@ -166,7 +166,7 @@ TEST_F(BatchCommandTest, CallSignComesFromTheOptionThenTheSettingsFile)
 
 TEST_F(BatchCommandTest, JsonHasExactlyTheListedFields)
 {
-    const std::string log = Log("road.kss", RoadOfOneLog());
+    const std::string log = Log("short.kss", ShortPass());
     const CommandResult result = Run({"--json", "--no-tlm", log});
     ASSERT_EQ(result.status, 0);
     const auto lines = Lines(result.out);
@@ -239,11 +239,11 @@ TEST_F(BatchCommandTest, JsonTextsAreUtf8)
 
 TEST_F(BatchCommandTest, SeveralLogsInOneProcess)
 {
-    const std::string road = Log("road.kss", RoadOfOneLog());
+    const std::string shortPass = Log("short.kss", ShortPass());
     const std::string missing = dir.File("missing.kss");
     const std::string notKiss = Log("notkiss.kss", NotKissLog());
     const std::string quiet = Log("quiet.kss", testing::DataFrame(1, 1));
-    const CommandResult result = Run({"--json", road, missing, notKiss, quiet});
+    const CommandResult result = Run({"--json", shortPass, missing, notKiss, quiet});
 
     EXPECT_EQ(result.status, 1);
     const auto reasons = Lines(result.err);
@@ -259,7 +259,7 @@ TEST_F(BatchCommandTest, SeveralLogsInOneProcess)
     const json second = json::parse(lines[1]);
     const json third = json::parse(lines[2]);
     const json fourth = json::parse(lines[3]);
-    EXPECT_EQ(first["log"], road);
+    EXPECT_EQ(first["log"], shortPass);
     EXPECT_EQ(first["complete"], true);
     EXPECT_EQ(second["log"], missing);
     EXPECT_EQ(second["complete"], false);
@@ -292,7 +292,7 @@ TEST_F(BatchCommandTest, TruncatedLogIsComplete)
 
 TEST_F(BatchCommandTest, PrintsThePathAndTheStatisticsText)
 {
-    const std::string log = Log("road.kss", RoadOfOneLog());
+    const std::string log = Log("short.kss", ShortPass());
     const CommandResult result = Run({"--no-tlm", log});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, log +
@@ -324,7 +324,7 @@ int RunExecutable(const std::string& arguments, const testing::ScratchDir& dir)
 
 TEST_F(BatchCommandTest, ExecutableExitStatus)
 {
-    const std::string good = Log("good.kss", RoadOfOneLog());
+    const std::string good = Log("good.kss", ShortPass());
     const std::string bad = Log("bad.kss", NotKissLog());
     EXPECT_EQ(RunExecutable("--version", dir), 0);
     EXPECT_EQ(testing::ReadFileText(dir.File("stdout.txt")), "corvane-decode 1.3\n");
@@ -345,11 +345,11 @@ TEST_F(BatchCommandTest, ExecutableExitStatus)
 // of the log before it.
 TEST_F(BatchCommandTest, NeverDecodedLogReportsNothingOfThePreviousLog)
 {
-    const std::string road = Log("road.kss", RoadOfOneLog());
+    const std::string shortPass = Log("short.kss", ShortPass());
     const std::string missing = dir.File("missing.kss");
-    const std::string blocked = Log("blocked.kss", RoadOfOneLog());
+    const std::string blocked = Log("blocked.kss", ShortPass());
     fs::create_directory(dir.File("blocked.info"));
-    const CommandResult result = Run({"--json", road, missing, blocked});
+    const CommandResult result = Run({"--json", shortPass, missing, blocked});
     EXPECT_EQ(result.status, 1);
     const auto lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 3u);
@@ -368,7 +368,7 @@ TEST_F(BatchCommandTest, NeverDecodedLogReportsNothingOfThePreviousLog)
     EXPECT_EQ(json::parse(lines[1])["address"], "cannot open log");
     EXPECT_EQ(json::parse(lines[2])["address"], "cannot write " + dir.File("blocked.info"));
 
-    const CommandResult text = Run({"--no-tlm", road, missing});
+    const CommandResult text = Run({"--no-tlm", shortPass, missing});
     EXPECT_NE(text.out.find(missing + "\nStatistics\n\n0 Telemetry Frames decoded"),
               std::string::npos);
 }
@@ -377,7 +377,7 @@ TEST_F(BatchCommandTest, NeverDecodedLogReportsNothingOfThePreviousLog)
 // JSON, never read as Windows-1252.
 TEST_F(BatchCommandTest, PathsAreShownAsTheFileSystemNamesThem)
 {
-    const std::string log = Log("p\xC3\xA4ss.kss", RoadOfOneLog());
+    const std::string log = Log("p\xC3\xA4ss.kss", ShortPass());
     const std::string table = dir.File("p\xC3\xA4ss.csv");
     fs::create_directory(table);
     const CommandResult result = Run({"--json", log});
@@ -390,7 +390,7 @@ TEST_F(BatchCommandTest, PathsAreShownAsTheFileSystemNamesThem)
 // descriptor both fail the command with a reason on stderr.
 TEST_F(BatchCommandTest, ReportThatCannotBeWrittenFailsTheCommand)
 {
-    const std::string good = Log("good.kss", RoadOfOneLog());
+    const std::string good = Log("good.kss", ShortPass());
     for (const std::string output : {">/dev/full", ">&-"}) {
         SCOPED_TRACE(output);
         const std::string command = Quoted(CORVANE_DECODE_EXE) + " --no-tlm --json " +

@@ -70,17 +70,17 @@ protected:
     testing::RecordingHost host{/*writeTlm=*/false};
 };
 
-const Bytes& RoadOfOneLog()
+const Bytes& ShortPass()
 {
     static const Bytes log =
         Concat({TimestampFrame("Time 2008-03-28 12:00:00 UTC"), StatusFrame(), DataFrame(2, 100)});
     return log;
 }
 
-TEST_F(DecodeRunTest, RoadOfOneLog)
+TEST_F(DecodeRunTest, ShortPassFromOpenToCounts)
 {
     host.CheckTlm(true);
-    const RunResult result = Decode(RoadOfOneLog());
+    const RunResult result = Decode(ShortPass());
 
     EXPECT_EQ(result.Outcome, RunOutcome::Complete);
     EXPECT_EQ(store->TimeFrameCount, 1);
@@ -139,7 +139,7 @@ TEST_F(DecodeRunTest, UncheckedMarkTouchesNoFile)
     testing::WriteFileText(dir.File("pass12.csv"), "old table");
     testing::WriteFileText(dir.File("pass12.info"), "old summary");
     host.CheckTlm(false);
-    EXPECT_TRUE(Decode(RoadOfOneLog()).IsComplete());
+    EXPECT_TRUE(Decode(ShortPass()).IsComplete());
     EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), "old table");
     EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), "old summary");
     EXPECT_EQ(host.tlmReads, 2);
@@ -148,7 +148,7 @@ TEST_F(DecodeRunTest, UncheckedMarkTouchesNoFile)
 TEST_F(DecodeRunTest, UncheckedMarkWritesNoNewFile)
 {
     host.CheckTlm(false);
-    Decode(RoadOfOneLog(), "quiet.kss");
+    Decode(ShortPass(), "quiet.kss");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
@@ -162,7 +162,7 @@ TEST_F(DecodeRunTest, MarkSetDuringTheRunWritesCompleteFilesForThisLog)
 
     host.tlmAtStart = false;
     host.tlmAtEnd = true;
-    EXPECT_TRUE(Decode(RoadOfOneLog(), "later.kss").IsComplete());
+    EXPECT_TRUE(Decode(ShortPass(), "later.kss").IsComplete());
     EXPECT_EQ(testing::ReadFileText(dir.File("earlier.info")), earlierSummary);
     EXPECT_EQ(testing::ReadFileText(dir.File("later.csv")), kTlmHeader);
     EXPECT_EQ(testing::ReadFileText(dir.File("later.info")),
@@ -173,7 +173,7 @@ TEST_F(DecodeRunTest, MarkClearedDuringTheRunLeavesTheHeaderAlone)
 {
     host.tlmAtStart = true;
     host.tlmAtEnd = false;
-    EXPECT_TRUE(Decode(RoadOfOneLog()).IsComplete());
+    EXPECT_TRUE(Decode(ShortPass()).IsComplete());
     EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), SummaryHeader());
     EXPECT_FALSE(fs::exists(dir.File("pass12.csv")));
 }
@@ -228,7 +228,7 @@ TEST_F(DecodeRunTest, SummaryThatCannotBeCreatedEndsTheRunCleanly)
 {
     fs::create_directory(dir.File("pass12.info"));  // a folder where the file would go
     host.CheckTlm(true);
-    const RunResult result = Decode(RoadOfOneLog());
+    const RunResult result = Decode(ShortPass());
     EXPECT_EQ(result.Outcome, RunOutcome::CannotWrite);
     EXPECT_FALSE(result.IsComplete());
     EXPECT_EQ(host.address, "cannot write " + dir.File("pass12.info"));
@@ -241,7 +241,7 @@ TEST_F(DecodeRunTest, TableThatCannotBeWrittenIsReportedNotSuccess)
 {
     fs::create_directory(dir.File("pass12.csv"));
     host.CheckTlm(true);
-    const RunResult result = Decode(RoadOfOneLog());
+    const RunResult result = Decode(ShortPass());
     EXPECT_EQ(result.Outcome, RunOutcome::CannotWrite);
     EXPECT_FALSE(result.IsComplete());
     EXPECT_EQ(host.address, "cannot write " + dir.File("pass12.csv"));

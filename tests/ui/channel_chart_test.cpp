@@ -79,7 +79,7 @@ private slots:
 
     void captionKeepsNameSpacesAndUnit()
     {
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
         form.Option1[2]->click();
         QCOMPARE(form.Frame1->title(), QString("Base Temp          [°C]"));
@@ -89,9 +89,9 @@ private slots:
     void endOfRunSelectsChannelOne()
     {
         Form1& form = fixture_->Window();
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         form.Option1[5]->click();
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         QVERIFY(form.Option1[1]->isChecked());
         QCOMPARE(Background(form.Text1[1]), QRgb(0xFFFFC0));
         QCOMPARE(Background(form.Text1[5]), QRgb(0xFFFFFF));
@@ -141,7 +141,7 @@ private slots:
 
     void channelWithoutSamplesShowsAnEmptyChartUnderItsCaption()
     {
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
         form.Option1[6]->click();
         QCOMPARE(form.Frame1->title(), QString("+10V RX Bus        [V]"));

@@ -81,7 +81,7 @@ std::string Framed(const testing::Bytes& content)
 // pending when the next frame opens), and frames without a header.
 KissLog CallsLog()
 {
-    KissLog log = RoadLog();
+    KissLog log = ShortPassLog();
     testing::StatusFields ssids;
     ssids.destination = "QST";
     ssids.destinationSsid = 1;
@@ -221,7 +221,7 @@ private slots:
     void countsLineNamesEveryFactAndReason()
     {
         Form1& form = fixture_->Window();
-        KissLog log = RoadLog();
+        KissLog log = ShortPassLog();
         log.Raw(std::string("\xC0\xC0", 2)).Data(9, 1);
         fixture_->Open(fixture_->Write(log));
         form.Inspector()->FramesAction()->trigger();
@@ -233,7 +233,7 @@ private slots:
     void filtersAndSorting()
     {
         Form1& form = fixture_->Window();
-        KissLog log = RoadLog();
+        KissLog log = ShortPassLog();
         log.Data(3, 7).Timestamp("Time 2008-03-28 12:40:00 UTC").Status(5, 1, 2).Data(9, 1);
         fixture_->Open(fixture_->Write(log));
         form.Inspector()->FramesAction()->trigger();
@@ -431,7 +431,7 @@ private slots:
     void dumpMarksFieldsEscapesAndStalePositions()
     {
         Form1& form = fixture_->Window();
-        KissLog log = RoadLog();  // status frame EDAC 0x0102, status 129 and 0x7E
+        KissLog log = ShortPassLog();  // status frame EDAC 0x0102, status 129 and 0x7E
         log.Status(0xC0DB, 3, 4).Raw(ShortStatusFrame());
         fixture_->Open(fixture_->Write(log));
         form.Inspector()->FramesAction()->trigger();
@@ -484,7 +484,7 @@ private slots:
     void selectionFollowsTheSliderAndDoubleClickMovesIt()
     {
         Form1& form = fixture_->Window();
-        KissLog log = RoadLog();
+        KissLog log = ShortPassLog();
         log.Data(1, 2).Status(1, 2, 3);
         fixture_->Open(fixture_->Write(log));
         form.Inspector()->FramesAction()->trigger();
@@ -521,7 +521,7 @@ private slots:
         QCOMPARE(complaints.size(), 1);
         QVERIFY(!QFile::exists(capture));
 
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         form.Inspector()->ExportAction()->trigger();
         QCOMPARE(complaints.size(), 1);
         QCOMPARE(PcapPacketCount(ReadFile(capture)), 3);
@@ -541,7 +541,7 @@ private slots:
         FrameInspector* inspector = form.Inspector();
         QStringList complaints;
         inspector->SetComplaint([&](QWidget*, const QString& text) { complaints << text; });
-        KissLog log = RoadLog();
+        KissLog log = ShortPassLog();
         log.Status(0xC0DB, 3, 4).Raw(ShortStatusFrame()).Data(9, 1);
         const QString path = fixture_->Write(log);
         fixture_->Open(path);
@@ -577,7 +577,7 @@ private slots:
     void appendedFramesGrowTheTableAndRestartEmptiesIt()
     {
         Form1& form = fixture_->Window();
-        const QString path = fixture_->Write(RoadLog());
+        const QString path = fixture_->Write(ShortPassLog());
         TelemetryStore& store = fixture_->Store();
         FrameInspector* inspector = form.Inspector();
         inspector->Restarted(path.toStdString());
@@ -600,7 +600,7 @@ private slots:
     void rowsComeInPagesThatSelectionTurns()
     {
         Form1& form = fixture_->Window();
-        KissLog log = RoadLog();
+        KissLog log = ShortPassLog();
         log.Data(1, 2).Status(1, 2, 3).Data(3, 4).Data(4, 5);
         fixture_->Open(fixture_->Write(log));
         form.Inspector()->FramesAction()->trigger();
@@ -631,7 +631,7 @@ private slots:
     void screenshot()
     {
         Form1& form = fixture_->Window();
-        KissLog log = RoadLog();
+        KissLog log = ShortPassLog();
         log.Status(0xC0DB, 3, 4).Raw(ShortStatusFrame()).Data(9, 1);
         fixture_->Open(fixture_->Write(log));
         form.Inspector()->FramesAction()->trigger();

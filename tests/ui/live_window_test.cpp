@@ -177,11 +177,11 @@ private slots:
 
         // While the session runs, other sources wait.
         const std::string recording = store.LogPath;
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         QCOMPARE(store.LogPath, recording);
         QVERIFY(form.statusBar()->currentMessage().contains("live session"));
         QVERIFY(!live.Start(TcpConnection(server.Port(), fixture_->Dir())));
-        QVERIFY(fixture_->Drop({fixture_->Write(RoadLog())}));
+        QVERIFY(fixture_->Drop({fixture_->Write(ShortPassLog())}));
         QCOMPARE(store.LogPath, recording);
 
         form.findChild<QAction*>("MenuFileDisconnect")->trigger();
@@ -291,14 +291,14 @@ private slots:
 
     void followedLogFromConnectArguments()
     {
-        const QString log = fixture_->Write(RoadLog(), "growing.kss");
+        const QString log = fixture_->Write(ShortPassLog(), "growing.kss");
         QString error;
         const auto connection =
             ParseConnectArguments({"corvane", "--connect", "follow:" + log}, error);
         QVERIFY(connection.has_value());
         Form1& form = fixture_->Window();
         QVERIFY(form.Live().Start(*connection));
-        // The road log brings a status record and a data record.
+        // The short pass brings a status record and a data record.
         QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 2, kStreamTimeoutMs);
         form.Live().Stop();
         QCOMPARE(ReportOf(fixture_->Store()), FileDecodeReport(log.toStdString()));

@@ -215,10 +215,10 @@ private slots:
         QCOMPARE(slider->value(), 1);
     }
 
-    void roadOfOneLog()
+    void shortPassFromOpenToFiles()
     {
         Form1& form = fixture_->Window();
-        const QString log = fixture_->Write(RoadLog(), "road.kss");
+        const QString log = fixture_->Write(ShortPassLog(), "short.kss");
         fixture_->Open(log);
         QVERIFY(form.LastRunResult().IsComplete());
         QVERIFY(form.HScroll1->isEnabled());
@@ -229,8 +229,8 @@ private slots:
         QCOMPARE(form.Frame1->title(), QString("Battery Charge Reg [mA]"));
         QCOMPARE(form.MSChart1->PointCount(), 0);
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-        QVERIFY(QFile::exists(fixture_->Dir() + "/road.csv"));
-        const QByteArray summary = ReadFile(fixture_->Dir() + "/road.info");
+        QVERIFY(QFile::exists(fixture_->Dir() + "/short.csv"));
+        const QByteArray summary = ReadFile(fixture_->Dir() + "/short.info");
         QVERIFY2(summary.contains("Base Temp          : 40.54 \xB0"
                                   "C"),
                  summary.constData());
@@ -240,16 +240,16 @@ private slots:
     {
         Form1& form = fixture_->Window();
         form.WriteTLMFile->trigger();
-        fixture_->Open(fixture_->Write(RoadLog(), "road.kss"));
+        fixture_->Open(fixture_->Write(ShortPassLog(), "short.kss"));
         QVERIFY(form.LastRunResult().IsComplete());
-        QCOMPARE(QDir(fixture_->Dir()).entryList({"road.*"}, QDir::Files),
-                 QStringList({"road.kss"}));
+        QCOMPARE(QDir(fixture_->Dir()).entryList({"short.*"}, QDir::Files),
+                 QStringList({"short.kss"}));
     }
 
     void cancelledDialogEmptiesNameAndFirstValuesAndStartsNoRun()
     {
         Form1& form = fixture_->Window();
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         QCOMPARE(form.Text1[2]->text(), QString("0.00"));
         fixture_->Open(QString());
         QCOMPARE(form.Text4->text(), QString());
@@ -271,7 +271,7 @@ private slots:
         for (int k = 0; k < 12; ++k) {
             twelve.Data(3, 10);
         }
-        const QString first = fixture_->Write(RoadLog(), "first.kss");
+        const QString first = fixture_->Write(ShortPassLog(), "first.kss");
         const QString second = fixture_->Write(twelve, "second.kss");
         form.Text4->setText("shown before");
         fixture_->Drop({first, second});
@@ -296,9 +296,9 @@ private slots:
         QTest::addColumn<bool>("infoIsDirectory");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing log") << QByteArray() << false << "cannot open log";
-        const std::string road = RoadLog().Bytes();
+        const std::string shortPass = ShortPassLog().Bytes();
         QTest::newRow("summary cannot be written")
-            << QByteArray::fromStdString(road) << true << "cannot write <dir>/pass.info";
+            << QByteArray::fromStdString(shortPass) << true << "cannot write <dir>/pass.info";
         KissLog tooLong;
         tooLong.Data(1, 1).LongFrame(600);
         QTest::newRow("frame too long")
@@ -332,7 +332,7 @@ private slots:
     void addressBoxShowsWhatTheRunSays()
     {
         Form1& form = fixture_->Window();
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
         form.AddressChanged("");
         QCOMPARE(form.Text3[3]->text(), QString());

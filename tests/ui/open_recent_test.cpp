@@ -67,9 +67,9 @@ private slots:
 
     void newestFirstEachLogOnce()
     {
-        const QString a = fixture_->Write(RoadLog(), "a.kss");
-        const QString b = fixture_->Write(RoadLog(), "b.kss");
-        const QString c = fixture_->Write(RoadLog(), "c.kss");
+        const QString a = fixture_->Write(ShortPassLog(), "a.kss");
+        const QString b = fixture_->Write(ShortPassLog(), "b.kss");
+        const QString c = fixture_->Write(ShortPassLog(), "c.kss");
         fixture_->Open(a);
         fixture_->Open(b);
         QVERIFY(fixture_->Drop({c}));
@@ -85,7 +85,7 @@ private slots:
     // absolute path.
     void oneEntryPerLogHoweverNamed()
     {
-        const QString a = fixture_->Write(RoadLog(), "a.kss");
+        const QString a = fixture_->Write(ShortPassLog(), "a.kss");
         QDir(fixture_->Dir()).mkdir("sub");
         fixture_->Open("a.kss");
         fixture_->Open("sub/../a.kss");
@@ -96,7 +96,7 @@ private slots:
     {
         QStringList opened;
         for (int k = 0; k < 10; ++k) {
-            opened.prepend(fixture_->Write(RoadLog(), QString("pass%1.kss").arg(k)));
+            opened.prepend(fixture_->Write(ShortPassLog(), QString("pass%1.kss").arg(k)));
             fixture_->Open(opened.front());
         }
         QCOMPARE(Listed(fixture_->Window()), opened.mid(0, 8));
@@ -105,7 +105,7 @@ private slots:
 
     void choosingAnEntryOpensItAsOpenDoes()
     {
-        const QString a = fixture_->Write(RoadLog(), "a.kss");
+        const QString a = fixture_->Write(ShortPassLog(), "a.kss");
         fixture_->Open(a);
         fixture_->Open(QString());  // a cancelled dialog empties the view
         Entry(fixture_->Window(), 0)->trigger();
@@ -119,8 +119,8 @@ private slots:
 
     void aLogThatIsGoneIsDroppedWithAMessage()
     {
-        const QString a = fixture_->Write(RoadLog(), "a.kss");
-        const QString b = fixture_->Write(RoadLog(), "b.kss");
+        const QString a = fixture_->Write(ShortPassLog(), "a.kss");
+        const QString b = fixture_->Write(ShortPassLog(), "b.kss");
         fixture_->Open(a);
         fixture_->Open(b);
         const std::string logBefore = fixture_->Store().LogPath;
@@ -143,7 +143,7 @@ private slots:
 
     void usableOnlyWhileOpenIs()
     {
-        fixture_->Open(fixture_->Write(RoadLog(), "a.kss"));
+        fixture_->Open(fixture_->Write(ShortPassLog(), "a.kss"));
         QAction* menu = fixture_->Window().MenuFileRecent->menuAction();
         fixture_->Window().MenuFileOpen->setEnabled(false);
         QVERIFY(!menu->isEnabled());
@@ -153,8 +153,8 @@ private slots:
 
     void outlastsTheWindow()
     {
-        const QString a = fixture_->Write(RoadLog(), "a.kss");
-        const QString b = fixture_->Write(RoadLog(), "b.kss");
+        const QString a = fixture_->Write(ShortPassLog(), "a.kss");
+        const QString b = fixture_->Write(ShortPassLog(), "b.kss");
         fixture_->Open(a);
         fixture_->Open(b);
         fixture_.reset();
@@ -179,7 +179,7 @@ private slots:
 
     void anAmpersandInAPathIsShownAsItself()
     {
-        const QString log = fixture_->Write(RoadLog(), "rx&tx.kss");
+        const QString log = fixture_->Write(ShortPassLog(), "rx&tx.kss");
         fixture_->Open(log);
         QCOMPARE(Entry(fixture_->Window(), 0)->text(),
                  QString("&1 %1").arg(QString(log).replace("&", "&&")));

@@ -74,7 +74,7 @@ private slots:
 
     void statusRecordShowsEdacAndHexLine()
     {
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
         form.HScroll1->setValue(1);
         QCOMPARE(form.Text5->text(), QString("258"));
@@ -87,7 +87,7 @@ private slots:
 
     void dataRecordShowsItsValueOnly()
     {
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
         form.HScroll1->setValue(2);
         QCOMPARE(form.Text2->text(), QString("#2 / 2"));
@@ -156,7 +156,7 @@ private slots:
     void runWithoutRecordsShowsAnEmptyView()
     {
         Form1& form = fixture_->Window();
-        fixture_->Drop({fixture_->Write(RoadLog(), "road.kss")});
+        fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
         KissLog empty;
         empty.Raw("no frames here").Timestamp("Time 2008-03-28 12:34:56 UTC");
         fixture_->Drop({fixture_->Write(empty, "empty.kss")});
@@ -176,7 +176,7 @@ private slots:
         form.Option1[4]->click();
         QCOMPARE(form.MSChart1->Note(), QString("no samples"));
 
-        fixture_->Drop({fixture_->Write(RoadLog(), "road.kss")});
+        fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
         QCOMPARE(form.MSChart1->Note(), QString());
         QCOMPARE(form.Text5->text(), QString("258"));
     }
@@ -184,7 +184,7 @@ private slots:
     void abortedRunLeavesSliderAndViewUntouched()
     {
         Form1& form = fixture_->Window();
-        fixture_->Drop({fixture_->Write(RoadLog(), "road.kss")});
+        fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
         form.HScroll1->setValue(1);
         form.Option1[2]->click();
         KissLog aborted;

@@ -19,7 +19,7 @@ private slots:
     void savesAPictureOfTheDecodedWindow()
     {
         QTemporaryDir out;
-        KissLog log = RoadLog();
+        KissLog log = ShortPassLog();
         for (int k = 0; k < 20; ++k) {
             log.Data(1, static_cast<std::uint8_t>(100 + k));
         }

@@ -72,10 +72,10 @@ private slots:
         QVERIFY(QFontInfo(statistics->RichTextBox1->font()).fixedPitch());
     }
 
-    void statisticsAfterTheRoadLog()
+    void statisticsAfterAShortPass()
     {
         Form1& form = fixture_->Window();
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         form.MnuStatistics->trigger();
         QCOMPARE(form.Statistics()->RichTextBox1->toPlainText(),
                  StatisticsText(2, 1, {0, 0, 1, 0, 0, 0, 0}, 1));
@@ -86,7 +86,7 @@ private slots:
         Form1& form = fixture_->Window();
         form.MnuStatistics->trigger();
         StatisticsWindow* first = form.Statistics();
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         form.MnuStatistics->trigger();
         QCOMPARE(form.Statistics(), first);
         QCOMPARE(first->RichTextBox1->toPlainText(), StatisticsText(0, 0, {}, 0));
@@ -102,7 +102,7 @@ private slots:
         form.MnuStatistics->trigger();
         QPointer<StatisticsWindow> first = form.Statistics();
         first->close();
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         form.MnuStatistics->trigger();
         DiscardClosedWindows();
         QVERIFY(first == nullptr);

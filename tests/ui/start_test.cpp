@@ -147,7 +147,7 @@ private slots:
     void theProgramDecodesItsLogAtStart()
     {
         QTemporaryDir folder;
-        const QString log = RoadLog().WriteTo(folder.path(), "pass.kss");
+        const QString log = ShortPassLog().WriteTo(folder.path(), "pass.kss");
         QProcess program;
         program.setProcessEnvironment(Offscreen());
         program.setWorkingDirectory(folder.path());
@@ -173,7 +173,7 @@ private slots:
     void aLogAtStartShowsItsFirstRecord()
     {
         WindowFixture fixture;
-        const QString log = fixture.Write(RoadLog());
+        const QString log = fixture.Write(ShortPassLog());
         fixture.Window().OpenLog(log);
         Form1& form = fixture.Window();
         QCOMPARE(form.Text4->text(), log);

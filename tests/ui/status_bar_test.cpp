@@ -100,32 +100,32 @@ private slots:
         }
         Form1& form = fixture_->Window();
         form.WriteTLMFile->setChecked(false);
-        const QString road = fixture_->Write(RoadLog(), "road.kss");
-        fixture_->Open(road);
+        const QString shortPass = fixture_->Write(ShortPassLog(), "short.kss");
+        fixture_->Open(shortPass);
         fixture_->Open(notKiss);
         QCOMPARE(form.Text3[3]->text(), QString("no kiss file"));
-        QCOMPARE(form.Text4->text(), road);
+        QCOMPARE(form.Text4->text(), shortPass);
         QCOMPARE(form.StatusLine->text(), QString("csim-satnogs-concatenated-not-kiss.kss is not "
-                                                  "a KISS log; the view still shows road.kss"));
+                                                  "a KISS log; the view still shows short.kss"));
         QCOMPARE(form.Text2->text(), QString("#1 / 2"));
     }
 
     void missingLogKeepsTheNameOfTheLogInView()
     {
         Form1& form = fixture_->Window();
-        const QString road = fixture_->Write(RoadLog(), "road.kss");
-        fixture_->Open(road);
+        const QString shortPass = fixture_->Write(ShortPassLog(), "short.kss");
+        fixture_->Open(shortPass);
         fixture_->Open(fixture_->Dir() + "/missing.kss");
-        QCOMPARE(form.Text4->text(), road);
+        QCOMPARE(form.Text4->text(), shortPass);
         QCOMPARE(form.StatusLine->text(),
-                 QString("cannot open missing.kss; the view still shows road.kss"));
+                 QString("cannot open missing.kss; the view still shows short.kss"));
     }
 
     void truncatedAndUnwritableRunsSaySo()
     {
         Form1& form = fixture_->Window();
         QVERIFY(QDir(fixture_->Dir()).mkdir("pass.info"));
-        fixture_->Open(fixture_->Write(RoadLog()));
+        fixture_->Open(fixture_->Write(ShortPassLog()));
         QVERIFY(form.StatusLine->text().endsWith("; cannot write pass.info"));
         KissLog overflowing;
         for (int k = 0; k <= kTableCapacity; ++k) {

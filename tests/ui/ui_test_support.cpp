@@ -109,7 +109,7 @@ QString KissLog::WriteTo(const QString& directory, const QString& name) const
     return path;
 }
 
-KissLog RoadLog()
+KissLog ShortPassLog()
 {
     KissLog log;
     log.Timestamp("Time 2008-03-28 12:34:56 UTC").Status(0x0102, 129, 0x7E).Data(2, 100);

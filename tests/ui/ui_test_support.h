@@ -41,9 +41,9 @@ private:
     std::string bytes_;
 };
 
-// The log of the road of one log: timestamp, status frame, data frame for
+// A short pass: timestamp, status frame, data frame for
 // channel 2 with raw value 100.
-KissLog RoadLog();
+KissLog ShortPassLog();
 
 // What a new window finds in Qt's settings store: nothing (every test
 // starts from a centred window and no recent logs), or what the windows

@@ -82,7 +82,7 @@ private slots:
         form.WriteTLMFile->setChecked(false);
         fixture_->Drop({path});
         VerifyIdleAndUsable(form);
-        fixture_->Drop({fixture_->Write(RoadLog())});
+        fixture_->Drop({fixture_->Write(ShortPassLog())});
         QCOMPARE(form.HScroll1->maximum(), 2);
         QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
     }
@@ -123,7 +123,7 @@ private slots:
     {
         Form1& form = fixture_->Window();
         const QString first = fixture_->Write(ManyRecords(50), "first.kss");
-        const QString second = fixture_->Write(RoadLog(), "second.kss");
+        const QString second = fixture_->Write(ShortPassLog(), "second.kss");
         bool refused = false;
         DuringTheRun([&] { refused = !fixture_->Drop({second}); });
         QVERIFY(fixture_->Drop({first}));
