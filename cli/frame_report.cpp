@@ -154,7 +154,7 @@ void FrameReport::WriteLine(const FrameVerdict& verdict, std::string_view timest
 {
     const auto bytes = FrameBytes(verdict);
     const auto command = bytes.empty() ? std::nullopt : std::optional<std::uint64_t>(bytes[0]);
-    const auto header = ReadAx25Header(bytes);
+    const auto header = ReadAx25HeaderFields(bytes);
     const std::string_view reason = ReasonText(verdict.Reason);
     line_.clear();
     AppendKey(line_, "frame");
@@ -175,11 +175,9 @@ void FrameReport::WriteLine(const FrameVerdict& verdict, std::string_view timest
     AppendOptionalNumber(
         line_, verdict.Record > 0 ? std::optional<std::uint64_t>(verdict.Record) : std::nullopt);
     AppendKey(line_, "destination");
-    AppendOptionalString(
-        line_, header ? std::optional<std::string_view>(header->Destination) : std::nullopt);
+    AppendOptionalString(line_, header ? std::optional(header->Destination.View()) : std::nullopt);
     AppendKey(line_, "source");
-    AppendOptionalString(line_,
-                         header ? std::optional<std::string_view>(header->Source) : std::nullopt);
+    AppendOptionalString(line_, header ? std::optional(header->Source.View()) : std::nullopt);
     AppendKey(line_, "pid");
     AppendOptionalNumber(line_, header ? header->Pid : std::nullopt);
     AppendKey(line_, "timestamp");

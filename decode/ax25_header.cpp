@@ -116,14 +116,4 @@ bool Ax25HeaderWithin(std::span<const std::uint8_t> start)
     return controlAt && *controlAt + 1 < start.size() - 1;
 }
 
-std::optional<Ax25Header> ReadAx25Header(std::span<const std::uint8_t> frame)
-{
-    const auto fields = ReadAx25HeaderFields(frame);
-    if (!fields) {
-        return std::nullopt;
-    }
-    return Ax25Header{std::string(fields->Destination.View()), std::string(fields->Source.View()),
-                      fields->Pid};
-}
-
 }  // namespace corvane

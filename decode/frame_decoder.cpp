@@ -18,6 +18,7 @@ constexpr std::uint8_t kTimestampCommand = 0x09;
 constexpr std::uint8_t kDataCommand = 0x00;
 constexpr int kDataFramePos = 4;   // command, channel, raw reading, closing FEND
 constexpr int kEmptyFramePos = 1;  // the closing FEND alone
+constexpr int kContentPos = 2;     // the first byte after the command byte
 constexpr std::uint8_t kNoLayer3Pid = 0xF0;
 
 // Binary timestamps: command byte, eight bytes, closing FEND; instants from
@@ -25,7 +26,6 @@ constexpr std::uint8_t kNoLayer3Pid = 0xF0;
 constexpr int kBinaryTimestampFramePos = 10;
 constexpr std::uint64_t kEarliestInstantMs = 631152000000;
 constexpr std::uint64_t kLatestInstantMs = 4102444800000;
-constexpr std::string_view kDatePattern = "NNNN-NN-NN";
 
 constexpr int kDestinationPos = 2;
 constexpr int kSourcePos = 9;
@@ -118,23 +118,6 @@ std::optional<std::uint64_t> BinaryInstant(const KissFrameReader& frame)
     return ms;
 }
 
-// A text that starts with a date "NNNN-NN-NN" right after the command byte.
-bool StartsWithDate(const KissFrameReader& frame)
-{
-    const int contentLength = frame.FramePos() - 2;
-    if (contentLength < static_cast<int>(kDatePattern.size())) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kDatePattern.size(); ++i) {
-        const char c = static_cast<char>(frame.At(2 + static_cast<int>(i)));
-        const bool ok = kDatePattern[i] == 'N' ? (c >= '0' && c <= '9') : c == kDatePattern[i];
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TextRef TimestampText(TelemetryStore& store, const KissFrameReader& frame)
 {
     if (const auto ms = BinaryInstant(frame)) {
@@ -152,9 +135,12 @@ TextRef TimestampText(TelemetryStore& store, const KissFrameReader& frame)
                                 : TextRef{};
         }
     }
-    if (StartsWithDate(frame)) {
-        return store.AddTimestampText(std::string(kTimestampPrefix) +
-                                      std::string(frame.Text(2, framePos - 2)));
+    // A text that starts with a date right after the command byte.
+    const std::string_view content = framePos > kContentPos
+                                         ? frame.Text(kContentPos, framePos - kContentPos)
+                                         : std::string_view();
+    if (StartsWithDate(content)) {
+        return store.AddTimestampText(std::string(kTimestampPrefix) + std::string(content));
     }
     return {};
 }

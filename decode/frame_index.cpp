@@ -9,8 +9,6 @@
 #include <sys/mman.h>
 #endif
 
-#include "decode/telemetry_decoder.h"
-
 namespace corvane {
 namespace {
 
@@ -160,9 +158,5 @@ std::size_t FrameIndex::MemoryBytes() const
            timestamps_.capacity() * sizeof(timestamps_[0]) +
            recordedFrames_.capacity() * sizeof(recordedFrames_[0]);
 }
-
-void FrameIndex::Attach(TelemetryDecoder& decoder) { decoder.SetFrameIndex(this); }
-
-void FrameIndex::Detach(TelemetryDecoder& decoder) { decoder.SetFrameIndex(nullptr); }
 
 }  // namespace corvane

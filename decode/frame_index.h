@@ -9,8 +9,8 @@
 // once per change beside the words: the offset's high half, the current
 // timestamp, and the record of the frames that went to one.
 //
-// It is filled by watching a decoder (Attach) or by appending verdicts (a
-// live session); Reset() starts it afresh (a new run, a rotated recording).
+// It is filled by a decoder it is set on (TelemetryDecoder::SetFrameIndex)
+// or by appending verdicts; Reset() starts it afresh (a new run, a rotated recording).
 #pragma once
 
 #include <array>
@@ -25,8 +25,6 @@
 #include "model/telemetry_store.h"
 
 namespace corvane {
-
-class TelemetryDecoder;
 
 // One frame of the index, unpacked.
 struct FrameIndexEntry {
@@ -90,11 +88,6 @@ public:
     std::uint64_t ReasonCount(FrameReason reason) const;
     // Bytes held, side tables and chunk slack included.
     std::size_t MemoryBytes() const;
-
-    // Appends every frame `decoder` ends until Detach(decoder); the
-    // decoder's frame observer stays free for another watcher.
-    void Attach(TelemetryDecoder& decoder);
-    static void Detach(TelemetryDecoder& decoder);
 
 private:
     // 2^18 words make a 2 MiB chunk.

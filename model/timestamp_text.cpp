@@ -13,7 +13,9 @@ constexpr std::size_t kTimeOfDayStart = 16;
 constexpr std::size_t kTimeOfDayLength = 8;
 
 // "YYYY-MM-DD HH:MM:SS": digits at every position but these.
+// N stands for a digit, ? for the space or "T" between date and time.
 constexpr std::string_view kDateTimePattern = "NNNN-NN-NN?NN:NN:NN";
+constexpr std::string_view kDatePattern = kDateTimePattern.substr(0, 10);
 constexpr std::int64_t kMsPerSecond = 1000;
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr int kMaxFractionDigits = 3;
@@ -34,13 +36,13 @@ int Number(std::string_view text, std::size_t start, std::size_t count)
     return value;
 }
 
-bool MatchesDateTime(std::string_view text, std::size_t at)
+bool MatchesPattern(std::string_view text, std::size_t at, std::string_view pattern)
 {
-    if (text.size() - at < kDateTimePattern.size()) {
+    if (text.size() - at < pattern.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < kDateTimePattern.size(); ++i) {
-        const char want = kDateTimePattern[i];
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char want = pattern[i];
         const char c = text[at + i];
         const bool ok = want == 'N' ? IsDigit(c) : want == '?' ? (c == ' ' || c == 'T') : c == want;
         if (!ok) {
@@ -48,6 +50,11 @@ bool MatchesDateTime(std::string_view text, std::size_t at)
         }
     }
     return true;
+}
+
+bool MatchesDateTime(std::string_view text, std::size_t at)
+{
+    return MatchesPattern(text, at, kDateTimePattern);
 }
 
 // Days from 1970-01-01 to the civil date (proleptic Gregorian calendar).
@@ -159,5 +166,7 @@ std::string UtcDateTimeText(std::int64_t millisecondsSince1970)
                   static_cast<long long>(msOfDay % kMsPerSecond));
     return text;
 }
+
+bool StartsWithDate(std::string_view text) { return MatchesPattern(text, 0, kDatePattern); }
 
 }  // namespace corvane

@@ -28,6 +28,9 @@ std::string_view ChartTimeLabel(std::string_view text);
 // names no valid instant.
 std::optional<std::int64_t> TimestampInstantMs(std::string_view text);
 
+// Whether `text` starts with a date "YYYY-MM-DD" (digits and dashes only).
+bool StartsWithDate(std::string_view text);
+
 // "YYYY-MM-DD HH:MM:SS.mmm" of an instant in milliseconds since 1970 UTC.
 std::string UtcDateTimeText(std::int64_t millisecondsSince1970);
 

@@ -49,7 +49,6 @@ bool PcapFile::Open(const std::string& path)
         capture_ = nullptr;
         return false;
     }
-    packets_ = 0;
     parsedOnce_ = false;
     lastInstantMs_ = 0;
     return true;
@@ -77,14 +76,14 @@ void PcapFile::Write(std::span<const std::uint8_t> frame, std::string_view times
     header.caplen = static_cast<bpf_u_int32>(frame.size());
     header.len = header.caplen;
     pcap_dump(reinterpret_cast<u_char*>(dumper_), &header, frame.empty() ? kNoBytes : frame.data());
-    ++packets_;
 }
 
 bool PcapFile::Close()
 {
     bool written = true;
     if (dumper_ != nullptr) {
-        written = pcap_dump_flush(dumper_) == 0;
+        // pcap_dump ignores its own write errors; the stream keeps them.
+        written = pcap_dump_flush(dumper_) == 0 && std::ferror(pcap_dump_file(dumper_)) == 0;
         pcap_dump_close(dumper_);
         dumper_ = nullptr;
     }

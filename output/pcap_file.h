@@ -35,14 +35,11 @@ public:
     // Writes what is buffered and closes the file; false when any write failed.
     bool Close();
 
-    std::uint64_t PacketCount() const { return packets_; }
-
 private:
     std::int64_t PacketInstantMs(std::string_view timestampText);
 
     pcap* capture_ = nullptr;
     pcap_dumper* dumper_ = nullptr;
-    std::uint64_t packets_ = 0;
     // Frames share a timestamp text for long runs: it is parsed once.
     std::string parsedText_;
     std::optional<std::int64_t> parsedInstantMs_;

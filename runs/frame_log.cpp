@@ -103,10 +103,10 @@ bool IndexLogFile(const std::string& logPath, TelemetryStore& store, FrameIndex&
 {
     TelemetryDecoder decoder(store);
     index.Reset();
-    index.Attach(decoder);
+    decoder.SetFrameIndex(&index);
     IndexingHost host;
     const RunResult result = DecodeLogFile(decoder, host, logPath);
-    FrameIndex::Detach(decoder);
+    decoder.SetFrameIndex(nullptr);
     return result.Outcome != RunOutcome::CannotOpenLog &&
            result.Outcome != RunOutcome::CannotReadLog;
 }

@@ -65,13 +65,13 @@ void FrameInspector::RunStarting()
     if (indexedByRun_) {
         UseIndexStore(store_);
         window_->Reload();
-        index_.Attach(decoder_);
+        decoder_.SetFrameIndex(&index_);
     }
 }
 
 void FrameInspector::RunFinished(const std::string& logPath, bool began)
 {
-    FrameIndex::Detach(decoder_);
+    decoder_.SetFrameIndex(nullptr);
     logPath_ = logPath;
     indexPending_ = began && !indexedByRun_;
     if (window_ != nullptr) {

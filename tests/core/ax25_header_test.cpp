@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AX.25 header reader: calls as packet analysers print them, the
 // extension bits that make a frame AX.25, and the PID of I and UI frames;
-// the fixed-buffer reader gives the same fields, from a frame's first bytes
-// wherever they hold the header.
+// a frame's first bytes give the same fields wherever they hold the header.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -53,19 +52,6 @@ Bytes With(Bytes frame, std::size_t index, std::uint8_t value)
 class Ax25HeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(Ax25HeaderTest, ReadsTheHeader)
-{
-    const HeaderCase& c = GetParam();
-    const auto header = ReadAx25Header(c.frame);
-    ASSERT_EQ(header.has_value(), c.isAx25);
-    if (!header) {
-        return;
-    }
-    EXPECT_EQ(header->Destination, c.destination);
-    EXPECT_EQ(header->Source, c.source);
-    EXPECT_EQ(header->Pid ? std::optional<int>(*header->Pid) : std::nullopt, c.pid);
-}
-
-TEST_P(Ax25HeaderTest, FixedBufferReaderGivesTheSameFields)
 {
     const HeaderCase& c = GetParam();
     const auto fields = ReadAx25HeaderFields(c.frame);

@@ -307,10 +307,10 @@ TEST(FrameIndexTest, AttachedIndexHoldsEveryVerdictOfAFileRun)
         const auto seen = testing::DecodeVerdicts(decoder, FileBytes(path));
 
         FrameIndex index;
-        index.Attach(decoder);
+        decoder.SetFrameIndex(&index);
         testing::RecordingHost host{/*writeTlm=*/false};
         DecodeLogFile(decoder, host, path.string());
-        FrameIndex::Detach(decoder);
+        decoder.SetFrameIndex(nullptr);
 
         ASSERT_EQ(index.Size(), seen.size());
         FrameLog log;
@@ -339,10 +339,10 @@ TEST(FrameIndexTest, ExportedCaptureIsTheBatchCommands)
         const auto store = testing::NewStore();
         TelemetryDecoder decoder(*store);
         FrameIndex index;
-        index.Attach(decoder);
+        decoder.SetFrameIndex(&index);
         testing::RecordingHost host{/*writeTlm=*/false};
         DecodeLogFile(decoder, host, path.string());
-        FrameIndex::Detach(decoder);
+        decoder.SetFrameIndex(nullptr);
 
         ASSERT_EQ(ExportFrames(index, *store, path.string(), dir.File("window.pcap")),
                   FrameExportOutcome::Written);

@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(window->findChild<QLabel*>("FrameCounts")->text(), FrameCountsText(counted));
         for (int row = 0; row < model->rowCount(); ++row) {
             const auto& s = seen[static_cast<std::size_t>(row)];
-            const auto header = ReadAx25Header(s.Content);
+            const auto header = ReadAx25HeaderFields(s.Content);
             QCOMPARE(Cell(model, row, FrameColumn::Frame), QString::number(row + 1));
             QCOMPARE(Cell(model, row, FrameColumn::Offset), QString::number(s.Verdict.Offset));
             QCOMPARE(Cell(model, row, FrameColumn::Time),
@@ -208,9 +208,9 @@ private slots:
             QCOMPARE(Cell(model, row, FrameColumn::Verdict),
                      VerdictText(s.Verdict.Facts, s.Verdict.Reason));
             QCOMPARE(Cell(model, row, FrameColumn::Destination).toStdString(),
-                     header ? header->Destination : std::string());
+                     header ? std::string(header->Destination.View()) : std::string());
             QCOMPARE(Cell(model, row, FrameColumn::Source).toStdString(),
-                     header ? header->Source : std::string());
+                     header ? std::string(header->Source.View()) : std::string());
             if (!s.Content.empty()) {
                 QCOMPARE(Cell(model, row, FrameColumn::Command), QString::number(s.Content[0]));
                 QCOMPARE(Cell(model, row, FrameColumn::Port), QString::number(s.Content[0] >> 4));

@@ -16,12 +16,10 @@
 #include <random>
 
 #include "decode/frame_index.h"
-#include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
-#include "runs/decode_run.h"
+#include "runs/frame_log.h"
 #include "tests/live/kiss_test_server.h"
 #include "tests/live/live_test_support.h"
-#include "tests/support/recording_host.h"
 #include "ui/channel_chart.h"
 #include "ui/connect_dialog.h"
 #include "ui/frame_inspector.h"
@@ -107,12 +105,9 @@ std::uint64_t TotalSize(const std::vector<Bytes>& connections)
 // The frame index a file run of `path` builds.
 std::unique_ptr<FrameIndex> IndexOfFile(const std::string& path)
 {
-    auto store = std::make_unique<TelemetryStore>();
-    TelemetryDecoder decoder(*store);
+    TelemetryStore store;
     auto index = std::make_unique<FrameIndex>();
-    index->Attach(decoder);
-    corvane::testing::RecordingHost host(false);
-    DecodeLogFile(decoder, host, path);
+    IndexLogFile(path, store, *index);
     return index;
 }
 
