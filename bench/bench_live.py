@@ -19,39 +19,27 @@ import os
 import socket
 import statistics
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-FEND, FESC, TFEND, TFESC = 0xC0, 0xDB, 0xDC, 0xDD
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
-
-def kiss(content: bytes) -> bytes:
-    body = content.replace(bytes([FESC]), bytes([FESC, TFESC])).replace(bytes([FEND]), bytes([FESC, TFEND]))
-    return bytes([FEND]) + body + bytes([FEND])
-
-
-def address(call: str, last: bool) -> bytes:
-    return bytes(ord(c) << 1 for c in call) + bytes([0x60 | (1 if last else 0)])
-
-
-def status_frame(edac: int) -> bytes:
-    content = bytes([0x00]) + address("MBLCTL", False) + address("PACSAT", True) + bytes([0x03, 0xF0])
-    return kiss(content + bytes([edac >> 8 & 0xFF, edac & 0xFF, 0x81, 0x05]))
+sys.path.insert(0, str(ROOT / "tools"))
+from make_example_log import data, status, ui_frame  # noqa: E402  (the example log's frame builders)
 
 
 def telemetry_block() -> bytes:
     """A status frame and one data frame per channel, as a pass brings them."""
-    return status_frame(300) + b"".join(kiss(bytes([0x00, channel, 0x80])) for channel in range(7))
+    return status(300, 0x81, 0x05) + b"".join(data(channel, 0x80) for channel in range(7))
 
 
 def traffic_block() -> bytes:
     """Frames of other stations: decoded and counted, no records."""
-    content = bytes([0x00]) + address("APRS  ", False) + address("QX7ZB ", True) + bytes([0x03, 0xF0])
-    return kiss(content + b"!4237.14N/07120.83W# other traffic on the channel" * 2)
+    return ui_frame(0x00, "APRS", 0, "QX7ZB", 0, 0xF0, b"!4237.14N/07120.83W# other traffic on the channel" * 2)
 
 
 class Server:
@@ -111,7 +99,7 @@ def latency(build: Path, record_dir: str, frames: int):
         time.sleep(0.5)
         for n in range(1, frames + 1):
             sent[n] = time.perf_counter()
-            connection.sendall(status_frame(n))
+            connection.sendall(status(n, 0x81, 0x05))
             time.sleep(0.02)
         time.sleep(0.5)
 

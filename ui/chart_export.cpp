@@ -7,12 +7,13 @@
 #include <QSvgGenerator>
 
 #include "model/timestamp_text.h"
+#include "output/text_file.h"
+#include "output/tlm_file.h"
 #include "ui/channel_chart.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kCsvLineEnd = "\r\n";
 constexpr const char* kCsvHeader = "utc,series,sample,value,unit";
 
 bool SaveSvg(ChannelChart& chart, const QString& path)
@@ -33,15 +34,11 @@ bool SaveSvg(ChannelChart& chart, const QString& path)
     return painter.end() && QFileInfo(path).size() > 0;
 }
 
-QString CsvField(const QString& text)
+// The table's quoting rule; its special characters are ASCII, so the rule
+// holds for the UTF-8 form of any text.
+QString QuotedField(const QString& text)
 {
-    if (!text.contains(',') && !text.contains('"') && !text.contains('\r') &&
-        !text.contains('\n')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace("\"", "\"\"");
-    return "\"" + quoted + "\"";
+    return QString::fromStdString(CsvField(text.toStdString()));
 }
 
 QString UtcField(std::int64_t instantMs)
@@ -74,15 +71,17 @@ bool SaveChartPicture(ChannelChart& chart, const QString& path)
 
 QByteArray ShownPointsCsv(const ChannelChart& chart)
 {
-    QString csv = QString(kCsvHeader) + kCsvLineEnd;
+    const QString lineEnd = QString::fromUtf8(kLineEnd.data(), kLineEnd.size());
+    QString csv = kCsvHeader + lineEnd;
     for (const ShownPoint& shown : chart.ShownPoints()) {
         const ChartSeries& series = chart.Series()[static_cast<std::size_t>(shown.Series)];
         const auto p = static_cast<std::size_t>(shown.Point);
         const QStringList fields{
-            UtcField(series.InstantMs[p]), CsvField(series.Name), QString::number(shown.Point + 1),
+            UtcField(series.InstantMs[p]), QuotedField(series.Name),
+            QString::number(shown.Point + 1),
             QString::number(series.Values[p], 'g', QLocale::FloatingPointShortest),
-            CsvField(series.Unit)};
-        csv += fields.join(',') + kCsvLineEnd;
+            QuotedField(series.Unit)};
+        csv += fields.join(',') + lineEnd;
     }
     return csv.toUtf8();
 }

@@ -22,6 +22,16 @@ constexpr double kSampleRoom = 0.5;
 constexpr double kTimeRoomFraction = 0.02;
 constexpr double kSingleInstantRoomS = 60.0;
 
+// The sample number of the last point of the longest series.
+int LongestSeriesLength(const std::vector<ChartSeries>& series)
+{
+    int longest = 0;
+    for (const ChartSeries& one : series) {
+        longest = std::max(longest, one.PointCount());
+    }
+    return longest;
+}
+
 }  // namespace
 
 void ChannelChart::FillGraph(int index)
@@ -96,11 +106,7 @@ int ChannelChart::TimelessPointCount() const
 
 void ChannelChart::UseSampleTicker()
 {
-    int last = 0;
-    for (const ChartSeries& series : series_) {
-        last = std::max(last, series.PointCount());
-    }
-    sampleTicker_->SetLastNumber(last);
+    sampleTicker_->SetLastNumber(LongestSeriesLength(series_));
     xAxis->setTicker(sampleTicker_);
     xAxis->setLabel(QString());
     ShowTimeNote(0);
@@ -115,10 +121,7 @@ void ChannelChart::UseTimeTicker()
 void ChannelChart::FitKeys()
 {
     if (scale_ == ChartScale::Samples) {
-        int last = 0;
-        for (const ChartSeries& series : series_) {
-            last = std::max(last, series.PointCount());
-        }
+        const int last = LongestSeriesLength(series_);
         xAxis->setRange(1 - kSampleRoom, std::max(last, 1) + kSampleRoom);
         return;
     }

@@ -496,10 +496,7 @@ void Form1::ShowProgress()
         return;
     }
     passesUntilProgress_ = kEventPassesPerProgress;
-    const QString progress = ProgressText(runLogName_, bytesDone_, bytesTotal_);
-    if (progress != StatusLine->text()) {
-        StatusLine->setText(progress);
-    }
+    StatusLine->setText(ProgressText(runLogName_, bytesDone_, bytesTotal_));
 }
 
 void Form1::ShowRunSummary(std::int64_t elapsedMs)

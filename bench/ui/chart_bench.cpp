@@ -23,8 +23,6 @@
 // Prints one line of name=value figures.
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -34,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/ui/bench_scratch.h"
 #include "bench/ui/bench_timing.h"
 #include "model/telemetry_store.h"
 #include "ui/channel_chart.h"
@@ -42,7 +41,6 @@
 namespace {
 
 using corvane::bench::BestOf;
-using corvane::bench::ElapsedMs;
 
 constexpr int kDefaultRounds = 5;
 constexpr int kFramesPerTimestamp = 100;
@@ -249,9 +247,8 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    // The window keeps its settings file in the current directory.
     QTemporaryDir scratch;
-    QDir::setCurrent(scratch.path());
+    corvane::bench::UseScratchSettings(scratch);
     static corvane::TelemetryStore store;
     corvane::Form1 form(store);
     form.show();

@@ -19,7 +19,6 @@
 #include <qcustomplot.h>
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QtCharts/QChartView>
 #include <QtCharts/QDateTimeAxis>
@@ -37,7 +36,6 @@
 namespace {
 
 using corvane::bench::BestOf;
-using corvane::bench::ElapsedMs;
 
 constexpr int kSeriesCount = 7;
 constexpr int kFullSeriesLength = 32767;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/ui/bench_timing.h"
 #include "decode/frame_index.h"
 #include "decode/telemetry_decoder.h"
 #include "runs/decode_run.h"
@@ -31,6 +32,9 @@
 #include "ui/frame_table_model.h"
 
 namespace {
+
+using corvane::bench::BestOf;
+using corvane::bench::ElapsedMs;
 
 constexpr int kDefaultRounds = 3;
 
@@ -49,23 +53,17 @@ double PeakRssMiB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
-
 // Best time of `rounds` plain decodes of `log`.
 double DecodeMs(corvane::TelemetryStore& store, const std::string& log, int rounds,
                 std::uint64_t& frames)
 {
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        corvane::TelemetryDecoder decoder(store);
-        QuietHost host;
-        QElapsedTimer clock;
-        clock.start();
-        const auto result = corvane::DecodeLogFile(decoder, host, log);
-        best = std::min(best, Ms(clock));
-        frames = result.Counts.Frames;
-    }
-    return best;
+    return BestOf(
+        rounds, [] {},
+        [&] {
+            corvane::TelemetryDecoder decoder(store);
+            QuietHost host;
+            frames = corvane::DecodeLogFile(decoder, host, log).Counts.Frames;
+        });
 }
 
 // Best time of `rounds` builds of the index from `log`, as the inspector
@@ -73,14 +71,8 @@ double DecodeMs(corvane::TelemetryStore& store, const std::string& log, int roun
 double IndexMs(corvane::TelemetryStore& store, const std::string& log, corvane::FrameIndex& index,
                int rounds)
 {
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        corvane::IndexLogFile(log, store, index);
-        best = std::min(best, Ms(clock));
-    }
-    return best;
+    return BestOf(
+        rounds, [] {}, [&] { corvane::IndexLogFile(log, store, index); });
 }
 
 }  // namespace
@@ -112,16 +104,16 @@ int main(int argc, char** argv)
     corvane::FrameInspectorWindow window(index, *store);
     window.SetLog(log);
     window.Reload();
-    const double builtMs = Ms(clock);
+    const double builtMs = ElapsedMs(clock);
     window.show();
     QApplication::processEvents();
-    const double paintedMs = Ms(clock);
+    const double paintedMs = ElapsedMs(clock);
     window.SelectFrame(0);
-    const double shownMs = Ms(clock);
+    const double shownMs = ElapsedMs(clock);
     window.SelectFrame(index.Size() / 2);
     window.SelectFrame(index.Size() - 1);
     QApplication::processEvents();
-    const double selectFarMs = Ms(clock) - shownMs;
+    const double selectFarMs = ElapsedMs(clock) - shownMs;
 
     auto* verdict = window.findChild<QComboBox*>("VerdictFilter");
     auto* call = window.findChild<QLineEdit*>("CallSignFilter");
@@ -129,19 +121,19 @@ int main(int argc, char** argv)
     clock.restart();
     verdict->setCurrentIndex(verdict->findText("data"));
     QApplication::processEvents();
-    const double factFilterMs = Ms(clock);
+    const double factFilterMs = ElapsedMs(clock);
     const int dataRows = table->model()->rowCount();
     verdict->setCurrentIndex(0);
     clock.restart();
     table->sortByColumn(static_cast<int>(corvane::FrameColumn::Length), Qt::DescendingOrder);
     QApplication::processEvents();
-    const double sortMs = Ms(clock);
+    const double sortMs = ElapsedMs(clock);
     table->sortByColumn(static_cast<int>(corvane::FrameColumn::Frame), Qt::AscendingOrder);
     clock.restart();
     call->setText("MBLCTL");
     emit call->editingFinished();
     QApplication::processEvents();
-    const double callFilterMs = Ms(clock);
+    const double callFilterMs = ElapsedMs(clock);
     const int callRows = table->model()->rowCount();
 
     std::printf(

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ui/bench_scratch.h"
 #include "model/telemetry_store.h"
 #include "ui/form1.h"
 #include "ui/live_session_controller.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QTemporaryDir scratch;
+    corvane::bench::UseScratchSettings(scratch);
     corvane::TelemetryStore store;
     corvane::Form1 form(store);
     form.WriteTLMFile->setChecked(false);

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
@@ -20,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/ui/bench_scratch.h"
 #include "model/telemetry_store.h"
 #include "ui/channel_chart.h"
 #include "ui/form1.h"
@@ -153,11 +153,8 @@ int main(int argc, char** argv)
         return kUsageStatus;
     }
     const QString log = decode ? QFileInfo(arguments[2]).absoluteFilePath() : QString();
-    // The window keeps its settings file in the current directory, its
-    // recent logs and placement in Qt's settings store: both in scratch.
     QTemporaryDir scratch;
-    QDir::setCurrent(scratch.path());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.path()));
+    corvane::bench::UseScratchSettings(scratch);
     static corvane::TelemetryStore store;
     corvane::Form1 form(store);
     form.show();
