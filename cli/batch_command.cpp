@@ -69,8 +69,7 @@ struct Options {
     bool writeTlm = true;
     bool json = false;
     bool frames = false;
-    bool pcapGiven = false;
-    std::string pcapPath;
+    std::optional<std::string> pcapPath;
     bool callSignGiven = false;
     std::string callSign;
     std::vector<std::string> logs;
@@ -175,7 +174,6 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
                 return Parse::Error;
             }
             options.pcapPath = arguments[++i];
-            options.pcapGiven = true;
         } else if (argument == "--call-sign") {
             if (i + 1 == arguments.size()) {
                 error = "--call-sign needs a value";
@@ -192,7 +190,7 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
         error = "--live takes no log";
         return Parse::Error;
     }
-    if (options.live && (options.frames || options.pcapGiven)) {
+    if (options.live && (options.frames || options.pcapPath)) {
         error = "--frames and --pcap list the frames of logs, not of a live session";
         return Parse::Error;
     }
@@ -239,10 +237,10 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     const auto store = std::make_unique<TelemetryStore>();
     TelemetryDecoder decoder(*store);
     std::optional<FrameReport> frameReport;
-    if (options.frames || options.pcapGiven) {
+    if (options.frames || options.pcapPath) {
         frameReport.emplace(decoder, options.frames ? &out : nullptr);
-        if (options.pcapGiven && !frameReport->OpenCapture(options.pcapPath)) {
-            err << "corvane-decode: " << CannotWriteText(options.pcapPath) << '\n';
+        if (options.pcapPath && !frameReport->OpenCapture(*options.pcapPath)) {
+            err << "corvane-decode: " << CannotWriteText(*options.pcapPath) << '\n';
             return kExitRunFailed;
         }
     }
@@ -269,9 +267,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             PrintStatistics(out, *store, log);
         }
     }
-    if (options.pcapGiven && !frameReport->CloseCapture()) {
+    if (options.pcapPath && !frameReport->CloseCapture()) {
         status = kExitRunFailed;
-        err << "corvane-decode: " << CannotWriteText(options.pcapPath) << '\n';
+        err << "corvane-decode: " << CannotWriteText(*options.pcapPath) << '\n';
     }
     out.flush();
     if (!out) {

@@ -110,17 +110,9 @@ FrameReport::FrameReport(TelemetryDecoder& decoder, std::ostream* lines)
 
 FrameReport::~FrameReport() { decoder_.SetFrameObserver(nullptr, nullptr); }
 
-bool FrameReport::OpenCapture(const std::string& path)
-{
-    capturing_ = capture_.Open(path);
-    return capturing_;
-}
+bool FrameReport::OpenCapture(const std::string& path) { return capture_.Open(path); }
 
-bool FrameReport::CloseCapture()
-{
-    capturing_ = false;
-    return capture_.Close();
-}
+bool FrameReport::CloseCapture() { return capture_.Close(); }
 
 void FrameReport::OnFrame(void* context, const FrameVerdict& verdict)
 {
@@ -134,7 +126,7 @@ void FrameReport::Report(const FrameVerdict& verdict)
     if (lines_ != nullptr) {
         WriteLine(verdict, timestamp);
     }
-    if (capturing_) {
+    if (capture_.IsOpen()) {
         capture_.Write(FrameBytes(verdict), timestamp);
     }
 }

@@ -43,7 +43,6 @@ private:
     TelemetryDecoder& decoder_;
     std::ostream* lines_;
     PcapFile capture_;
-    bool capturing_ = false;
     std::uint64_t frameNumber_ = 0;
     std::string line_;  // reused: one line's worth of memory
     // Frames share a timestamp text for long runs: it is converted once.

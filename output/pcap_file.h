@@ -34,6 +34,7 @@ public:
     void Write(std::span<const std::uint8_t> frame, std::string_view timestampText);
     // Writes what is buffered and closes the file; false when any write failed.
     bool Close();
+    bool IsOpen() const { return dumper_ != nullptr; }
 
 private:
     std::int64_t PacketInstantMs(std::string_view timestampText);
