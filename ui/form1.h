@@ -81,6 +81,9 @@ public:
     void InitChannels();
     void ShowRecord(int n);
     void ShowChannel(int ch);
+    // Takes every charted series afresh from the store as samples arrive;
+    // a zoom or pan of the chart stays.
+    void RefreshChart();
 
     bool IsRunning() const { return running_; }
     // The live session: "Connect...", "Disconnect", the session's status.

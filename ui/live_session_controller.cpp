@@ -48,6 +48,17 @@ QString ReasonText(SessionEnd end)
     return {};
 }
 
+// The points the chart's series can gain: the samples of every channel and
+// the status frames (the EDAC count and the status bits).
+int ChartablePoints(const TelemetryStore& store)
+{
+    int points = store.StatusFrameCount;
+    for (const std::int16_t count : store.SampleCount) {
+        points += count;
+    }
+    return points;
+}
+
 }  // namespace
 
 std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments, QString& error)
@@ -420,23 +431,33 @@ void LiveSessionController::RefreshView()
 }
 
 // The operator's channel stays charted; until one is chosen, the channel a
-// file run charts first.
+// file run charts first. Charting a channel afresh returns the chart to its
+// full view, so that happens only when the channel changes; new points are
+// added to every shown series and leave the operator's zoom as it is.
 void LiveSessionController::ShowCheckedChannel()
 {
-    for (int k = 0; k < kChannelCount; ++k) {
-        if (form_.Option1[k]->isChecked()) {
-            // Charting a full table takes a while: only new samples redraw.
-            if (k != chartedChannel_ || store_.SampleCount[k] != chartedSamples_) {
-                form_.ShowChannel(k);
-                chartedChannel_ = k;
-                chartedSamples_ = store_.SampleCount[k];
-            }
-            return;
+    const int points = ChartablePoints(store_);
+    const auto checked =
+        std::find_if(form_.Option1.begin(), form_.Option1.end(),
+                     [](const QRadioButton* option) { return option->isChecked(); });
+    if (checked == form_.Option1.end()) {
+        if (store_.RecordCount > 0) {
+            // The click charts the channel.
+            form_.Option1[kFirstChartedChannel]->click();
+            chartedChannel_ = kFirstChartedChannel;
+            chartedPoints_ = points;
         }
+        return;
     }
-    if (store_.RecordCount > 0) {
-        form_.Option1[kFirstChartedChannel]->click();
+    const int channel = static_cast<int>(checked - form_.Option1.begin());
+    if (channel != chartedChannel_) {
+        form_.ShowChannel(channel);
+        chartedChannel_ = channel;
+    } else if (points != chartedPoints_) {
+        // Charting a full table takes a while: only new points redraw.
+        form_.RefreshChart();
     }
+    chartedPoints_ = points;
 }
 
 void LiveSessionController::ShowStatus()

@@ -118,7 +118,7 @@ private:
     bool followNewest_ = true;
     int shownCount_ = 0;  // the records the views showed at the last refresh
     int chartedChannel_ = -1;
-    int chartedSamples_ = 0;
+    int chartedPoints_ = 0;
     std::uint64_t framesBefore_ = 0;
     bool allWritten_ = true;
     std::vector<LiveSessionResult> ended_;
