@@ -252,7 +252,6 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     status_.State = LiveState::Connecting;
     stopRequested_ = false;
     shownCount_ = 0;
-    framesBefore_ = 0;
     ended_.clear();
     allWritten_ = true;
     form_.InitChannels();
@@ -478,6 +477,8 @@ void LiveSessionController::SessionStarted(const std::string& recordingPath)
     form_.HScroll1->setValue(0);
     shownCount_ = 0;
     chartedChannel_ = -1;
+    // The new session's decoder counts its frames from none.
+    framesBefore_ = 0;
     form_.Inspector()->Restarted(recordingPath);
 }
 

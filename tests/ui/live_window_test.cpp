@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QWheelEvent>
 #include <QtTest>
+#include <cstdio>
 #include <random>
 
 #include "decode/frame_index.h"
@@ -346,6 +347,31 @@ private slots:
         QCOMPARE(chart.xAxis->range(), zoomed);
         QVERIFY(!chart.FollowsNewest());
         form.Live().Stop();
+    }
+
+    // A replaced log begins a new session that has decoded no frame yet:
+    // the last frame is still the old log's.
+    void replacedLogKeepsTheLastFrameTime()
+    {
+        const QString log = fixture_->Write(ShortPassLog(), "growing.kss");
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start({"follow:" + log, {}, fixture_->Dir()}));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 2, kStreamTimeoutMs);
+        const QDateTime lastFrame = live.Status().LastFrameAt;
+        QVERIFY(lastFrame.isValid());
+        // A later refresh of the time would read as a later time.
+        QTRY_VERIFY(QDateTime::currentDateTimeUtc() > lastFrame);
+
+        const QString other = fixture_->Dir() + "/other.kss";
+        Append(other, {});
+        QCOMPARE(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(log).constData()),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(live.EndedSessions().size(), std::size_t{1}, kStreamTimeoutMs);
+        QCOMPARE(live.EndedSessions()[0].End, SessionEnd::Replaced);
+        QCOMPARE(live.Status().LastFrameAt, lastFrame);
+        live.Stop();
     }
 
     void connectDialogRemembersEachKind()
