@@ -7,8 +7,6 @@
 #include "decode/frame_index.h"
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
-#include "output/summary_file.h"
-#include "output/tlm_file.h"
 #include "runs/arrival_stamp.h"
 
 namespace corvane {
@@ -234,19 +232,6 @@ void LiveSession::DecodeUnfinishedFrameInPlace()
     decoder_->Finish();
 }
 
-void LiveSession::FinishFiles(LiveSessionResult& result)
-{
-    TelemetryStore& store = *store_;
-    MakeOutputPaths(store, RecordingPath());
-    const bool headerWritten = WriteSummaryHeader(store);
-    if (!WriteTlmFile(store, host_.CallSign())) {
-        result.FailedPaths.push_back(store.TlmPath);
-    }
-    if (!headerWritten || !WriteSummaryAverages(store)) {
-        result.FailedPaths.push_back(store.InfoPath);
-    }
-}
-
 void LiveSession::End(SessionEnd how)
 {
     if (ended_) {
@@ -268,7 +253,11 @@ void LiveSession::End(SessionEnd how)
         result.FailedPaths.push_back(recording_.Path());
     }
     if (host_.WriteTlm()) {
-        FinishFiles(result);
+        // A session writes every file it can: a summary that cannot be
+        // written leaves the TLM file to be written all the same.
+        std::vector<std::string> failedPaths = WriteEndOfRunFiles(
+            *store_, RecordingPath(), host_.CallSign(), false, AfterFailedHeader::WriteTlm);
+        result.FailedPaths.insert(result.FailedPaths.end(), failedPaths.begin(), failedPaths.end());
     }
     result.Counts = CountsOf(*decoder_);
     result.Live = counts_;

@@ -156,7 +156,6 @@ private:
     bool FeedReceivedFrame(std::span<const std::uint8_t> frame, std::int64_t arrivalMs);
     void CommitHeldFrame();
     bool StampDue(std::int64_t arrivalMs) const;
-    void FinishFiles(LiveSessionResult& result);
     static void OnVerdict(void* context, const FrameVerdict& verdict);
 
     LiveSessionHost& host_;
