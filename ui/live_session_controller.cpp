@@ -16,6 +16,7 @@
 #include "runs/run_texts.h"
 #include "ui/form1.h"
 #include "ui/frame_inspector.h"
+#include "ui/start_options.h"
 #include "ui/statistics_window.h"
 
 namespace corvane {
@@ -63,39 +64,37 @@ int ChartablePoints(const TelemetryStore& store)
 
 std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments, QString& error)
 {
-    std::optional<LiveConnection> connection;
+    std::vector<std::string> words;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        words.push_back(LocalPath(arguments[i]));
+    }
+    const StartOptions given = ParseStartOptions(words);
     LiveConnection parsed;
     parsed.RecordFolder = ".";
     bool optionGiven = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == "--kiss-exit") {
-            parsed.Serial.KissExitOnClose = true;
-            optionGiven = true;
-            continue;
-        }
-        if (argument != "--connect" && argument != "--record-dir" && argument != "--init") {
-            continue;
-        }
-        if (i + 1 == arguments.size()) {
-            error = argument + " needs a value";
-            return std::nullopt;
-        }
-        const QString value = arguments[++i];
-        if (argument == "--connect") {
+    for (const GivenOption& option : given.Connect) {
+        const QString value = QFile::decodeName(QByteArray::fromStdString(option.Value));
+        if (option.Name == "--connect") {
             parsed.Source = value;
-        } else if (argument == "--record-dir") {
+            continue;
+        }
+        optionGiven = true;
+        if (option.Name == "--kiss-exit") {
+            parsed.Serial.KissExitOnClose = true;
+        } else if (option.Name == "--record-dir") {
             parsed.RecordFolder = value;
-            optionGiven = true;
         } else {
-            const auto bytes = UnescapeInitText(value.toStdString());
+            const auto bytes = UnescapeInitText(option.Value);
             if (!bytes) {
                 error = "--init takes \\r, \\n, \\t, \\\\ and \\xHH as escapes";
                 return std::nullopt;
             }
             parsed.Serial.InitBytes = *bytes;
-            optionGiven = true;
         }
+    }
+    if (!given.ValueMissing.empty()) {
+        error = QString::fromStdString(given.ValueMissing) + " needs a value";
+        return std::nullopt;
     }
     if (parsed.Source.isEmpty()) {
         if (optionGiven) {
@@ -108,8 +107,7 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
                 parsed.Source;
         return std::nullopt;
     }
-    connection = parsed;
-    return connection;
+    return parsed;
 }
 
 // What the worker hands to the window's thread, in the order it happened.

@@ -427,6 +427,7 @@ private slots:
         QTest::newRow("missing value") << QStringList{"--connect"} << QString() << "needs a value";
         QTest::newRow("without connect")
             << QStringList{"--kiss-exit"} << QString() << "need --connect";
+        QTest::newRow("a log after --") << QStringList{"--", "--init"} << QString() << QString();
     }
 
     void connectArguments()
