@@ -65,12 +65,12 @@ void LiveSession::Begin(std::int64_t startMs)
     }
     decoder_->Begin();
     counts_ = {};
-    failedPaths_.clear();
     lastStampSecond_.reset();
     streamSentTimestamp_ = false;
     lastReportedRecord_ = 0;
-    if (!InPlace() && !recording_.Open(place_.RecordFolder, startMs)) {
-        failedPaths_.push_back(recording_.Path());
+    if (!InPlace()) {
+        // A recording that cannot be made is reported when the session ends.
+        recording_.Open(place_.RecordFolder, startMs);
     }
     store_->LogPath = RecordingPath();
     host_.SessionStarted(RecordingPath());
@@ -248,8 +248,8 @@ void LiveSession::End(SessionEnd how)
     LiveSessionResult result;
     result.RecordingPath = RecordingPath();
     result.End = how;
-    result.FailedPaths = failedPaths_;
-    if (!recording_.Close() && result.FailedPaths.empty()) {
+    // A recording that could not be made, or lost bytes, fails to close.
+    if (!recording_.Close()) {
         result.FailedPaths.push_back(recording_.Path());
     }
     if (host_.WriteTlm()) {
