@@ -28,7 +28,6 @@ constexpr qint64 kRefreshIntervalMs = 80;
 // The age of the last frame and the reconnect countdown tick this often.
 constexpr int kClockIntervalMs = 1000;
 constexpr int kMessageTimeoutMs = 5000;
-constexpr int kFirstChartedChannel = 1;
 // The reader waits while this much is handed over and not yet decoded, so
 // a source faster than the window holds memory flat (the TNC's own buffers
 // and the socket take the rest).
@@ -363,9 +362,9 @@ void LiveSessionController::Handle(Event& event)
     }
 }
 
+// The worker has been joined.
 void LiveSessionController::FinishSession()
 {
-    JoinWorker();
     if (!session_->Ended()) {
         session_->End(SessionEnd::Stopped);
     }
@@ -373,9 +372,6 @@ void LiveSessionController::FinishSession()
     session_.reset();
     feed_.reset();
     observer_.reset();
-    if (source_) {
-        status_.Source = QString::fromStdString(source_->Name());
-    }
     source_.reset();
     status_.State = LiveState::Closed;
     {
@@ -409,17 +405,23 @@ void LiveSessionController::RefreshView()
     ShowStatus();
     QScrollBar* slider = form_.HScroll1;
     const int count = store_.RecordCount;
-    followNewest_ = shownCount_ == 0 || slider->value() >= slider->maximum();
+    const int valueBefore = slider->value();
+    const bool followNewest = shownCount_ == 0 || valueBefore >= slider->maximum();
     shownCount_ = count;
     slider->setEnabled(count > 0);
     slider->setMaximum(std::max(count, 1));
-    if (followNewest_ && count > 0) {
+    if (followNewest && count > 0) {
         slider->setValue(count);
     }
-    const int shown = std::min(slider->value(), count);
-    form_.Text2->setText(QString("#%1 / %2").arg(shown).arg(count));
-    if (shown > 0) {
-        form_.ShowRecord(shown);
+    // A slider that moved has shown its record and position; one that
+    // stayed shows the new count, and after a rotation a new record under
+    // the same number.
+    if (slider->value() == valueBefore) {
+        const int shown = std::min(slider->value(), count);
+        form_.ShowPositionText(shown);
+        if (shown > 0) {
+            form_.ShowRecord(shown);
+        }
     }
     ShowCheckedChannel();
     if (StatisticsWindow* statistics = form_.Statistics()) {

@@ -115,7 +115,6 @@ private:
     QTimer refreshTimer_;
     QTimer clockTimer_;
     QElapsedTimer sinceRefresh_;
-    bool followNewest_ = true;
     int shownCount_ = 0;  // the records the views showed at the last refresh
     int chartedChannel_ = -1;
     int chartedPoints_ = 0;
