@@ -135,11 +135,19 @@ void LiveSession::FeedSkipped(std::span<const std::uint8_t> bytes)
     recording_.Write(bytes);
 }
 
-void LiveSession::FeedOwnFrame(std::span<const std::uint8_t> frame)
+// A timestamp in a frame the session makes itself says nothing about
+// whether the stream sends its own.
+bool LiveSession::PushOwnFrame(std::span<const std::uint8_t> frame)
 {
     feedingOwnFrame_ = true;
-    decoder_->Push(frame);
+    const PushStatus status = decoder_->Push(frame);
     feedingOwnFrame_ = false;
+    return status != PushStatus::TableFull;
+}
+
+void LiveSession::FeedOwnFrame(std::span<const std::uint8_t> frame)
+{
+    PushOwnFrame(frame);
     recording_.Write(frame);
 }
 
@@ -152,10 +160,7 @@ bool LiveSession::FeedReceivedFrame(std::span<const std::uint8_t> frame, std::in
 {
     if (StampDue(arrivalMs)) {
         const std::vector<std::uint8_t> stamp = ArrivalStampFrame(arrivalMs);
-        feedingOwnFrame_ = true;
-        const PushStatus status = decoder_->Push(stamp);
-        feedingOwnFrame_ = false;
-        if (status == PushStatus::TableFull) {
+        if (!PushOwnFrame(stamp)) {
             return false;
         }
         recording_.Write(stamp);

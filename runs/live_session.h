@@ -150,6 +150,8 @@ private:
     void DecodeUnfinishedFrameInPlace();
     void Rotate(std::int64_t arrivalMs);
     void FeedSkipped(std::span<const std::uint8_t> bytes);
+    // False when the frame found a table full.
+    bool PushOwnFrame(std::span<const std::uint8_t> frame);
     void FeedOwnFrame(std::span<const std::uint8_t> frame);
     bool FeedReceivedFrame(std::span<const std::uint8_t> frame, std::int64_t arrivalMs);
     void CommitHeldFrame();

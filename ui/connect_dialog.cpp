@@ -189,7 +189,9 @@ std::optional<LiveConnection> ConnectDialog::Connection(QString& error) const
             }
             const auto init = UnescapeInitText(init_->text().toStdString());
             if (!init) {
-                error = "The init text takes \\r, \\n, \\t, \\\\ and \\xHH as escapes.";
+                error = QString("The init text takes %1 as escapes.")
+                            .arg(QString::fromLatin1(kInitTextEscapes.data(),
+                                                     qsizetype(kInitTextEscapes.size())));
                 return std::nullopt;
             }
             connection.Source =

@@ -85,7 +85,9 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
         } else {
             const auto bytes = UnescapeInitText(option.Value);
             if (!bytes) {
-                error = "--init takes \\r, \\n, \\t, \\\\ and \\xHH as escapes";
+                error = QString("--init takes %1 as escapes")
+                            .arg(QString::fromLatin1(kInitTextEscapes.data(),
+                                                     qsizetype(kInitTextEscapes.size())));
                 return std::nullopt;
             }
             parsed.Serial.InitBytes = *bytes;
