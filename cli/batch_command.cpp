@@ -119,7 +119,7 @@ bool ParseLiveOption(const std::string& option, const std::string& value, Option
     if (option == "--init") {
         auto bytes = UnescapeInitText(value);
         if (!bytes) {
-            error = "--init takes \\r, \\n, \\t, \\\\ and \\xHH as escapes";
+            error = "--init takes " + std::string(kInitTextEscapes) + " as escapes";
             return false;
         }
         options.serialOptions.InitBytes = std::move(*bytes);

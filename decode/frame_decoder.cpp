@@ -14,7 +14,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::uint8_t kTimestampCommand = 0x09;
 constexpr std::uint8_t kDataCommand = 0x00;
 constexpr int kDataFramePos = 4;   // command, channel, raw reading, closing FEND
 constexpr int kEmptyFramePos = 1;  // the closing FEND alone

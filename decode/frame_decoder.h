@@ -13,6 +13,9 @@
 
 namespace corvane {
 
+// The command byte of a timestamp frame.
+inline constexpr std::uint8_t kTimestampCommand = 0x09;
+
 // What a decoding carries from frame to frame besides the store.
 struct DecodeState {
     TextRef CurrentTimestamp;  // text of the latest timestamp frame

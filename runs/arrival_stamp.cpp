@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/arrival_stamp.h"
 
+#include "decode/frame_decoder.h"
 #include "decode/kiss_frame_reader.h"
 
 namespace corvane {
 namespace {
 
-constexpr std::uint8_t kTimestampCommand = 0x09;
 constexpr int kMillisecondBytes = 8;
 constexpr int kBitsPerByte = 8;
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
@@ -141,28 +142,6 @@ RunResult Ended(RunHost& host, RunResult result)
     return result;
 }
 
-// The end of a run with the check mark set. A run that began unchecked has
-// no summary header yet: it gets one for this log, never the paths of an
-// earlier log, whose files this run's data must not replace.
-std::string WriteOutputFiles(TelemetryStore& store, const std::string& path, bool headerWritten,
-                             const std::string& callSign)
-{
-    if (!headerWritten) {
-        MakeOutputPaths(store, path);
-        if (!WriteSummaryHeader(store)) {
-            return store.InfoPath;
-        }
-    }
-    std::string failedPath;
-    if (!WriteTlmFile(store, callSign)) {
-        failedPath = store.TlmPath;
-    }
-    if (!WriteSummaryAverages(store) && failedPath.empty()) {
-        failedPath = store.InfoPath;
-    }
-    return failedPath;
-}
-
 // The run once its log is open.
 RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string& path,
                      LogSource& log)
@@ -203,10 +182,14 @@ RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string
         result.Outcome = RunOutcome::Truncated;
     }
     if (host.WriteTlm()) {
-        std::string failedPath = WriteOutputFiles(store, path, headerWritten, host.CallSign());
-        if (!failedPath.empty()) {
+        // A run that began unchecked has no summary header yet: it gets one
+        // for this log, never the paths of an earlier log, whose files this
+        // run's data must not replace.
+        std::vector<std::string> failedPaths = WriteEndOfRunFiles(
+            store, path, host.CallSign(), headerWritten, AfterFailedHeader::Stop);
+        if (!failedPaths.empty()) {
             result.Outcome = RunOutcome::CannotWrite;
-            result.FailedPath = std::move(failedPath);
+            result.FailedPath = std::move(failedPaths.front());
         }
     }
     return Ended(host, result);
@@ -227,6 +210,28 @@ RunCounts CountsOf(const TelemetryDecoder& decoder)
         counts.Samples[static_cast<std::size_t>(c)] = store.SampleCount[c];
     }
     return counts;
+}
+
+std::vector<std::string> WriteEndOfRunFiles(TelemetryStore& store, const std::string& path,
+                                            const std::string& callSign, bool headerWritten,
+                                            AfterFailedHeader afterFailedHeader)
+{
+    bool headerReady = headerWritten;
+    if (!headerWritten) {
+        MakeOutputPaths(store, path);
+        headerReady = WriteSummaryHeader(store);
+        if (!headerReady && afterFailedHeader == AfterFailedHeader::Stop) {
+            return {store.InfoPath};
+        }
+    }
+    std::vector<std::string> failedPaths;
+    if (!WriteTlmFile(store, callSign)) {
+        failedPaths.push_back(store.TlmPath);
+    }
+    if (!headerReady || !WriteSummaryAverages(store)) {
+        failedPaths.push_back(store.InfoPath);
+    }
+    return failedPaths;
 }
 
 RunResult DecodeLogFile(TelemetryDecoder& decoder, RunHost& host, const std::string& path)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "model/channel_table.h"
 
@@ -15,6 +16,7 @@ namespace corvane {
 
 class RunHost;
 class TelemetryDecoder;
+struct TelemetryStore;
 
 enum class RunOutcome {
     Complete,       // every frame decoded, files written when asked
@@ -54,6 +56,20 @@ struct RunResult {
         return Outcome == RunOutcome::Complete || Outcome == RunOutcome::Truncated;
     }
 };
+
+// What the end of a run does when the summary's header cannot be written.
+enum class AfterFailedHeader {
+    Stop,      // nothing more is written
+    WriteTlm,  // the TLM file is still written
+};
+
+// The files of a finished run beside the log at `path`: the summary's
+// header (unless `headerWritten`, when the run began), the TLM file and the
+// summary's averages. Returns every file that could not be written, the
+// TLM file before the summary.
+std::vector<std::string> WriteEndOfRunFiles(TelemetryStore& store, const std::string& path,
+                                            const std::string& callSign, bool headerWritten,
+                                            AfterFailedHeader afterFailedHeader);
 
 // Decodes the log at `path` (a file-system path). Only a regular file is a
 // log. Runs to completion on the caller's thread. A frame observer the

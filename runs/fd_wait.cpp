@@ -25,5 +25,6 @@ FdWait Wait(int fd, short events, int timeoutMs)
 
 FdWait WaitReadable(int fd, int timeoutMs) { return Wait(fd, POLLIN, timeoutMs); }
 FdWait WaitWritable(int fd, int timeoutMs) { return Wait(fd, POLLOUT, timeoutMs); }
+void SleepMs(int ms) { ::poll(nullptr, 0, ms); }
 
 }  // namespace corvane

@@ -62,7 +62,7 @@ void FollowSource::WaitForChange(int timeoutMs)
 {
     const int wait = std::min(timeoutMs, kPollIntervalMs);
     if (watch_ < 0) {
-        WaitReadable(-1, wait);
+        SleepMs(wait);
         return;
     }
     if (WaitReadable(watch_, wait) == FdWait::Ready) {

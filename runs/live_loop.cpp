@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/live_loop.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
 
 #include "runs/byte_source.h"
+#include "runs/fd_wait.h"
 
 namespace corvane {
 namespace {
@@ -40,9 +39,6 @@ int WaitMs(Clock::time_point now, Clock::time_point until)
     const auto left = std::chrono::duration_cast<Milliseconds>(until - now) + Milliseconds{1};
     return static_cast<int>(std::clamp(left, Milliseconds{0}, kLongestWait).count());
 }
-
-// Sleeps up to `ms`; a signal ends the sleep early.
-void Pause(int ms) { ::poll(nullptr, 0, ms); }
 
 class LiveLoop {
 public:
@@ -123,7 +119,7 @@ private:
     {
         const auto now = Clock::now();
         if (now < nextAttempt_) {
-            Pause(WaitMs(now, std::min(nextAttempt_, NextEnd())));
+            SleepMs(WaitMs(now, std::min(nextAttempt_, NextEnd())));
             return;
         }
         // An attempt ends in time for the session's own end.

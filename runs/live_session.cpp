@@ -7,8 +7,6 @@
 #include "decode/frame_index.h"
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
-#include "output/summary_file.h"
-#include "output/tlm_file.h"
 #include "runs/arrival_stamp.h"
 
 namespace corvane {
@@ -67,12 +65,12 @@ void LiveSession::Begin(std::int64_t startMs)
     }
     decoder_->Begin();
     counts_ = {};
-    failedPaths_.clear();
     lastStampSecond_.reset();
     streamSentTimestamp_ = false;
     lastReportedRecord_ = 0;
-    if (!InPlace() && !recording_.Open(place_.RecordFolder, startMs)) {
-        failedPaths_.push_back(recording_.Path());
+    if (!InPlace()) {
+        // A recording that cannot be made is reported when the session ends.
+        recording_.Open(place_.RecordFolder, startMs);
     }
     store_->LogPath = RecordingPath();
     host_.SessionStarted(RecordingPath());
@@ -137,11 +135,19 @@ void LiveSession::FeedSkipped(std::span<const std::uint8_t> bytes)
     recording_.Write(bytes);
 }
 
-void LiveSession::FeedOwnFrame(std::span<const std::uint8_t> frame)
+// A timestamp in a frame the session makes itself says nothing about
+// whether the stream sends its own.
+bool LiveSession::PushOwnFrame(std::span<const std::uint8_t> frame)
 {
     feedingOwnFrame_ = true;
-    decoder_->Push(frame);
+    const PushStatus status = decoder_->Push(frame);
     feedingOwnFrame_ = false;
+    return status != PushStatus::TableFull;
+}
+
+void LiveSession::FeedOwnFrame(std::span<const std::uint8_t> frame)
+{
+    PushOwnFrame(frame);
     recording_.Write(frame);
 }
 
@@ -154,10 +160,7 @@ bool LiveSession::FeedReceivedFrame(std::span<const std::uint8_t> frame, std::in
 {
     if (StampDue(arrivalMs)) {
         const std::vector<std::uint8_t> stamp = ArrivalStampFrame(arrivalMs);
-        feedingOwnFrame_ = true;
-        const PushStatus status = decoder_->Push(stamp);
-        feedingOwnFrame_ = false;
-        if (status == PushStatus::TableFull) {
+        if (!PushOwnFrame(stamp)) {
             return false;
         }
         recording_.Write(stamp);
@@ -234,19 +237,6 @@ void LiveSession::DecodeUnfinishedFrameInPlace()
     decoder_->Finish();
 }
 
-void LiveSession::FinishFiles(LiveSessionResult& result)
-{
-    TelemetryStore& store = *store_;
-    MakeOutputPaths(store, RecordingPath());
-    const bool headerWritten = WriteSummaryHeader(store);
-    if (!WriteTlmFile(store, host_.CallSign())) {
-        result.FailedPaths.push_back(store.TlmPath);
-    }
-    if (!headerWritten || !WriteSummaryAverages(store)) {
-        result.FailedPaths.push_back(store.InfoPath);
-    }
-}
-
 void LiveSession::End(SessionEnd how)
 {
     if (ended_) {
@@ -263,12 +253,16 @@ void LiveSession::End(SessionEnd how)
     LiveSessionResult result;
     result.RecordingPath = RecordingPath();
     result.End = how;
-    result.FailedPaths = failedPaths_;
-    if (!recording_.Close() && result.FailedPaths.empty()) {
+    // A recording that could not be made, or lost bytes, fails to close.
+    if (!recording_.Close()) {
         result.FailedPaths.push_back(recording_.Path());
     }
     if (host_.WriteTlm()) {
-        FinishFiles(result);
+        // A session writes every file it can: a summary that cannot be
+        // written leaves the TLM file to be written all the same.
+        std::vector<std::string> failedPaths = WriteEndOfRunFiles(
+            *store_, RecordingPath(), host_.CallSign(), false, AfterFailedHeader::WriteTlm);
+        result.FailedPaths.insert(result.FailedPaths.end(), failedPaths.begin(), failedPaths.end());
     }
     result.Counts = CountsOf(*decoder_);
     result.Live = counts_;

@@ -134,13 +134,11 @@ public:
     void End(SessionEnd how) override;
     bool Ended() const override { return ended_; }
 
-    const TelemetryStore& Store() const { return *store_; }
     // The recording, or the log decoded in place.
     const std::string& RecordingPath() const
     {
         return InPlace() ? place_.InPlaceLog : recording_.Path();
     }
-    const LiveCounts& Counts() const { return counts_; }
     // Frames decoded in this session, arrival stamps included.
     std::uint64_t FrameCount() const;
     // Every session so far, this one included, wrote every file it had to.
@@ -152,11 +150,12 @@ private:
     void DecodeUnfinishedFrameInPlace();
     void Rotate(std::int64_t arrivalMs);
     void FeedSkipped(std::span<const std::uint8_t> bytes);
+    // False when the frame found a table full.
+    bool PushOwnFrame(std::span<const std::uint8_t> frame);
     void FeedOwnFrame(std::span<const std::uint8_t> frame);
     bool FeedReceivedFrame(std::span<const std::uint8_t> frame, std::int64_t arrivalMs);
     void CommitHeldFrame();
     bool StampDue(std::int64_t arrivalMs) const;
-    void FinishFiles(LiveSessionResult& result);
     static void OnVerdict(void* context, const FrameVerdict& verdict);
 
     LiveSessionHost& host_;
@@ -167,7 +166,6 @@ private:
     std::unique_ptr<TelemetryDecoder> decoder_;
     LiveRecording recording_;
     LiveCounts counts_;
-    std::vector<std::string> failedPaths_;
 
     // The frame being received, from its opening FEND, and when that FEND came.
     std::vector<std::uint8_t> heldFrame_;

@@ -37,5 +37,7 @@ std::unique_ptr<ByteSource> MakeLiveSource(std::string_view text, const SerialOp
 // "KISS ON\r" as bytes: \r, \n, \t, \\ and \xHH are replaced; nullopt for
 // any other escape or a lone backslash at the end.
 std::optional<std::vector<std::uint8_t>> UnescapeInitText(std::string_view text);
+// Those escapes as the front ends list them when an init text has another.
+inline constexpr std::string_view kInitTextEscapes = "\\r, \\n, \\t, \\\\ and \\xHH";
 
 }  // namespace corvane

@@ -46,6 +46,15 @@ std::optional<speed_t> SpeedOf(int rate)
 
 }  // namespace
 
+std::vector<int> SupportedBaudRates()
+{
+    std::vector<int> rates;
+    for (const BaudRate& b : kBaudRates) {
+        rates.push_back(b.Rate);
+    }
+    return rates;
+}
+
 bool IsSupportedBaudRate(int rate) { return SpeedOf(rate).has_value(); }
 
 std::optional<SerialSettings> ParseSerialAddress(std::string_view text)

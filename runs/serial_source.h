@@ -26,7 +26,8 @@ struct SerialSettings {
     bool KissExitOnClose = false;         // C0 FF C0 when the session closes the port
 };
 
-// The rates a port can be set to, 1200 to 115200.
+// The rates a port can be set to, 1200 to 115200, from the slowest.
+std::vector<int> SupportedBaudRates();
 bool IsSupportedBaudRate(int rate);
 // "DEVICE" or "DEVICE:BAUD"; nullopt when the device is missing or the rate
 // is not supported.

@@ -16,8 +16,6 @@
 namespace corvane {
 namespace {
 
-constexpr int kLargestPort = 65535;
-
 struct AddressInfoDeleter {
     void operator()(addrinfo* info) const { ::freeaddrinfo(info); }
 };
@@ -27,7 +25,7 @@ bool IsPortNumber(std::string_view text)
     int port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
     return error == std::errc{} && end == text.data() + text.size() && port >= 1 &&
-           port <= kLargestPort;
+           port <= kLargestTcpPort;
 }
 
 }  // namespace

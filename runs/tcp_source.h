@@ -12,6 +12,8 @@
 
 namespace corvane {
 
+inline constexpr int kLargestTcpPort = 65535;
+
 struct TcpAddress {
     std::string Host;
     std::string Port;

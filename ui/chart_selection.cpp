@@ -83,7 +83,10 @@ void ChartSelection::ShowPrimary(int channel)
     primary_ = channel;
     Remove(shown_, ChannelSeriesKey(channel));
     shown_.insert(shown_.begin(), ChannelSeriesKey(channel));
-    chart_.SetFollowNewest(true);
+    // A chart already following fits the new series as Refresh charts them.
+    if (!chart_.FollowsNewest()) {
+        chart_.SetFollowNewest(true);
+    }
     Refresh();
     emit ShownChanged();
 }

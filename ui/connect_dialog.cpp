@@ -16,22 +16,18 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <array>
+#include <memory>
 
 #include "runs/serial_source.h"
+#include "runs/tcp_source.h"
 #include "ui/user_settings.h"
 
 namespace corvane {
 namespace {
 
-constexpr int kLargestPort = 65535;
 constexpr int kDefaultKissPort = 8001;
-constexpr std::array<int, 8> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 enum Kind { kKindTcp, kKindSerial, kKindFile };
-
-// The window's one settings store, beside the recent logs and its placement.
-QSettings Store() { return QSettings(kUserSettingsOrganisation, kUserSettingsApplication); }
 
 QWidget* WithButton(QLineEdit* box, QPushButton* button)
 {
@@ -93,7 +89,7 @@ QWidget* ConnectDialog::BuildTcpPage()
     host_->setObjectName("Host");
     port_ = new QSpinBox(page);
     port_->setObjectName("Port");
-    port_->setRange(1, kLargestPort);
+    port_->setRange(1, kLargestTcpPort);
     form->addRow("Host:", host_);
     form->addRow("Port:", port_);
     return page;
@@ -108,7 +104,7 @@ QWidget* ConnectDialog::BuildSerialPage()
     device_->setPlaceholderText("/dev/ttyUSB0");
     baud_ = new QComboBox(page);
     baud_->setObjectName("BaudRate");
-    for (const int rate : kBaudRates) {
+    for (const int rate : SupportedBaudRates()) {
         baud_->addItem(QString::number(rate), rate);
     }
     init_ = new QLineEdit(page);
@@ -138,37 +134,37 @@ QWidget* ConnectDialog::BuildFilePage()
 
 void ConnectDialog::LoadLastEntries()
 {
-    const QSettings settings = Store();
-    host_->setText(settings.value("connect/tcp/host", "127.0.0.1").toString());
-    port_->setValue(settings.value("connect/tcp/port", kDefaultKissPort).toInt());
-    device_->setText(settings.value("connect/serial/device").toString());
-    const int baud = baud_->findData(settings.value("connect/serial/baud", kDefaultBaudRate));
+    const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    host_->setText(settings->value("connect/tcp/host", "127.0.0.1").toString());
+    port_->setValue(settings->value("connect/tcp/port", kDefaultKissPort).toInt());
+    device_->setText(settings->value("connect/serial/device").toString());
+    const int baud = baud_->findData(settings->value("connect/serial/baud", kDefaultBaudRate));
     baud_->setCurrentIndex(baud >= 0 ? baud : baud_->findData(kDefaultBaudRate));
-    init_->setText(settings.value("connect/serial/init").toString());
-    kissExit_->setChecked(settings.value("connect/serial/kissExit", false).toBool());
-    file_->setText(settings.value("connect/follow/file").toString());
-    folder_->setText(settings.value("connect/recordFolder", QDir::currentPath()).toString());
-    kind_->setCurrentIndex(settings.value("connect/kind", kKindTcp).toInt());
+    init_->setText(settings->value("connect/serial/init").toString());
+    kissExit_->setChecked(settings->value("connect/serial/kissExit", false).toBool());
+    file_->setText(settings->value("connect/follow/file").toString());
+    folder_->setText(settings->value("connect/recordFolder", QDir::currentPath()).toString());
+    kind_->setCurrentIndex(settings->value("connect/kind", kKindTcp).toInt());
 }
 
 void ConnectDialog::SaveEntries() const
 {
-    QSettings settings = Store();
-    settings.setValue("connect/kind", kind_->currentIndex());
+    const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    settings->setValue("connect/kind", kind_->currentIndex());
     switch (kind_->currentIndex()) {
         case kKindTcp:
-            settings.setValue("connect/tcp/host", host_->text());
-            settings.setValue("connect/tcp/port", port_->value());
+            settings->setValue("connect/tcp/host", host_->text());
+            settings->setValue("connect/tcp/port", port_->value());
             break;
         case kKindSerial:
-            settings.setValue("connect/serial/device", device_->text());
-            settings.setValue("connect/serial/baud", baud_->currentData());
-            settings.setValue("connect/serial/init", init_->text());
-            settings.setValue("connect/serial/kissExit", kissExit_->isChecked());
+            settings->setValue("connect/serial/device", device_->text());
+            settings->setValue("connect/serial/baud", baud_->currentData());
+            settings->setValue("connect/serial/init", init_->text());
+            settings->setValue("connect/serial/kissExit", kissExit_->isChecked());
             break;
-        default: settings.setValue("connect/follow/file", file_->text()); break;
+        default: settings->setValue("connect/follow/file", file_->text()); break;
     }
-    settings.setValue("connect/recordFolder", folder_->text());
+    settings->setValue("connect/recordFolder", folder_->text());
 }
 
 std::optional<LiveConnection> ConnectDialog::Connection(QString& error) const
@@ -193,7 +189,9 @@ std::optional<LiveConnection> ConnectDialog::Connection(QString& error) const
             }
             const auto init = UnescapeInitText(init_->text().toStdString());
             if (!init) {
-                error = "The init text takes \\r, \\n, \\t, \\\\ and \\xHH as escapes.";
+                error = QString("The init text takes %1 as escapes.")
+                            .arg(QString::fromLatin1(kInitTextEscapes.data(),
+                                                     qsizetype(kInitTextEscapes.size())));
                 return std::nullopt;
             }
             connection.Source =

@@ -344,6 +344,8 @@ void Form1::Load()
     }
 }
 
+void Form1::RefreshChart() { chartSelection_->Refresh(); }
+
 void Form1::InitChannels()
 {
     store_.Channels = DefaultChannelTable();

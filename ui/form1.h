@@ -49,6 +49,9 @@ class Shape;
 class StatisticsWindow;
 
 inline constexpr int kStatusLampCount = 8;
+// The channel a run charts first, and a live session until the operator
+// picks one.
+inline constexpr int kFirstChartedChannel = 1;
 
 class Form1 : public QMainWindow, public RunHost {
     Q_OBJECT
@@ -80,7 +83,12 @@ public:
 
     void InitChannels();
     void ShowRecord(int n);
+    // "#n / count" beside the slider.
+    void ShowPositionText(int value);
     void ShowChannel(int ch);
+    // Takes every charted series afresh from the store as samples arrive;
+    // a zoom or pan of the chart stays.
+    void RefreshChart();
 
     bool IsRunning() const { return running_; }
     // The live session: "Connect...", "Disconnect", the session's status.
@@ -167,7 +175,6 @@ private:
     void DecodeLog(const QString& path);
     void ShowRunSummary(std::int64_t elapsedMs);
     void ShowProgress();
-    void ShowPositionText(int value);
     void ShowEmptyRun();
     void ShowNoRecord();
     void OnMnuGoToRecord();

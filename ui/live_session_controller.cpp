@@ -16,6 +16,7 @@
 #include "runs/run_texts.h"
 #include "ui/form1.h"
 #include "ui/frame_inspector.h"
+#include "ui/start_options.h"
 #include "ui/statistics_window.h"
 
 namespace corvane {
@@ -27,7 +28,6 @@ constexpr qint64 kRefreshIntervalMs = 80;
 // The age of the last frame and the reconnect countdown tick this often.
 constexpr int kClockIntervalMs = 1000;
 constexpr int kMessageTimeoutMs = 5000;
-constexpr int kFirstChartedChannel = 1;
 // The reader waits while this much is handed over and not yet decoded, so
 // a source faster than the window holds memory flat (the TNC's own buffers
 // and the socket take the rest).
@@ -48,43 +48,54 @@ QString ReasonText(SessionEnd end)
     return {};
 }
 
+// The points the chart's series can gain: the samples of every channel and
+// the status frames (the EDAC count and the status bits).
+int ChartablePoints(const TelemetryStore& store)
+{
+    int points = store.StatusFrameCount;
+    for (const std::int16_t count : store.SampleCount) {
+        points += count;
+    }
+    return points;
+}
+
 }  // namespace
 
 std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments, QString& error)
 {
-    std::optional<LiveConnection> connection;
+    std::vector<std::string> words;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        words.push_back(LocalPath(arguments[i]));
+    }
+    const StartOptions given = ParseStartOptions(words);
     LiveConnection parsed;
     parsed.RecordFolder = ".";
     bool optionGiven = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == "--kiss-exit") {
-            parsed.Serial.KissExitOnClose = true;
-            optionGiven = true;
-            continue;
-        }
-        if (argument != "--connect" && argument != "--record-dir" && argument != "--init") {
-            continue;
-        }
-        if (i + 1 == arguments.size()) {
-            error = argument + " needs a value";
-            return std::nullopt;
-        }
-        const QString value = arguments[++i];
-        if (argument == "--connect") {
+    for (const GivenOption& option : given.Connect) {
+        const QString value = QFile::decodeName(QByteArray::fromStdString(option.Value));
+        if (option.Name == "--connect") {
             parsed.Source = value;
-        } else if (argument == "--record-dir") {
+            continue;
+        }
+        optionGiven = true;
+        if (option.Name == "--kiss-exit") {
+            parsed.Serial.KissExitOnClose = true;
+        } else if (option.Name == "--record-dir") {
             parsed.RecordFolder = value;
-            optionGiven = true;
         } else {
-            const auto bytes = UnescapeInitText(value.toStdString());
+            const auto bytes = UnescapeInitText(option.Value);
             if (!bytes) {
-                error = "--init takes \\r, \\n, \\t, \\\\ and \\xHH as escapes";
+                error = QString("--init takes %1 as escapes")
+                            .arg(QString::fromLatin1(kInitTextEscapes.data(),
+                                                     qsizetype(kInitTextEscapes.size())));
                 return std::nullopt;
             }
             parsed.Serial.InitBytes = *bytes;
-            optionGiven = true;
         }
+    }
+    if (!given.ValueMissing.empty()) {
+        error = QString::fromStdString(given.ValueMissing) + " needs a value";
+        return std::nullopt;
     }
     if (parsed.Source.isEmpty()) {
         if (optionGiven) {
@@ -97,8 +108,7 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
                 parsed.Source;
         return std::nullopt;
     }
-    connection = parsed;
-    return connection;
+    return parsed;
 }
 
 // What the worker hands to the window's thread, in the order it happened.
@@ -241,7 +251,6 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     status_.State = LiveState::Connecting;
     stopRequested_ = false;
     shownCount_ = 0;
-    framesBefore_ = 0;
     ended_.clear();
     allWritten_ = true;
     form_.InitChannels();
@@ -355,9 +364,9 @@ void LiveSessionController::Handle(Event& event)
     }
 }
 
+// The worker has been joined.
 void LiveSessionController::FinishSession()
 {
-    JoinWorker();
     if (!session_->Ended()) {
         session_->End(SessionEnd::Stopped);
     }
@@ -365,9 +374,6 @@ void LiveSessionController::FinishSession()
     session_.reset();
     feed_.reset();
     observer_.reset();
-    if (source_) {
-        status_.Source = QString::fromStdString(source_->Name());
-    }
     source_.reset();
     status_.State = LiveState::Closed;
     {
@@ -401,17 +407,23 @@ void LiveSessionController::RefreshView()
     ShowStatus();
     QScrollBar* slider = form_.HScroll1;
     const int count = store_.RecordCount;
-    followNewest_ = shownCount_ == 0 || slider->value() >= slider->maximum();
+    const int valueBefore = slider->value();
+    const bool followNewest = shownCount_ == 0 || valueBefore >= slider->maximum();
     shownCount_ = count;
     slider->setEnabled(count > 0);
     slider->setMaximum(std::max(count, 1));
-    if (followNewest_ && count > 0) {
+    if (followNewest && count > 0) {
         slider->setValue(count);
     }
-    const int shown = std::min(slider->value(), count);
-    form_.Text2->setText(QString("#%1 / %2").arg(shown).arg(count));
-    if (shown > 0) {
-        form_.ShowRecord(shown);
+    // A slider that moved has shown its record and position; one that
+    // stayed shows the new count, and after a rotation a new record under
+    // the same number.
+    if (slider->value() == valueBefore) {
+        const int shown = std::min(slider->value(), count);
+        form_.ShowPositionText(shown);
+        if (shown > 0) {
+            form_.ShowRecord(shown);
+        }
     }
     ShowCheckedChannel();
     if (StatisticsWindow* statistics = form_.Statistics()) {
@@ -420,23 +432,33 @@ void LiveSessionController::RefreshView()
 }
 
 // The operator's channel stays charted; until one is chosen, the channel a
-// file run charts first.
+// file run charts first. Charting a channel afresh returns the chart to its
+// full view, so that happens only when the channel changes; new points are
+// added to every shown series and leave the operator's zoom as it is.
 void LiveSessionController::ShowCheckedChannel()
 {
-    for (int k = 0; k < kChannelCount; ++k) {
-        if (form_.Option1[k]->isChecked()) {
-            // Charting a full table takes a while: only new samples redraw.
-            if (k != chartedChannel_ || store_.SampleCount[k] != chartedSamples_) {
-                form_.ShowChannel(k);
-                chartedChannel_ = k;
-                chartedSamples_ = store_.SampleCount[k];
-            }
-            return;
+    const int points = ChartablePoints(store_);
+    const auto checked =
+        std::find_if(form_.Option1.begin(), form_.Option1.end(),
+                     [](const QRadioButton* option) { return option->isChecked(); });
+    if (checked == form_.Option1.end()) {
+        if (store_.RecordCount > 0) {
+            // The click charts the channel.
+            form_.Option1[kFirstChartedChannel]->click();
+            chartedChannel_ = kFirstChartedChannel;
+            chartedPoints_ = points;
         }
+        return;
     }
-    if (store_.RecordCount > 0) {
-        form_.Option1[kFirstChartedChannel]->click();
+    const int channel = static_cast<int>(checked - form_.Option1.begin());
+    if (channel != chartedChannel_) {
+        form_.ShowChannel(channel);
+        chartedChannel_ = channel;
+    } else if (points != chartedPoints_) {
+        // Charting a full table takes a while: only new points redraw.
+        form_.RefreshChart();
     }
+    chartedPoints_ = points;
 }
 
 void LiveSessionController::ShowStatus()
@@ -457,6 +479,8 @@ void LiveSessionController::SessionStarted(const std::string& recordingPath)
     form_.HScroll1->setValue(0);
     shownCount_ = 0;
     chartedChannel_ = -1;
+    // The new session's decoder counts its frames from none.
+    framesBefore_ = 0;
     form_.Inspector()->Restarted(recordingPath);
 }
 

@@ -115,10 +115,9 @@ private:
     QTimer refreshTimer_;
     QTimer clockTimer_;
     QElapsedTimer sinceRefresh_;
-    bool followNewest_ = true;
     int shownCount_ = 0;  // the records the views showed at the last refresh
     int chartedChannel_ = -1;
-    int chartedSamples_ = 0;
+    int chartedPoints_ = 0;
     std::uint64_t framesBefore_ = 0;
     bool allWritten_ = true;
     std::vector<LiveSessionResult> ended_;

@@ -20,7 +20,6 @@
 namespace corvane {
 namespace {
 
-constexpr int kChartedAfterRun = 1;
 constexpr const char* kNoSamplesNote = "no samples";
 constexpr const char* kNoTimestampText = "no timestamp";
 
@@ -85,8 +84,8 @@ void Form1::EndOfRunRefresh()
     HScroll1->setPageStep(RecordPageStep());
     MnuGoToRecord->setEnabled(true);
     ShowRecord(HScroll1->value());
-    SelectChannel(kChartedAfterRun);
-    ShowChannel(kChartedAfterRun);
+    SelectChannel(kFirstChartedChannel);
+    ShowChannel(kFirstChartedChannel);
     MSChart1->ShowNote(QString());
 }
 
@@ -99,8 +98,8 @@ void Form1::ShowEmptyRun()
     SetBusy(false);
     Text2->setText("#0 / 0");
     ShowNoRecord();
-    SelectChannel(kChartedAfterRun);
-    ShowChannel(kChartedAfterRun);
+    SelectChannel(kFirstChartedChannel);
+    ShowChannel(kFirstChartedChannel);
     MSChart1->ShowNote(kNoSamplesNote);
 }
 

@@ -9,8 +9,8 @@ namespace corvane {
 namespace {
 
 constexpr const char* kEndOfOptions = "--";
-// The options of a live session at start, read by ParseConnectArguments:
-// those that take a value, and the one flag.
+// The options of a live session at start: those that take a value, and
+// the one flag.
 constexpr const char* kConnect = "--connect";
 constexpr std::initializer_list<const char*> kConnectValueOptions = {kConnect, "--record-dir",
                                                                      "--init"};
@@ -37,39 +37,50 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
         });
     };
     if (asked({"--help", "-h"})) {
-        return {Action::PrintHelp, {}, {}};
+        return {Action::PrintHelp, {}, {}, {}, {}};
     }
     if (asked({"--version"})) {
-        return {Action::PrintVersion, {}, {}};
+        return {Action::PrintVersion, {}, {}, {}, {}};
     }
 
+    StartOptions options;
     std::vector<std::string> logs;
     bool connect = false;
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
         const bool option = it < optionsEnd && IsOption(*it);
-        if (it == optionsEnd || (option && *it == kConnectFlag)) {
+        if (it == optionsEnd) {
+            continue;
+        }
+        if (option && *it == kConnectFlag) {
+            options.Connect.push_back({*it, {}});
             continue;
         }
         if (option && IsOneOf(*it, kConnectValueOptions)) {
             connect = connect || *it == kConnect;
             // A missing value is for ParseConnectArguments to report.
-            if (std::next(it) != optionsEnd) {
+            if (std::next(it) == optionsEnd) {
+                options.ValueMissing = *it;
+            } else {
+                options.Connect.push_back({*it, *std::next(it)});
                 ++it;
             }
             continue;
         }
         if (option) {
-            return {Action::UsageError, {}, "unknown option " + *it};
+            return {Action::UsageError, {}, "unknown option " + *it, {}, {}};
         }
         logs.push_back(*it);
     }
     if (logs.size() > 1) {
-        return {Action::UsageError, {}, "only one log can be opened at start"};
+        return {Action::UsageError, {}, "only one log can be opened at start", {}, {}};
     }
     if (connect && !logs.empty()) {
-        return {Action::UsageError, {}, "a log cannot be opened beside --connect"};
+        return {Action::UsageError, {}, "a log cannot be opened beside --connect", {}, {}};
     }
-    return {Action::OpenWindow, logs.empty() ? std::string() : logs.front(), {}};
+    if (!logs.empty()) {
+        options.Log = logs.front();
+    }
+    return options;
 }
 
 std::string StartUsage()

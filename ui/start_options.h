@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the window program: `corvane [LOG]`, `--help` and
 // `--version`; the options of a live session at start (`--connect SOURCE`
-// and its companions) are let through for ParseConnectArguments. Parsing
+// and its companions) are collected as given, for ParseConnectArguments to
+// check. Parsing
 // needs no Qt application, so help and version are answered before any
 // window system is reached.
 #pragma once
@@ -13,12 +14,24 @@ namespace corvane {
 
 inline constexpr int kStartUsageStatus = 2;
 
+// An option as the command line gives it: its name, and its value when it
+// takes one.
+struct GivenOption {
+    std::string Name;
+    std::string Value;
+};
+
 struct StartOptions {
     enum class Action { OpenWindow, PrintHelp, PrintVersion, UsageError };
 
     Action What = Action::OpenWindow;
     std::string Log;    // the log to decode at start; empty for none
     std::string Error;  // what is wrong with the command line, for UsageError
+    // The options of a live session, in their order on the line.
+    std::vector<GivenOption> Connect;
+    // The option of a live session that ends the options without its value;
+    // empty when none does.
+    std::string ValueMissing;
 };
 
 // Reads the arguments after the program name. `--help` and `--version` win

@@ -12,7 +12,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QWheelEvent>
 #include <QtTest>
+#include <cstdio>
 #include <random>
 
 #include "decode/frame_index.h"
@@ -21,6 +23,7 @@
 #include "tests/live/kiss_test_server.h"
 #include "tests/live/live_test_support.h"
 #include "ui/channel_chart.h"
+#include "ui/chart_selection.h"
 #include "ui/connect_dialog.h"
 #include "ui/frame_inspector.h"
 #include "ui/frame_inspector_window.h"
@@ -40,6 +43,7 @@ using corvane::testing::ServePlan;
 namespace {
 
 constexpr int kStreamTimeoutMs = 20000;
+constexpr int kWheelStep = 120;
 // More status frames than a table holds: the session rotates once.
 constexpr int kRotatingFrames = kTableCapacity + 200;
 
@@ -76,6 +80,23 @@ Bytes RandomStream(int frames, std::uint32_t seed)
 {
     std::mt19937 random(seed);
     return corvane::testing::RandomStream(random, frames, false);
+}
+
+void Append(const QString& path, const Bytes& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    const auto size = static_cast<qint64>(bytes.size());
+    QCOMPARE(file.write(reinterpret_cast<const char*>(bytes.data()), size), size);
+}
+
+// The operator turns the mouse wheel over the middle of the chart: it zooms in.
+void ZoomIn(ChannelChart& chart)
+{
+    const QPointF centre = chart.axisRect()->rect().center();
+    QWheelEvent event(centre, chart.mapToGlobal(centre), QPoint(), QPoint(0, kWheelStep),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &event);
 }
 
 LiveConnection TcpConnection(int port, const QString& folder)
@@ -300,6 +321,59 @@ private slots:
         QVERIFY(QFile::exists(fixture_->Dir() + "/growing.csv"));
     }
 
+    // New points join every shown series, also one that alone gains them,
+    // and leave the operator's zoom as it is.
+    void chartKeepsItsZoomAsSamplesArrive()
+    {
+        const QString log = fixture_->Dir() + "/growing.kss";
+        Append(log, Concat(DataFrames(1, 20), StatusFrames(20)));
+        Form1& form = fixture_->Window();
+        QVERIFY(form.Live().Start({"follow:" + log, {}, fixture_->Dir()}));
+        ChannelChart& chart = *form.MSChart1;
+        QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 20, kStreamTimeoutMs);
+        form.findChild<ChartSelection*>("ChartSelection")->SetShown(EdacSeriesKey(), true);
+        QCOMPARE(chart.Series().size(), std::size_t{2});
+        const int edacPoints = chart.Series()[1].PointCount();
+        chart.replot();
+        ZoomIn(chart);
+        QVERIFY(!chart.FollowsNewest());
+        const QCPRange zoomed = chart.xAxis->range();
+
+        Append(log, StatusFrames(10));
+        QTRY_COMPARE_WITH_TIMEOUT(chart.Series()[1].PointCount(), edacPoints + 10,
+                                  kStreamTimeoutMs);
+        Append(log, DataFrames(1, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 30, kStreamTimeoutMs);
+        QCOMPARE(chart.xAxis->range(), zoomed);
+        QVERIFY(!chart.FollowsNewest());
+        form.Live().Stop();
+    }
+
+    // A replaced log begins a new session that has decoded no frame yet:
+    // the last frame is still the old log's.
+    void replacedLogKeepsTheLastFrameTime()
+    {
+        const QString log = fixture_->Write(ShortPassLog(), "growing.kss");
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start({"follow:" + log, {}, fixture_->Dir()}));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 2, kStreamTimeoutMs);
+        const QDateTime lastFrame = live.Status().LastFrameAt;
+        QVERIFY(lastFrame.isValid());
+        // A later refresh of the time would read as a later time.
+        QTRY_VERIFY(QDateTime::currentDateTimeUtc() > lastFrame);
+
+        const QString other = fixture_->Dir() + "/other.kss";
+        Append(other, {});
+        QCOMPARE(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(log).constData()),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(live.EndedSessions().size(), std::size_t{1}, kStreamTimeoutMs);
+        QCOMPARE(live.EndedSessions()[0].End, SessionEnd::Replaced);
+        QCOMPARE(live.Status().LastFrameAt, lastFrame);
+        live.Stop();
+    }
+
     void connectDialogRemembersEachKind()
     {
         {
@@ -353,6 +427,7 @@ private slots:
         QTest::newRow("missing value") << QStringList{"--connect"} << QString() << "needs a value";
         QTest::newRow("without connect")
             << QStringList{"--kiss-exit"} << QString() << "need --connect";
+        QTest::newRow("a log after --") << QStringList{"--", "--init"} << QString() << QString();
     }
 
     void connectArguments()
