@@ -219,14 +219,30 @@ void FrameTableModel::FramesAppended()
 {
     log_.FileGrew();
     cachedFrame_ = SIZE_MAX;
-    if (mapped_) {
+    // A live session tells every few tenths of a second, new frames or not.
+    if (index_.Size() <= knownFrames_) {
+        return;
+    }
+    // A sorted table may take a new frame anywhere; otherwise new rows go
+    // after the others and the view keeps its selection and place.
+    if (sortColumn_ >= 0) {
         Reload();
         return;
     }
+    std::vector<std::uint32_t> added;
+    if (mapped_) {
+        AppendFilteredFrames(added, knownFrames_);
+    }
     const int shownRows = rowCount();
-    shownFrames_ = index_.Size();
-    if (rowCount() > shownRows) {
-        beginInsertRows({}, shownRows, rowCount() - 1);
+    const std::size_t total = mapped_ ? rows_.size() + added.size() : index_.Size();
+    const int rowsNow = RowsOnPage(total);
+    const bool inserting = rowsNow > shownRows;
+    if (inserting) {
+        beginInsertRows({}, shownRows, rowsNow - 1);
+    }
+    knownFrames_ = index_.Size();
+    rows_.insert(rows_.end(), added.begin(), added.end());
+    if (inserting) {
         endInsertRows();
     }
     emit PageChanged();
@@ -269,7 +285,7 @@ void FrameTableModel::Rebuild()
 {
     const bool filtering = filter_.Fact != 0 || filter_.Reason || !filter_.CallSign.empty();
     mapped_ = filtering || sortColumn_ >= 0;
-    shownFrames_ = index_.Size();
+    knownFrames_ = index_.Size();
     rows_.clear();
     rows_.shrink_to_fit();
     if (!mapped_) {
@@ -279,7 +295,7 @@ void FrameTableModel::Rebuild()
         // Room for every frame costs only the pages the rows fill; what is
         // left over is given back once the rows are known.
         rows_.reserve(index_.Size());
-        FilterRows();
+        AppendFilteredFrames(rows_, 0);
         if (rows_.size() < rows_.capacity() / 2) {
             rows_.shrink_to_fit();
         }
@@ -290,19 +306,20 @@ void FrameTableModel::Rebuild()
     }
 }
 
-void FrameTableModel::FilterRows()
+void FrameTableModel::AppendFilteredFrames(std::vector<std::uint32_t>& rows,
+                                           std::size_t first) const
 {
     if (filter_.CallSign.empty()) {
-        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+        for (std::size_t frame = first; frame < index_.Size(); ++frame) {
             if (PassesVerdict(frame)) {
-                rows_.push_back(static_cast<std::uint32_t>(frame));
+                rows.push_back(static_cast<std::uint32_t>(frame));
             }
         }
         return;
     }
     const CallMatcher matcher(filter_.CallSign);
     HeaderScan scan(*this);
-    for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+    for (std::size_t frame = first; frame < index_.Size(); ++frame) {
         // Frames whose header cannot be read have no call to match.
         if (!PassesVerdict(frame) || index_.LengthAt(frame) < kMinAx25FrameLength) {
             continue;
@@ -310,7 +327,7 @@ void FrameTableModel::FilterRows()
         const HeaderFields& fields = scan.FieldsOf(frame);
         if (fields.Header && (matcher.Matches(fields.Header->Destination.View()) ||
                               matcher.Matches(fields.Header->Source.View()))) {
-            rows_.push_back(static_cast<std::uint32_t>(frame));
+            rows.push_back(static_cast<std::uint32_t>(frame));
         }
     }
 }
@@ -488,10 +505,12 @@ void FrameTableModel::sort(int column, Qt::SortOrder order)
 
 int FrameTableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid()) {
-        return 0;
-    }
-    return static_cast<int>(std::min(pageRows_, TotalRows() - pageStart_));
+    return parent.isValid() ? 0 : RowsOnPage(TotalRows());
+}
+
+int FrameTableModel::RowsOnPage(std::size_t totalRows) const
+{
+    return static_cast<int>(std::min(pageRows_, totalRows - pageStart_));
 }
 
 int FrameTableModel::columnCount(const QModelIndex& parent) const
@@ -514,7 +533,7 @@ int FrameTableModel::RowOf(std::size_t frame)
             return -1;
         }
         position = static_cast<std::size_t>(at - rows_.begin());
-    } else if (frame >= shownFrames_) {
+    } else if (frame >= knownFrames_) {
         return -1;
     }
     ShowPageOf(position);

@@ -81,7 +81,7 @@ public:
     void SetPageRows(std::size_t rows);
     std::size_t PageStart() const { return pageStart_; }
     std::size_t PageRows() const { return pageRows_; }
-    std::size_t TotalRows() const { return mapped_ ? rows_.size() : shownFrames_; }
+    std::size_t TotalRows() const { return mapped_ ? rows_.size() : knownFrames_; }
     // Shows the page that holds row `position` of all rows.
     void ShowPageOf(std::size_t position);
 
@@ -107,7 +107,10 @@ private:
     QVariant CellText(std::size_t frame, FrameColumn column) const;
     bool PassesVerdict(std::size_t frame) const;
     void Rebuild();
-    void FilterRows();
+    // Frames from `first` on that pass the filter, appended to `rows`.
+    void AppendFilteredFrames(std::vector<std::uint32_t>& rows, std::size_t first) const;
+    // Rows of `totalRows` on the page shown.
+    int RowsOnPage(std::size_t totalRows) const;
     // `allFrames`: nothing was filtered out and the rows are not held yet.
     void SortRows(FrameColumn column, bool ascending, bool allFrames);
     void SortByTime(bool ascending);
@@ -122,7 +125,7 @@ private:
     FrameFilter filter_;
     bool mapped_ = false;              // rows_ holds the frames shown
     std::vector<std::uint32_t> rows_;  // when mapped_
-    std::size_t shownFrames_ = 0;      // when not mapped_; all of them once reloaded
+    std::size_t knownFrames_ = 0;      // frames of the index the rows were chosen from
     std::size_t pageRows_ = kDefaultPageRows;
     std::size_t pageStart_ = 0;
     int sortColumn_ = -1;

@@ -597,6 +597,55 @@ private slots:
         QCOMPARE(table->model()->rowCount(), 0);
     }
 
+    void appendedFramesJoinAFilteredTableKeepingTheSelection_data()
+    {
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QList<int>>("frames");
+        QTest::newRow("by fact") << QString("data") << QString() << QList<int>{2, 3, 5};
+        QTest::newRow("by call sign")
+            << QString("All frames") << QString("pacsat") << QList<int>{1, 4};
+    }
+
+    // A live session tells of new frames every few tenths of a second,
+    // whether any came or not: those that match join the filtered rows,
+    // and the selected row stays selected.
+    void appendedFramesJoinAFilteredTableKeepingTheSelection()
+    {
+        QFETCH(QString, verdict);
+        QFETCH(QString, call);
+        QFETCH(QList<int>, frames);
+        KissLog log = ShortPassLog();
+        log.Data(1, 2).Status(1, 2, 3).Data(3, 4);
+        const QString path = fixture_->Write(log);
+        FrameInspector* inspector = fixture_->Window().Inspector();
+        inspector->Restarted(path.toStdString());
+        inspector->OpenWindow();
+        FrameInspectorWindow* window = inspector->Window();
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        auto* verdictFilter = window->findChild<QComboBox*>("VerdictFilter");
+        verdictFilter->setCurrentIndex(verdictFilter->findText(verdict));
+        auto* callFilter = window->findChild<QLineEdit*>("CallSignFilter");
+        callFilter->setText(call);
+        emit callFilter->editingFinished();
+        TelemetryDecoder decoder(fixture_->Store());
+        const auto seen = testing::DecodeVerdicts(decoder, FileBytes(path));
+        const auto append = [&](std::size_t first, std::size_t end) {
+            for (std::size_t frame = first; frame < end; ++frame) {
+                inspector->Index().Append(seen[frame].Verdict);
+                inspector->FramesAppended();
+            }
+        };
+        constexpr std::size_t kFirstFrames = 3;
+        append(0, kFirstFrames);
+        window->SelectFrame(static_cast<std::size_t>(frames.first()));
+        inspector->FramesAppended();
+        append(kFirstFrames, seen.size());
+        QCOMPARE(ShownFrames(table->model()), frames);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    }
+
     void rowsComeInPagesThatSelectionTurns()
     {
         Form1& form = fixture_->Window();
