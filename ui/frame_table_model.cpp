@@ -14,6 +14,7 @@
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
 #include "runs/frame_texts.h"
+#include "ui/cp1252_text.h"
 
 namespace corvane {
 namespace {
@@ -30,7 +31,7 @@ constexpr std::size_t kVerdictKeys = (std::size_t{1} << frame_word::kFactsBits)
 constexpr std::size_t kRecordKeys = std::size_t{INT16_MAX} + 1;
 constexpr std::size_t kByteKeys = std::size_t{UINT8_MAX} + 1;
 constexpr std::uint16_t kNoSmallKey = UINT16_MAX;
-constexpr std::uint32_t kNoCallKey = UINT32_MAX;
+constexpr std::uint32_t kNoRank = UINT32_MAX;
 
 QString Latin(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
@@ -88,6 +89,25 @@ std::uint64_t CallOrderNumber(std::string_view call)
         number = number << kCallCharacterBits | c;
     }
     return number;
+}
+
+// The place of each value in sorted order, equal values alike.
+template <typename Value>
+std::vector<std::uint32_t> RanksOf(const std::vector<Value>& values)
+{
+    std::vector<std::uint32_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return values[a] < values[b]; });
+    std::vector<std::uint32_t> rankOf(values.size());
+    std::uint32_t rank = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && values[order[k - 1]] < values[order[k]]) {
+            ++rank;
+        }
+        rankOf[order[k]] = rank;
+    }
+    return rankOf;
 }
 
 // The rows sorted by a key below `range`, any other key standing for no
@@ -334,8 +354,7 @@ void FrameTableModel::AppendFilteredFrames(std::vector<std::uint32_t>& rows,
 
 void FrameTableModel::SortRows(FrameColumn column, bool ascending, bool allFrames)
 {
-    const bool inFrameOrder = column == FrameColumn::Frame || column == FrameColumn::Offset ||
-                              column == FrameColumn::Time;
+    const bool inFrameOrder = column == FrameColumn::Frame || column == FrameColumn::Offset;
     if (allFrames && inFrameOrder) {
         rows_.resize(index_.Size());
         std::iota(rows_.begin(), rows_.end(), 0);
@@ -349,7 +368,7 @@ void FrameTableModel::SortRows(FrameColumn column, bool ascending, bool allFrame
                 std::reverse(rows_.begin(), rows_.end());
             }
             return;
-        case FrameColumn::Time: SortByTime(ascending); return;
+        case FrameColumn::Time: SortByTime(ascending, frames); return;
         case FrameColumn::Destination:
         case FrameColumn::Source: SortByCall(column, ascending, frames); return;
         case FrameColumn::Length:
@@ -409,41 +428,43 @@ std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column,
     return keys;
 }
 
-void FrameTableModel::SortByTime(bool ascending)
+void FrameTableModel::SortByTime(bool ascending, const RowFrames& frames)
 {
-    // Texts enter the pool as they arrive, so pool order is time order.
-    std::vector<std::uint64_t> keys;
-    keys.reserve(rows_.size());
-    for (const std::uint32_t frame : rows_) {
-        keys.push_back(index_.At(frame).Timestamp.offset);
+    // Each row first gets the number of its text in the order texts are
+    // met; once every text is known they are ranked as shown, equal texts
+    // alike. Times can go backwards, so pool order is not time order.
+    std::vector<std::uint32_t> keys;
+    keys.reserve(frames.Size());
+    std::unordered_map<std::uint32_t, std::uint32_t> metTexts;  // by pool offset
+    std::vector<QString> texts;
+    // Runs of frames share a timestamp: the last one found is asked first.
+    TextRef last;
+    std::uint32_t lastKey = kNoRank;
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const TextRef text = index_.At(frames[position]).Timestamp;
+        if (text.offset != last.offset || text.length != last.length) {
+            last = text;
+            lastKey = kNoRank;
+            if (text.length != 0) {
+                const auto [at, added] =
+                    metTexts.try_emplace(text.offset, static_cast<std::uint32_t>(texts.size()));
+                if (added) {
+                    texts.push_back(FromCp1252(store_->Text(text)));
+                }
+                lastKey = at->second;
+            }
+        }
+        keys.push_back(lastKey);
     }
-    if (!std::is_sorted(keys.begin(), keys.end())) {
-        std::vector<std::uint32_t> order(rows_.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
-        });
-        std::vector<std::uint32_t> sorted(rows_.size());
-        std::transform(order.begin(), order.end(), sorted.begin(),
-                       [&](std::uint32_t position) { return rows_[position]; });
-        rows_.swap(sorted);
-        return;
+    const std::vector<std::uint32_t> rankOf = RanksOf(texts);
+    for (std::uint32_t& key : keys) {
+        if (key != kNoRank) {
+            key = rankOf[key];
+        }
     }
-    if (ascending) {
-        return;
-    }
-    // Runs of one timestamp go in reverse, each keeping its frame order.
-    std::reverse(rows_.begin(), rows_.end());
-    std::reverse(keys.begin(), keys.end());
-    for (std::size_t first = 0; first < keys.size();) {
-        const auto end = static_cast<std::size_t>(
-            std::find_if(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end(),
-                         [&](std::uint64_t key) { return key != keys[first]; }) -
-            keys.begin());
-        std::reverse(rows_.begin() + static_cast<std::ptrdiff_t>(first),
-                     rows_.begin() + static_cast<std::ptrdiff_t>(end));
-        first = end;
-    }
+    rows_ = CountedOrder(
+        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; }, texts.size(),
+        ascending);
 }
 
 void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFrames& frames)
@@ -460,7 +481,7 @@ void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFr
         const HeaderFields* fields =
             index_.LengthAt(frame) < kMinAx25FrameLength ? nullptr : &scan.FieldsOf(frame);
         if (fields == nullptr || !fields->Header) {
-            keys.push_back(kNoCallKey);
+            keys.push_back(kNoRank);
             continue;
         }
         const CallText& call = column == FrameColumn::Destination ? fields->Header->Destination
@@ -473,16 +494,9 @@ void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFr
         }
         keys.push_back(at->second);
     }
-    std::vector<std::uint32_t> byName(callNumbers.size());
-    std::iota(byName.begin(), byName.end(), 0);
-    std::sort(byName.begin(), byName.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return callNumbers[a] < callNumbers[b]; });
-    std::vector<std::uint32_t> rankOf(callNumbers.size());
-    for (std::uint32_t rank = 0; rank < byName.size(); ++rank) {
-        rankOf[byName[rank]] = rank;
-    }
+    const std::vector<std::uint32_t> rankOf = RanksOf(callNumbers);
     for (std::uint32_t& key : keys) {
-        if (key != kNoCallKey) {
+        if (key != kNoRank) {
             key = rankOf[key];
         }
     }

@@ -113,7 +113,7 @@ private:
     int RowsOnPage(std::size_t totalRows) const;
     // `allFrames`: nothing was filtered out and the rows are not held yet.
     void SortRows(FrameColumn column, bool ascending, bool allFrames);
-    void SortByTime(bool ascending);
+    void SortByTime(bool ascending, const RowFrames& frames);
     void SortByCall(FrameColumn column, bool ascending, const RowFrames& frames);
     // Key of every row for the columns read back or looked up per frame.
     std::vector<std::uint16_t> SmallKeys(FrameColumn column, const RowFrames& frames) const;

@@ -106,6 +106,28 @@ KissLog CallsLog()
     return log;
 }
 
+// Frames before the first timestamp, a time earlier than the one before
+// it, a time met again, and an undated timestamp frame after which frames
+// have no time.
+KissLog TimesGoingBackLog()
+{
+    KissLog log;
+    log.Data(1, 2)
+        .Status(1, 2, 3)
+        .Timestamp("Time 2008-03-28 12:40:00 UTC")
+        .Data(1, 3)
+        .Status(4, 5, 6)
+        .Timestamp("Time 2008-03-28 12:34:56 UTC")
+        .Data(2, 4)
+        .Timestamp("Time 2008-03-28 12:40:00 UTC")
+        .Status(7, 8, 9)
+        .Raw(Framed(testing::BytesOf("\x09"
+                                     "12:00:00 UTC")))
+        .Data(3, 5)
+        .Status(1, 1, 1);
+    return log;
+}
+
 // Every frame's cell in `column`, by frame number.
 QStringList ColumnCells(QAbstractItemModel* model, FrameColumn column)
 {
@@ -324,14 +346,19 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("wanted");
+        QTest::addColumn<bool>("timesGoBack");
         const QStringList titles{"frame",       "offset", "time", "port",    "command", "length",
                                  "destination", "source", "PID",  "verdict", "record"};
         for (const QString& wanted : {QString(), QString("pacsat")}) {
             for (int column = 0; column < kFrameColumnCount; ++column) {
                 const QString title = titles[column] + (wanted.isEmpty() ? "" : ", filtered");
-                QTest::newRow(qPrintable(title)) << column << wanted;
+                QTest::newRow(qPrintable(title)) << column << wanted << false;
             }
         }
+        const int time = static_cast<int>(FrameColumn::Time);
+        QTest::newRow("time, untimed frames and times going back") << time << QString() << true;
+        QTest::newRow("time, untimed frames and times going back, filtered")
+            << time << QString("pacsat") << true;
     }
 
     // Values in the order asked, frames without one last either way, and
@@ -340,8 +367,9 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(QString, wanted);
+        QFETCH(bool, timesGoBack);
         Form1& form = fixture_->Window();
-        fixture_->Open(fixture_->Write(CallsLog()));
+        fixture_->Open(fixture_->Write(timesGoBack ? TimesGoingBackLog() : CallsLog()));
         form.Inspector()->FramesAction()->trigger();
         auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
         auto* table = window->findChild<QTableView*>("FrameTable");
