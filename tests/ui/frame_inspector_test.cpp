@@ -509,6 +509,55 @@ private slots:
             "status byte 2 (21): 4 - stale: read from earlier frames"));
     }
 
+    void dumpMarksTheTimeOfEveryTimestampForm_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("first");   // the time's first position
+        QTest::addColumn<int>("field");   // its field, to the frame's end
+        QTest::addColumn<int>("before");  // the field of the position before it
+        QTest::addColumn<QString>("line");
+        const auto bytes = [](const testing::Bytes& content) {
+            return QByteArray(reinterpret_cast<const char*>(content.data()),
+                              static_cast<qsizetype>(content.size()));
+        };
+        const auto text = static_cast<int>(DumpField::TimestampText);
+        // 2018-12-11 17:05:31.376 UTC, whose last byte is 0xF0.
+        QTest::newRow("binary") << bytes({0x09, 0x00, 0x00, 0x01, 0x67, 0x9E, 0x3B, 0x14, 0xF0})
+                                << 2 << static_cast<int>(DumpField::TimestampValue)
+                                << static_cast<int>(DumpField::Command)
+                                << QString("timestamp value (2-9): 2018-12-11 17:05:31.376 UTC");
+        QTest::newRow("dated text")
+            << bytes(testing::Concat({{0x09}, testing::BytesOf("2019-01-31 12:00:00;45.2")})) << 2
+            << text << static_cast<int>(DumpField::Command)
+            << QString("timestamp text (2-25): 2019-01-31 12:00:00;45.2");
+        QTest::newRow("text after a UI header")
+            << bytes(testing::TimestampContent("Time 2008-03-28 12:34:56 UTC")) << 18 << text
+            << static_cast<int>(DumpField::Pid)
+            << QString("timestamp text (18-45): Time 2008-03-28 12:34:56 UTC");
+    }
+
+    void dumpMarksTheTimeOfEveryTimestampForm()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, first);
+        QFETCH(int, field);
+        QFETCH(int, before);
+        QFETCH(QString, line);
+        Form1& form = fixture_->Window();
+        KissLog log;
+        log.Raw(Framed(testing::Bytes(content.begin(), content.end())));
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* dump = window->findChild<FrameDumpView*>("FrameDump");
+        window->SelectFrame(0);
+        QCOMPARE(static_cast<int>(At(dump, first - 1).Field), before);
+        for (int position = first; position <= content.size(); ++position) {
+            QCOMPARE(static_cast<int>(At(dump, position).Field), field);
+        }
+        QVERIFY2(dump->toPlainText().contains(line), qPrintable(dump->toPlainText()));
+    }
+
     void selectionFollowsTheSliderAndDoubleClickMovesIt()
     {
         Form1& form = fixture_->Window();
