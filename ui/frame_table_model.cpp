@@ -225,14 +225,20 @@ bool FrameTableModel::SetLog(const std::string& path)
     return !readFailed_;
 }
 
-void FrameTableModel::Reload()
+template <typename ChangeRows>
+void FrameTableModel::ResetRows(ChangeRows changeRows)
 {
     beginResetModel();
     cachedFrame_ = SIZE_MAX;
     pageStart_ = 0;
-    Rebuild();
+    changeRows();
     endResetModel();
     emit PageChanged();
+}
+
+void FrameTableModel::Reload()
+{
+    ResetRows([this] { Rebuild(); });
 }
 
 void FrameTableModel::FramesAppended()
@@ -289,8 +295,17 @@ void FrameTableModel::ShowPageOf(std::size_t position)
 
 void FrameTableModel::SetFilter(FrameFilter filter)
 {
+    // The call sign is taken again whenever its box loses the focus.
+    if (filter == filter_) {
+        return;
+    }
     filter_ = std::move(filter);
     Reload();
+}
+
+bool FrameTableModel::Filtering() const
+{
+    return filter_.Fact != 0 || filter_.Reason || !filter_.CallSign.empty();
 }
 
 bool FrameTableModel::PassesVerdict(std::size_t frame) const
@@ -303,7 +318,7 @@ bool FrameTableModel::PassesVerdict(std::size_t frame) const
 
 void FrameTableModel::Rebuild()
 {
-    const bool filtering = filter_.Fact != 0 || filter_.Reason || !filter_.CallSign.empty();
+    const bool filtering = Filtering();
     mapped_ = filtering || sortColumn_ >= 0;
     knownFrames_ = index_.Size();
     rows_.clear();
@@ -320,9 +335,21 @@ void FrameTableModel::Rebuild()
             rows_.shrink_to_fit();
         }
     }
+    SortShownRows(!filtering);
+}
+
+void FrameTableModel::Reorder()
+{
+    // The rows are frame numbers: sorted as numbers they are in frame order.
+    std::sort(rows_.begin(), rows_.end());
+    SortShownRows(false);
+}
+
+void FrameTableModel::SortShownRows(bool allFrames)
+{
     if (sortColumn_ >= 0) {
         SortRows(static_cast<FrameColumn>(sortColumn_), sortOrder_ == Qt::AscendingOrder,
-                 !filtering);
+                 allFrames);
     }
 }
 
@@ -514,7 +541,13 @@ void FrameTableModel::sort(int column, Qt::SortOrder order)
     }
     sortColumn_ = sortColumn;
     sortOrder_ = order;
-    Reload();
+    // Filtering again would read what it read before, the whole log for a
+    // call sign.
+    if (Filtering()) {
+        ResetRows([this] { Reorder(); });
+    } else {
+        Reload();
+    }
 }
 
 int FrameTableModel::rowCount(const QModelIndex& parent) const

@@ -45,6 +45,8 @@ struct FrameFilter {
     std::uint8_t Fact = 0;              // 0: any
     std::optional<FrameReason> Reason;  // nothing: any
     std::string CallSign;               // part of the destination or source; empty: any
+
+    bool operator==(const FrameFilter&) const = default;
 };
 
 class FrameTableModel : public QAbstractTableModel {
@@ -106,12 +108,20 @@ private:
     const HeaderFields& FieldsOf(std::size_t frame) const;
     QVariant CellText(std::size_t frame, FrameColumn column) const;
     bool PassesVerdict(std::size_t frame) const;
+    bool Filtering() const;
+    // The view is told the rows change as a whole, and the first page shows.
+    template <typename ChangeRows>
+    void ResetRows(ChangeRows changeRows);
     void Rebuild();
+    // The rows stay those the filter passed; only their order changes.
+    void Reorder();
     // Frames from `first` on that pass the filter, appended to `rows`.
     void AppendFilteredFrames(std::vector<std::uint32_t>& rows, std::size_t first) const;
     // Rows of `totalRows` on the page shown.
     int RowsOnPage(std::size_t totalRows) const;
-    // `allFrames`: nothing was filtered out and the rows are not held yet.
+    // By the sort column, if any. `allFrames`: nothing was filtered out and
+    // the rows are not held yet.
+    void SortShownRows(bool allFrames);
     void SortRows(FrameColumn column, bool ascending, bool allFrames);
     void SortByTime(bool ascending, const RowFrames& frames);
     void SortByCall(FrameColumn column, bool ascending, const RowFrames& frames);
