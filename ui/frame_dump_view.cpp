@@ -122,10 +122,7 @@ void AddStalePositions(std::vector<DumpByte>& bytes, const FrameIndexEntry& entr
     }
 }
 
-QString HexByte(std::uint8_t value)
-{
-    return QString("%1").arg(value, 2, 16, QChar('0')).toUpper();
-}
+QString HexByte(std::uint8_t value) { return QString::fromStdString(Hex2(value)); }
 
 QString FieldValue(const std::vector<DumpByte>& bytes, DumpField field, int first, int last)
 {

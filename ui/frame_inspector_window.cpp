@@ -14,8 +14,8 @@
 
 #include "decode/frame_index.h"
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
 #include "runs/frame_texts.h"
+#include "ui/cp1252_text.h"
 #include "ui/frame_dump_view.h"
 #include "ui/frame_table_model.h"
 
@@ -129,11 +129,11 @@ void FrameInspectorWindow::BuildFilters()
     verdictFilter_->setObjectName("VerdictFilter");
     verdictFilter_->addItem("All frames", 0);
     for (const auto& [fact, text] : kFactTexts) {
-        verdictFilter_->addItem(QString::fromStdString(Cp1252ToUtf8(text)), int{fact});
+        verdictFilter_->addItem(FromCp1252(text), int{fact});
     }
     for (const auto reason :
          {FrameReason::Empty, FrameReason::NotStatusFrame, FrameReason::ChannelOutOfRange}) {
-        verdictFilter_->addItem(QString::fromStdString(Cp1252ToUtf8(ReasonText(reason))),
+        verdictFilter_->addItem(FromCp1252(ReasonText(reason)),
                                 kReasonItem | static_cast<int>(reason));
     }
     callSignFilter_->setObjectName("CallSignFilter");

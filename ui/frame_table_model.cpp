@@ -12,7 +12,6 @@
 #include "decode/frame_index_word.h"
 #include "decode/frame_read_back.h"
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
 #include "runs/frame_texts.h"
 #include "ui/cp1252_text.h"
 
@@ -32,8 +31,6 @@ constexpr std::size_t kRecordKeys = std::size_t{INT16_MAX} + 1;
 constexpr std::size_t kByteKeys = std::size_t{UINT8_MAX} + 1;
 constexpr std::uint16_t kNoSmallKey = UINT16_MAX;
 constexpr std::uint32_t kNoRank = UINT32_MAX;
-
-QString Latin(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 QString CallCellText(const CallText& call)
 {
@@ -141,11 +138,11 @@ QString VerdictText(std::uint8_t facts, FrameReason reason)
     QStringList words;
     for (const auto& [fact, text] : kFactTexts) {
         if ((facts & fact) != 0) {
-            words << Latin(text);
+            words << FromCp1252(text);
         }
     }
     if (words.isEmpty()) {
-        return Latin(ReasonText(reason));
+        return FromCp1252(ReasonText(reason));
     }
     return words.join(", ");
 }
@@ -154,11 +151,12 @@ QString FrameCountsText(const FrameIndex& index)
 {
     QStringList parts;
     for (const auto& [fact, text] : kFactTexts) {
-        parts << QString("%1 %2").arg(index.FactCount(fact)).arg(Latin(text));
+        parts << QString("%1 %2").arg(index.FactCount(fact)).arg(FromCp1252(text));
     }
     for (const auto reason :
          {FrameReason::Empty, FrameReason::NotStatusFrame, FrameReason::ChannelOutOfRange}) {
-        parts << QString("%1 %2").arg(index.ReasonCount(reason)).arg(Latin(ReasonText(reason)));
+        parts
+            << QString("%1 %2").arg(index.ReasonCount(reason)).arg(FromCp1252(ReasonText(reason)));
     }
     return QString("%1 frames: %2").arg(index.Size()).arg(parts.join(", "));
 }
@@ -615,7 +613,7 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
     switch (column) {
         case FrameColumn::Frame: return QString::number(frame + 1);
         case FrameColumn::Offset: return QString::number(entry.Offset);
-        case FrameColumn::Time: return Latin(store_->Text(entry.Timestamp));
+        case FrameColumn::Time: return FromCp1252(store_->Text(entry.Timestamp));
         case FrameColumn::Length: return QString::number(entry.Length);
         case FrameColumn::Verdict: return VerdictText(entry.Facts, entry.Reason);
         case FrameColumn::Record: return entry.Record > 0 ? QString::number(entry.Record) : "";
@@ -631,7 +629,7 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
         case FrameColumn::Source: return fields.Header ? CallCellText(fields.Header->Source) : "";
         case FrameColumn::Pid:
             return fields.Header && fields.Header->Pid
-                       ? QString("%1").arg(*fields.Header->Pid, 2, 16, QChar('0')).toUpper()
+                       ? QString::fromStdString(Hex2(*fields.Header->Pid))
                        : "";
         default: return {};
     }
