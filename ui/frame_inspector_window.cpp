@@ -131,10 +131,8 @@ void FrameInspectorWindow::BuildFilters()
     for (const auto& [fact, text] : kFactTexts) {
         verdictFilter_->addItem(FromCp1252(text), int{fact});
     }
-    for (const auto reason :
-         {FrameReason::Empty, FrameReason::NotStatusFrame, FrameReason::ChannelOutOfRange}) {
-        verdictFilter_->addItem(FromCp1252(ReasonText(reason)),
-                                kReasonItem | static_cast<int>(reason));
+    for (const auto& [reason, text] : kReasonTexts) {
+        verdictFilter_->addItem(FromCp1252(text), kReasonItem | static_cast<int>(reason));
     }
     callSignFilter_->setObjectName("CallSignFilter");
     callSignFilter_->setPlaceholderText("destination or source");

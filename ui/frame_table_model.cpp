@@ -153,10 +153,8 @@ QString FrameCountsText(const FrameIndex& index)
     for (const auto& [fact, text] : kFactTexts) {
         parts << QString("%1 %2").arg(index.FactCount(fact)).arg(FromCp1252(text));
     }
-    for (const auto reason :
-         {FrameReason::Empty, FrameReason::NotStatusFrame, FrameReason::ChannelOutOfRange}) {
-        parts
-            << QString("%1 %2").arg(index.ReasonCount(reason)).arg(FromCp1252(ReasonText(reason)));
+    for (const auto& [reason, text] : kReasonTexts) {
+        parts << QString("%1 %2").arg(index.ReasonCount(reason)).arg(FromCp1252(text));
     }
     return QString("%1 frames: %2").arg(index.Size()).arg(parts.join(", "));
 }
