@@ -11,7 +11,6 @@
 
 #include <QTextEdit>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "decode/frame_index.h"

@@ -43,7 +43,6 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
                                            QWidget* parent)
     : QWidget(parent, Qt::Window),
       index_(index),
-      store_(&store),
       model_(new FrameTableModel(index, store, this)),
       counts_(new QLabel(this)),
       verdictFilter_(new QComboBox(this)),
@@ -156,11 +155,7 @@ void FrameInspectorWindow::ApplyFilter()
     dump_->ShowNothing();
 }
 
-void FrameInspectorWindow::SetStore(const TelemetryStore& store)
-{
-    store_ = &store;
-    model_->SetStore(store);
-}
+void FrameInspectorWindow::SetStore(const TelemetryStore& store) { model_->SetStore(store); }
 
 void FrameInspectorWindow::SetLog(const std::string& path) { model_->SetLog(path); }
 
@@ -234,8 +229,9 @@ void FrameInspectorWindow::ShowSelectedFrame()
         dump_->ShowUnreadable(frame + 1);
         return;
     }
-    const FrameRecord* record = entry.Record > 0 && entry.Record <= store_->RecordCount
-                                    ? &store_->Records[static_cast<std::size_t>(entry.Record)]
+    const TelemetryStore& store = model_->Store();
+    const FrameRecord* record = entry.Record > 0 && entry.Record <= store.RecordCount
+                                    ? &store.Records[static_cast<std::size_t>(entry.Record)]
                                     : nullptr;
     dump_->ShowFrame(frame + 1, *read, entry, record);
 }

@@ -213,12 +213,11 @@ private:
     HeaderFields fields_;
 };
 
-bool FrameTableModel::SetLog(const std::string& path)
+void FrameTableModel::SetLog(const std::string& path)
 {
     cachedFrame_ = SIZE_MAX;
     logPath_ = path;
     readFailed_ = !log_.Open(path);
-    return !readFailed_;
 }
 
 template <typename ChangeRows>

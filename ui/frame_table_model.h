@@ -55,17 +55,18 @@ public:
     FrameTableModel(const FrameIndex& index, const TelemetryStore& store,
                     QObject* parent = nullptr);
 
-    // The store the index's timestamp texts are in.
+    // The store the index's timestamp texts and records are in.
     void SetStore(const TelemetryStore& store) { store_ = &store; }
-    // The log the frames are read back from; false when it cannot be opened.
-    bool SetLog(const std::string& path);
+    const TelemetryStore& Store() const { return *store_; }
+    // The log the frames are read back from; ReadFailed() tells when it
+    // cannot be opened.
+    void SetLog(const std::string& path);
     // The index was reset or filled anew: every row is built again.
     void Reload();
     // Frames were appended to the index (a live session).
     void FramesAppended();
 
     void SetFilter(FrameFilter filter);
-    const FrameFilter& Filter() const { return filter_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
