@@ -20,9 +20,9 @@ constexpr int kEmptyFramePos = 1;  // the closing FEND alone
 constexpr int kContentPos = 2;     // the first byte after the command byte
 constexpr std::uint8_t kNoLayer3Pid = 0xF0;
 
-// Binary timestamps: command byte, eight bytes, closing FEND; instants from
+// Binary timestamps: command byte and eight bytes; instants from
 // 1990-01-01 up to but not including 2100-01-01.
-constexpr int kBinaryTimestampFramePos = 10;
+constexpr std::size_t kBinaryTimestampLength = 9;
 constexpr std::uint64_t kEarliestInstantMs = 631152000000;
 constexpr std::uint64_t kLatestInstantMs = 4102444800000;
 
@@ -102,14 +102,14 @@ bool IsFull(std::int16_t count) { return count >= kTableCapacity; }
 // The binary form some decoders write before every frame: exactly eight
 // content bytes after the command byte, a big-endian count of milliseconds
 // since 1970 that lies in a plausible range.
-std::optional<std::uint64_t> BinaryInstant(const KissFrameReader& frame)
+std::optional<std::uint64_t> BinaryInstant(std::span<const std::uint8_t> content)
 {
-    if (frame.FramePos() != kBinaryTimestampFramePos) {
+    if (content.size() != kBinaryTimestampLength) {
         return std::nullopt;
     }
     std::uint64_t ms = 0;
-    for (int p = 2; p < kBinaryTimestampFramePos; ++p) {
-        ms = ms << 8 | frame.At(p);
+    for (const std::uint8_t b : content.subspan(1)) {
+        ms = ms << 8 | b;
     }
     if (ms < kEarliestInstantMs || ms >= kLatestInstantMs) {
         return std::nullopt;
@@ -119,27 +119,19 @@ std::optional<std::uint64_t> BinaryInstant(const KissFrameReader& frame)
 
 TextRef TimestampText(TelemetryStore& store, const KissFrameReader& frame)
 {
-    if (const auto ms = BinaryInstant(frame)) {
-        return store.AddTimestampText(std::string(kTimestampPrefix) +
-                                      UtcDateTimeText(static_cast<std::int64_t>(*ms)) + " UTC");
-    }
     const int framePos = frame.FramePos();
-    // The text runs from after the 0xF0 to the end of the content, so a 0xF0
-    // at the terminator position gives the empty text. That position holds
-    // a stale byte when the end of the stream cut the frame off, and reading
-    // a text of length -1 from it must not happen.
-    for (int j = 2; j <= framePos; ++j) {
-        if (frame.At(j) == kNoLayer3Pid) {
-            return j < framePos ? store.AddTimestampText(frame.Text(j + 1, framePos - 1 - j))
-                                : TextRef{};
-        }
-    }
-    // A text that starts with a date right after the command byte.
-    const std::string_view content = framePos > kContentPos
-                                         ? frame.Text(kContentPos, framePos - kContentPos)
-                                         : std::string_view();
-    if (StartsWithDate(content)) {
-        return store.AddTimestampText(std::string(kTimestampPrefix) + std::string(content));
+    const TimestampPlace place = LocateTimestamp(
+        {frame.Data() + 1, static_cast<std::size_t>(framePos - 1)}, frame.At(framePos));
+    const auto text = [&] { return frame.Text(place.First, place.Last - place.First + 1); };
+    switch (place.Form) {
+        case TimestampForm::Binary:
+            return store.AddTimestampText(
+                std::string(kTimestampPrefix) +
+                UtcDateTimeText(static_cast<std::int64_t>(place.InstantMs)) + " UTC");
+        case TimestampForm::AfterPid: return store.AddTimestampText(text());
+        case TimestampForm::Dated:
+            return store.AddTimestampText(std::string(kTimestampPrefix) + std::string(text()));
+        case TimestampForm::None: break;
     }
     return {};
 }
@@ -230,6 +222,33 @@ void DecodeStatus(TelemetryStore& store, const KissFrameReader& frame, DecodeSta
 }
 
 }  // namespace
+
+TimestampPlace LocateTimestamp(std::span<const std::uint8_t> content, std::uint8_t closing)
+{
+    const int last = static_cast<int>(content.size());
+    if (const auto ms = BinaryInstant(content)) {
+        return {TimestampForm::Binary, 0, kContentPos, last, *ms};
+    }
+    // The text runs from after the 0xF0 to the end of the content. A 0xF0
+    // at the closing position leaves no text: that position holds a stale
+    // byte when the end of the stream cut the frame off.
+    for (int p = kContentPos; p <= last; ++p) {
+        if (content[static_cast<std::size_t>(p - 1)] == kNoLayer3Pid) {
+            return {TimestampForm::AfterPid, p, p + 1, last, 0};
+        }
+    }
+    if (closing == kNoLayer3Pid) {
+        return {};
+    }
+    const std::string_view text =
+        last >= kContentPos ? std::string_view(reinterpret_cast<const char*>(content.data()) + 1,
+                                               static_cast<std::size_t>(last - 1))
+                            : std::string_view();
+    if (StartsWithDate(text)) {
+        return {TimestampForm::Dated, 0, kContentPos, last, 0};
+    }
+    return {};
+}
 
 char AddressChar(std::uint8_t b, int count) { return static_cast<char>(b >> count); }
 

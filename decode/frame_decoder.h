@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "decode/frame_verdict.h"
 #include "decode/kiss_frame_reader.h"
@@ -28,6 +29,31 @@ struct DecodeState {
 // record instead of opening a new one.
 FrameVerdict DecodeFrame(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,
                          bool endOfStream);
+
+// The forms a timestamp frame gives its time in, in the order they are tried.
+enum class TimestampForm : std::uint8_t {
+    None,      // no time: the current timestamp becomes empty
+    Binary,    // eight bytes after the command byte: milliseconds since 1970
+    AfterPid,  // the text after the first 0xF0 past the command byte
+    Dated,     // a text that starts with a date right after the command byte
+};
+
+// Where a timestamp frame's time stands, in positions from 1 (the command
+// byte). The text after a 0xF0 can be empty: then Last is First - 1.
+struct TimestampPlace {
+    TimestampForm Form = TimestampForm::None;
+    int Pid = 0;  // AfterPid: the 0xF0's position
+    int First = 0;
+    int Last = 0;
+    std::uint64_t InstantMs = 0;  // Binary: the value
+};
+
+// The place of the time in a timestamp frame's `content` (command byte
+// first, through its last position). `closing` is the byte the reader holds
+// at the position after the content, which the search for the 0xF0 reaches
+// too: the closing FEND, or a byte of an earlier frame where the end of the
+// stream cut the frame off.
+TimestampPlace LocateTimestamp(std::span<const std::uint8_t> content, std::uint8_t closing);
 
 // An AX.25 address character: the byte shifted right `count` times.
 char AddressChar(std::uint8_t b, int count);

@@ -31,7 +31,6 @@ public:
     // False when the file cannot be opened.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
     // The file has grown (a live recording): the next read loads afresh
     // what an earlier read found at the file's end.
     void FileGrew() { window_.clear(); }

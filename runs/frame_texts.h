@@ -27,6 +27,18 @@ inline constexpr std::array<FactText, 6> kFactTexts{{
     {kFactTooLong, "too long"},
 }};
 
+struct FrameReasonText {
+    FrameReason Reason;
+    std::string_view Text;
+};
+
+// Every reason a frame did nothing, with its words.
+inline constexpr std::array<FrameReasonText, 3> kReasonTexts{{
+    {FrameReason::Empty, "empty"},
+    {FrameReason::NotStatusFrame, "not a status frame"},
+    {FrameReason::ChannelOutOfRange, "channel out of range"},
+}};
+
 // The reason's words; empty for FrameReason::None.
 std::string_view ReasonText(FrameReason reason);
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "decode/frame_decoder.h"
 #include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
 #include "ui/window_style.h"
 
 namespace corvane {
@@ -13,9 +15,8 @@ namespace {
 
 constexpr int kBytesPerLine = 16;
 constexpr double kDumpPointSize = 9;
-constexpr std::uint8_t kTimestampCommand = 0x09;
-constexpr std::uint8_t kNoLayer3Pid = 0xF0;
 constexpr int kPortShift = 4;
+constexpr int kBitsPerByte = 8;
 constexpr int kDataFrameLength = 3;  // command, channel, raw value
 constexpr char kFirstPrintable = 0x20;
 constexpr char kLastPrintable = 0x7E;
@@ -62,6 +63,7 @@ FieldLook LookOf(DumpField field)
         case DumpField::Channel: return {"channel", "#0000c0"};
         case DumpField::Raw: return {"raw value", "#c00060"};
         case DumpField::TimestampText: return {"timestamp text", "#007000"};
+        case DumpField::TimestampValue: return {"timestamp value", "#007000"};
         case DumpField::Content: break;
     }
     return {"content", "#000000"};
@@ -74,25 +76,32 @@ void Mark(std::vector<DumpByte>& bytes, const FieldSpan& span)
     }
 }
 
-// The text follows the first 0xF0 after the command byte, as the decoder
-// reads it; a logger that writes a whole UI header has that 0xF0 at the
-// PID position.
-void MarkTimestampFields(std::vector<DumpByte>& bytes)
+// The time's bytes where the decoder finds them. The decoder also looks
+// for the 0xF0 at the position after the frame, where a frame read back
+// whole has its closing FEND; a logger that writes a whole UI header has
+// the 0xF0 at the PID position.
+void MarkTimestampFields(std::vector<DumpByte>& bytes, const ReadBackFrame& frame)
 {
-    const auto pid = std::find_if(bytes.begin() + 1, bytes.end(),
-                                  [](const DumpByte& b) { return b.Value == kNoLayer3Pid; });
-    if (pid == bytes.end()) {
-        return;
+    const TimestampPlace place = LocateTimestamp(frame.Bytes, FEND);
+    switch (place.Form) {
+        case TimestampForm::Binary:
+            Mark(bytes, {DumpField::TimestampValue, place.First, place.Last});
+            return;
+        case TimestampForm::AfterPid:
+            if (place.Pid == kHeaderFields.back().First) {
+                for (const FieldSpan& span : kHeaderFields) {
+                    Mark(bytes, span);
+                }
+            } else {
+                Mark(bytes, {DumpField::Pid, place.Pid, place.Pid});
+            }
+            Mark(bytes, {DumpField::TimestampText, place.First, place.Last});
+            return;
+        case TimestampForm::Dated:
+            Mark(bytes, {DumpField::TimestampText, place.First, place.Last});
+            return;
+        case TimestampForm::None: return;
     }
-    const int pidPosition = pid->Position;
-    if (pidPosition == kHeaderFields.back().First) {
-        for (const FieldSpan& span : kHeaderFields) {
-            Mark(bytes, span);
-        }
-    } else {
-        Mark(bytes, {DumpField::Pid, pidPosition, pidPosition});
-    }
-    Mark(bytes, {DumpField::TimestampText, pidPosition + 1, static_cast<int>(bytes.size())});
 }
 
 // Positions 18..21 a status frame read beyond its content: the record it
@@ -113,10 +122,7 @@ void AddStalePositions(std::vector<DumpByte>& bytes, const FrameIndexEntry& entr
     }
 }
 
-QString HexByte(std::uint8_t value)
-{
-    return QString("%1").arg(value, 2, 16, QChar('0')).toUpper();
-}
+QString HexByte(std::uint8_t value) { return QString::fromStdString(Hex2(value)); }
 
 QString FieldValue(const std::vector<DumpByte>& bytes, DumpField field, int first, int last)
 {
@@ -132,6 +138,13 @@ QString FieldValue(const std::vector<DumpByte>& bytes, DumpField field, int firs
                 text += c >= kFirstPrintable && c <= kLastPrintable ? QChar(c) : QChar('.');
             }
             return text;
+        }
+        case DumpField::TimestampValue: {
+            std::uint64_t ms = 0;  // big-endian
+            for (int p = first; p <= last; ++p) {
+                ms = ms << kBitsPerByte | at(p);
+            }
+            return QString::fromStdString(UtcDateTimeText(static_cast<std::int64_t>(ms)) + " UTC");
         }
         case DumpField::Command:
             return QString("%1 (port %2)").arg(HexByte(at(first))).arg(at(first) >> kPortShift);
@@ -247,7 +260,7 @@ std::vector<DumpByte> LayOutFrame(const ReadBackFrame& frame, const FrameIndexEn
     }
     bytes[0].Field = DumpField::Command;
     const bool isStatus = (entry.Facts & kFactStatus) != 0;
-    const bool isTimestamp = bytes[0].Value == kTimestampCommand;
+    const bool isTimestamp = (entry.Facts & kFactTimestamp) != 0;
     const bool dataShape =
         (entry.Facts & kFactData) != 0 || entry.Reason == FrameReason::ChannelOutOfRange;
     if (dataShape && bytes.size() == kDataFrameLength) {
@@ -261,7 +274,7 @@ std::vector<DumpByte> LayOutFrame(const ReadBackFrame& frame, const FrameIndexEn
         }
     }
     if (isTimestamp) {
-        MarkTimestampFields(bytes);
+        MarkTimestampFields(bytes, frame);
     }
     if (isStatus) {
         if (entry.StaleFrom > 0) {

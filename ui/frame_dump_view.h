@@ -2,7 +2,8 @@
 // The inspector's dump of one frame: hex and ASCII, sixteen positions a
 // line, each byte coloured by the field it belongs to (command byte,
 // addresses and SSID bytes, control, PID, EDAC count, status bytes, channel
-// and raw value, timestamp text), and a list of the fields with their values.
+// and raw value, timestamp text or value), and a list of the fields with
+// their values.
 // Bytes that came from an escape sequence are underlined; positions a
 // status frame read beyond its own content show the values it read from
 // earlier frames, marked stale.
@@ -10,7 +11,6 @@
 
 #include <QTextEdit>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "decode/frame_index.h"
@@ -35,6 +35,7 @@ enum class DumpField : std::uint8_t {
     Channel,
     Raw,
     TimestampText,
+    TimestampValue,  // a binary timestamp's milliseconds
 };
 
 struct DumpByte {

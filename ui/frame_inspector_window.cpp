@@ -14,8 +14,8 @@
 
 #include "decode/frame_index.h"
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
 #include "runs/frame_texts.h"
+#include "ui/cp1252_text.h"
 #include "ui/frame_dump_view.h"
 #include "ui/frame_table_model.h"
 
@@ -43,7 +43,6 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
                                            QWidget* parent)
     : QWidget(parent, Qt::Window),
       index_(index),
-      store_(&store),
       model_(new FrameTableModel(index, store, this)),
       counts_(new QLabel(this)),
       verdictFilter_(new QComboBox(this)),
@@ -129,12 +128,10 @@ void FrameInspectorWindow::BuildFilters()
     verdictFilter_->setObjectName("VerdictFilter");
     verdictFilter_->addItem("All frames", 0);
     for (const auto& [fact, text] : kFactTexts) {
-        verdictFilter_->addItem(QString::fromStdString(Cp1252ToUtf8(text)), int{fact});
+        verdictFilter_->addItem(FromCp1252(text), int{fact});
     }
-    for (const auto reason :
-         {FrameReason::Empty, FrameReason::NotStatusFrame, FrameReason::ChannelOutOfRange}) {
-        verdictFilter_->addItem(QString::fromStdString(Cp1252ToUtf8(ReasonText(reason))),
-                                kReasonItem | static_cast<int>(reason));
+    for (const auto& [reason, text] : kReasonTexts) {
+        verdictFilter_->addItem(FromCp1252(text), kReasonItem | static_cast<int>(reason));
     }
     callSignFilter_->setObjectName("CallSignFilter");
     callSignFilter_->setPlaceholderText("destination or source");
@@ -158,11 +155,7 @@ void FrameInspectorWindow::ApplyFilter()
     dump_->ShowNothing();
 }
 
-void FrameInspectorWindow::SetStore(const TelemetryStore& store)
-{
-    store_ = &store;
-    model_->SetStore(store);
-}
+void FrameInspectorWindow::SetStore(const TelemetryStore& store) { model_->SetStore(store); }
 
 void FrameInspectorWindow::SetLog(const std::string& path) { model_->SetLog(path); }
 
@@ -236,8 +229,9 @@ void FrameInspectorWindow::ShowSelectedFrame()
         dump_->ShowUnreadable(frame + 1);
         return;
     }
-    const FrameRecord* record = entry.Record > 0 && entry.Record <= store_->RecordCount
-                                    ? &store_->Records[static_cast<std::size_t>(entry.Record)]
+    const TelemetryStore& store = model_->Store();
+    const FrameRecord* record = entry.Record > 0 && entry.Record <= store.RecordCount
+                                    ? &store.Records[static_cast<std::size_t>(entry.Record)]
                                     : nullptr;
     dump_->ShowFrame(frame + 1, *read, entry, record);
 }

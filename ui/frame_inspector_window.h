@@ -57,7 +57,6 @@ private:
     void OnDoubleClick(const QModelIndex& index);
 
     const FrameIndex& index_;
-    const TelemetryStore* store_;
     FrameTableModel* model_;
     QLabel* counts_;
     QComboBox* verdictFilter_;

@@ -12,8 +12,8 @@
 #include "decode/frame_index_word.h"
 #include "decode/frame_read_back.h"
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
 #include "runs/frame_texts.h"
+#include "ui/cp1252_text.h"
 
 namespace corvane {
 namespace {
@@ -30,9 +30,7 @@ constexpr std::size_t kVerdictKeys = (std::size_t{1} << frame_word::kFactsBits)
 constexpr std::size_t kRecordKeys = std::size_t{INT16_MAX} + 1;
 constexpr std::size_t kByteKeys = std::size_t{UINT8_MAX} + 1;
 constexpr std::uint16_t kNoSmallKey = UINT16_MAX;
-constexpr std::uint32_t kNoCallKey = UINT32_MAX;
-
-QString Latin(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+constexpr std::uint32_t kNoRank = UINT32_MAX;
 
 QString CallCellText(const CallText& call)
 {
@@ -90,6 +88,25 @@ std::uint64_t CallOrderNumber(std::string_view call)
     return number;
 }
 
+// The place of each value in sorted order, equal values alike.
+template <typename Value>
+std::vector<std::uint32_t> RanksOf(const std::vector<Value>& values)
+{
+    std::vector<std::uint32_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return values[a] < values[b]; });
+    std::vector<std::uint32_t> rankOf(values.size());
+    std::uint32_t rank = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && values[order[k - 1]] < values[order[k]]) {
+            ++rank;
+        }
+        rankOf[order[k]] = rank;
+    }
+    return rankOf;
+}
+
 // The rows sorted by a key below `range`, any other key standing for no
 // value: values in the order asked, rows without one last in either order,
 // rows with equal keys in frame order. `keyOf(position, frame)` is asked
@@ -121,11 +138,11 @@ QString VerdictText(std::uint8_t facts, FrameReason reason)
     QStringList words;
     for (const auto& [fact, text] : kFactTexts) {
         if ((facts & fact) != 0) {
-            words << Latin(text);
+            words << FromCp1252(text);
         }
     }
     if (words.isEmpty()) {
-        return Latin(ReasonText(reason));
+        return FromCp1252(ReasonText(reason));
     }
     return words.join(", ");
 }
@@ -134,11 +151,10 @@ QString FrameCountsText(const FrameIndex& index)
 {
     QStringList parts;
     for (const auto& [fact, text] : kFactTexts) {
-        parts << QString("%1 %2").arg(index.FactCount(fact)).arg(Latin(text));
+        parts << QString("%1 %2").arg(index.FactCount(fact)).arg(FromCp1252(text));
     }
-    for (const auto reason :
-         {FrameReason::Empty, FrameReason::NotStatusFrame, FrameReason::ChannelOutOfRange}) {
-        parts << QString("%1 %2").arg(index.ReasonCount(reason)).arg(Latin(ReasonText(reason)));
+    for (const auto& [reason, text] : kReasonTexts) {
+        parts << QString("%1 %2").arg(index.ReasonCount(reason)).arg(FromCp1252(text));
     }
     return QString("%1 frames: %2").arg(index.Size()).arg(parts.join(", "));
 }
@@ -197,36 +213,57 @@ private:
     HeaderFields fields_;
 };
 
-bool FrameTableModel::SetLog(const std::string& path)
+void FrameTableModel::SetLog(const std::string& path)
 {
     cachedFrame_ = SIZE_MAX;
     logPath_ = path;
     readFailed_ = !log_.Open(path);
-    return !readFailed_;
 }
 
-void FrameTableModel::Reload()
+template <typename ChangeRows>
+void FrameTableModel::ResetRows(ChangeRows changeRows)
 {
     beginResetModel();
     cachedFrame_ = SIZE_MAX;
     pageStart_ = 0;
-    Rebuild();
+    changeRows();
     endResetModel();
     emit PageChanged();
+}
+
+void FrameTableModel::Reload()
+{
+    ResetRows([this] { Rebuild(); });
 }
 
 void FrameTableModel::FramesAppended()
 {
     log_.FileGrew();
     cachedFrame_ = SIZE_MAX;
-    if (mapped_) {
+    // A live session tells every few tenths of a second, new frames or not.
+    if (index_.Size() <= knownFrames_) {
+        return;
+    }
+    // A sorted table may take a new frame anywhere; otherwise new rows go
+    // after the others and the view keeps its selection and place.
+    if (sortColumn_ >= 0) {
         Reload();
         return;
     }
+    std::vector<std::uint32_t> added;
+    if (mapped_) {
+        AppendFilteredFrames(added, knownFrames_);
+    }
     const int shownRows = rowCount();
-    shownFrames_ = index_.Size();
-    if (rowCount() > shownRows) {
-        beginInsertRows({}, shownRows, rowCount() - 1);
+    const std::size_t total = mapped_ ? rows_.size() + added.size() : index_.Size();
+    const int rowsNow = RowsOnPage(total);
+    const bool inserting = rowsNow > shownRows;
+    if (inserting) {
+        beginInsertRows({}, shownRows, rowsNow - 1);
+    }
+    knownFrames_ = index_.Size();
+    rows_.insert(rows_.end(), added.begin(), added.end());
+    if (inserting) {
         endInsertRows();
     }
     emit PageChanged();
@@ -253,8 +290,17 @@ void FrameTableModel::ShowPageOf(std::size_t position)
 
 void FrameTableModel::SetFilter(FrameFilter filter)
 {
+    // The call sign is taken again whenever its box loses the focus.
+    if (filter == filter_) {
+        return;
+    }
     filter_ = std::move(filter);
     Reload();
+}
+
+bool FrameTableModel::Filtering() const
+{
+    return filter_.Fact != 0 || filter_.Reason || !filter_.CallSign.empty();
 }
 
 bool FrameTableModel::PassesVerdict(std::size_t frame) const
@@ -267,9 +313,9 @@ bool FrameTableModel::PassesVerdict(std::size_t frame) const
 
 void FrameTableModel::Rebuild()
 {
-    const bool filtering = filter_.Fact != 0 || filter_.Reason || !filter_.CallSign.empty();
+    const bool filtering = Filtering();
     mapped_ = filtering || sortColumn_ >= 0;
-    shownFrames_ = index_.Size();
+    knownFrames_ = index_.Size();
     rows_.clear();
     rows_.shrink_to_fit();
     if (!mapped_) {
@@ -279,30 +325,43 @@ void FrameTableModel::Rebuild()
         // Room for every frame costs only the pages the rows fill; what is
         // left over is given back once the rows are known.
         rows_.reserve(index_.Size());
-        FilterRows();
+        AppendFilteredFrames(rows_, 0);
         if (rows_.size() < rows_.capacity() / 2) {
             rows_.shrink_to_fit();
         }
     }
+    SortShownRows(!filtering);
+}
+
+void FrameTableModel::Reorder()
+{
+    // The rows are frame numbers: sorted as numbers they are in frame order.
+    std::sort(rows_.begin(), rows_.end());
+    SortShownRows(false);
+}
+
+void FrameTableModel::SortShownRows(bool allFrames)
+{
     if (sortColumn_ >= 0) {
         SortRows(static_cast<FrameColumn>(sortColumn_), sortOrder_ == Qt::AscendingOrder,
-                 !filtering);
+                 allFrames);
     }
 }
 
-void FrameTableModel::FilterRows()
+void FrameTableModel::AppendFilteredFrames(std::vector<std::uint32_t>& rows,
+                                           std::size_t first) const
 {
     if (filter_.CallSign.empty()) {
-        for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+        for (std::size_t frame = first; frame < index_.Size(); ++frame) {
             if (PassesVerdict(frame)) {
-                rows_.push_back(static_cast<std::uint32_t>(frame));
+                rows.push_back(static_cast<std::uint32_t>(frame));
             }
         }
         return;
     }
     const CallMatcher matcher(filter_.CallSign);
     HeaderScan scan(*this);
-    for (std::size_t frame = 0; frame < index_.Size(); ++frame) {
+    for (std::size_t frame = first; frame < index_.Size(); ++frame) {
         // Frames whose header cannot be read have no call to match.
         if (!PassesVerdict(frame) || index_.LengthAt(frame) < kMinAx25FrameLength) {
             continue;
@@ -310,15 +369,14 @@ void FrameTableModel::FilterRows()
         const HeaderFields& fields = scan.FieldsOf(frame);
         if (fields.Header && (matcher.Matches(fields.Header->Destination.View()) ||
                               matcher.Matches(fields.Header->Source.View()))) {
-            rows_.push_back(static_cast<std::uint32_t>(frame));
+            rows.push_back(static_cast<std::uint32_t>(frame));
         }
     }
 }
 
 void FrameTableModel::SortRows(FrameColumn column, bool ascending, bool allFrames)
 {
-    const bool inFrameOrder = column == FrameColumn::Frame || column == FrameColumn::Offset ||
-                              column == FrameColumn::Time;
+    const bool inFrameOrder = column == FrameColumn::Frame || column == FrameColumn::Offset;
     if (allFrames && inFrameOrder) {
         rows_.resize(index_.Size());
         std::iota(rows_.begin(), rows_.end(), 0);
@@ -332,7 +390,7 @@ void FrameTableModel::SortRows(FrameColumn column, bool ascending, bool allFrame
                 std::reverse(rows_.begin(), rows_.end());
             }
             return;
-        case FrameColumn::Time: SortByTime(ascending); return;
+        case FrameColumn::Time: SortByTime(ascending, frames); return;
         case FrameColumn::Destination:
         case FrameColumn::Source: SortByCall(column, ascending, frames); return;
         case FrameColumn::Length:
@@ -392,41 +450,43 @@ std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column,
     return keys;
 }
 
-void FrameTableModel::SortByTime(bool ascending)
+void FrameTableModel::SortByTime(bool ascending, const RowFrames& frames)
 {
-    // Texts enter the pool as they arrive, so pool order is time order.
-    std::vector<std::uint64_t> keys;
-    keys.reserve(rows_.size());
-    for (const std::uint32_t frame : rows_) {
-        keys.push_back(index_.At(frame).Timestamp.offset);
+    // Each row first gets the number of its text in the order texts are
+    // met; once every text is known they are ranked as shown, equal texts
+    // alike. Times can go backwards, so pool order is not time order.
+    std::vector<std::uint32_t> keys;
+    keys.reserve(frames.Size());
+    std::unordered_map<std::uint32_t, std::uint32_t> metTexts;  // by pool offset
+    std::vector<QString> texts;
+    // Runs of frames share a timestamp: the last one found is asked first.
+    TextRef last;
+    std::uint32_t lastKey = kNoRank;
+    for (std::size_t position = 0; position < frames.Size(); ++position) {
+        const TextRef text = index_.At(frames[position]).Timestamp;
+        if (text.offset != last.offset || text.length != last.length) {
+            last = text;
+            lastKey = kNoRank;
+            if (text.length != 0) {
+                const auto [at, added] =
+                    metTexts.try_emplace(text.offset, static_cast<std::uint32_t>(texts.size()));
+                if (added) {
+                    texts.push_back(FromCp1252(store_->Text(text)));
+                }
+                lastKey = at->second;
+            }
+        }
+        keys.push_back(lastKey);
     }
-    if (!std::is_sorted(keys.begin(), keys.end())) {
-        std::vector<std::uint32_t> order(rows_.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
-        });
-        std::vector<std::uint32_t> sorted(rows_.size());
-        std::transform(order.begin(), order.end(), sorted.begin(),
-                       [&](std::uint32_t position) { return rows_[position]; });
-        rows_.swap(sorted);
-        return;
+    const std::vector<std::uint32_t> rankOf = RanksOf(texts);
+    for (std::uint32_t& key : keys) {
+        if (key != kNoRank) {
+            key = rankOf[key];
+        }
     }
-    if (ascending) {
-        return;
-    }
-    // Runs of one timestamp go in reverse, each keeping its frame order.
-    std::reverse(rows_.begin(), rows_.end());
-    std::reverse(keys.begin(), keys.end());
-    for (std::size_t first = 0; first < keys.size();) {
-        const auto end = static_cast<std::size_t>(
-            std::find_if(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end(),
-                         [&](std::uint64_t key) { return key != keys[first]; }) -
-            keys.begin());
-        std::reverse(rows_.begin() + static_cast<std::ptrdiff_t>(first),
-                     rows_.begin() + static_cast<std::ptrdiff_t>(end));
-        first = end;
-    }
+    rows_ = CountedOrder(
+        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; }, texts.size(),
+        ascending);
 }
 
 void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFrames& frames)
@@ -443,7 +503,7 @@ void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFr
         const HeaderFields* fields =
             index_.LengthAt(frame) < kMinAx25FrameLength ? nullptr : &scan.FieldsOf(frame);
         if (fields == nullptr || !fields->Header) {
-            keys.push_back(kNoCallKey);
+            keys.push_back(kNoRank);
             continue;
         }
         const CallText& call = column == FrameColumn::Destination ? fields->Header->Destination
@@ -456,16 +516,9 @@ void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFr
         }
         keys.push_back(at->second);
     }
-    std::vector<std::uint32_t> byName(callNumbers.size());
-    std::iota(byName.begin(), byName.end(), 0);
-    std::sort(byName.begin(), byName.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return callNumbers[a] < callNumbers[b]; });
-    std::vector<std::uint32_t> rankOf(callNumbers.size());
-    for (std::uint32_t rank = 0; rank < byName.size(); ++rank) {
-        rankOf[byName[rank]] = rank;
-    }
+    const std::vector<std::uint32_t> rankOf = RanksOf(callNumbers);
     for (std::uint32_t& key : keys) {
-        if (key != kNoCallKey) {
+        if (key != kNoRank) {
             key = rankOf[key];
         }
     }
@@ -483,15 +536,23 @@ void FrameTableModel::sort(int column, Qt::SortOrder order)
     }
     sortColumn_ = sortColumn;
     sortOrder_ = order;
-    Reload();
+    // Filtering again would read what it read before, the whole log for a
+    // call sign.
+    if (Filtering()) {
+        ResetRows([this] { Reorder(); });
+    } else {
+        Reload();
+    }
 }
 
 int FrameTableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid()) {
-        return 0;
-    }
-    return static_cast<int>(std::min(pageRows_, TotalRows() - pageStart_));
+    return parent.isValid() ? 0 : RowsOnPage(TotalRows());
+}
+
+int FrameTableModel::RowsOnPage(std::size_t totalRows) const
+{
+    return static_cast<int>(std::min(pageRows_, totalRows - pageStart_));
 }
 
 int FrameTableModel::columnCount(const QModelIndex& parent) const
@@ -514,7 +575,7 @@ int FrameTableModel::RowOf(std::size_t frame)
             return -1;
         }
         position = static_cast<std::size_t>(at - rows_.begin());
-    } else if (frame >= shownFrames_) {
+    } else if (frame >= knownFrames_) {
         return -1;
     }
     ShowPageOf(position);
@@ -549,7 +610,7 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
     switch (column) {
         case FrameColumn::Frame: return QString::number(frame + 1);
         case FrameColumn::Offset: return QString::number(entry.Offset);
-        case FrameColumn::Time: return Latin(store_->Text(entry.Timestamp));
+        case FrameColumn::Time: return FromCp1252(store_->Text(entry.Timestamp));
         case FrameColumn::Length: return QString::number(entry.Length);
         case FrameColumn::Verdict: return VerdictText(entry.Facts, entry.Reason);
         case FrameColumn::Record: return entry.Record > 0 ? QString::number(entry.Record) : "";
@@ -565,7 +626,7 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
         case FrameColumn::Source: return fields.Header ? CallCellText(fields.Header->Source) : "";
         case FrameColumn::Pid:
             return fields.Header && fields.Header->Pid
-                       ? QString("%1").arg(*fields.Header->Pid, 2, 16, QChar('0')).toUpper()
+                       ? QString::fromStdString(Hex2(*fields.Header->Pid))
                        : "";
         default: return {};
     }

@@ -45,6 +45,8 @@ struct FrameFilter {
     std::uint8_t Fact = 0;              // 0: any
     std::optional<FrameReason> Reason;  // nothing: any
     std::string CallSign;               // part of the destination or source; empty: any
+
+    bool operator==(const FrameFilter&) const = default;
 };
 
 class FrameTableModel : public QAbstractTableModel {
@@ -53,17 +55,18 @@ public:
     FrameTableModel(const FrameIndex& index, const TelemetryStore& store,
                     QObject* parent = nullptr);
 
-    // The store the index's timestamp texts are in.
+    // The store the index's timestamp texts and records are in.
     void SetStore(const TelemetryStore& store) { store_ = &store; }
-    // The log the frames are read back from; false when it cannot be opened.
-    bool SetLog(const std::string& path);
+    const TelemetryStore& Store() const { return *store_; }
+    // The log the frames are read back from; ReadFailed() tells when it
+    // cannot be opened.
+    void SetLog(const std::string& path);
     // The index was reset or filled anew: every row is built again.
     void Reload();
     // Frames were appended to the index (a live session).
     void FramesAppended();
 
     void SetFilter(FrameFilter filter);
-    const FrameFilter& Filter() const { return filter_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -81,7 +84,7 @@ public:
     void SetPageRows(std::size_t rows);
     std::size_t PageStart() const { return pageStart_; }
     std::size_t PageRows() const { return pageRows_; }
-    std::size_t TotalRows() const { return mapped_ ? rows_.size() : shownFrames_; }
+    std::size_t TotalRows() const { return mapped_ ? rows_.size() : knownFrames_; }
     // Shows the page that holds row `position` of all rows.
     void ShowPageOf(std::size_t position);
 
@@ -106,11 +109,22 @@ private:
     const HeaderFields& FieldsOf(std::size_t frame) const;
     QVariant CellText(std::size_t frame, FrameColumn column) const;
     bool PassesVerdict(std::size_t frame) const;
+    bool Filtering() const;
+    // The view is told the rows change as a whole, and the first page shows.
+    template <typename ChangeRows>
+    void ResetRows(ChangeRows changeRows);
     void Rebuild();
-    void FilterRows();
-    // `allFrames`: nothing was filtered out and the rows are not held yet.
+    // The rows stay those the filter passed; only their order changes.
+    void Reorder();
+    // Frames from `first` on that pass the filter, appended to `rows`.
+    void AppendFilteredFrames(std::vector<std::uint32_t>& rows, std::size_t first) const;
+    // Rows of `totalRows` on the page shown.
+    int RowsOnPage(std::size_t totalRows) const;
+    // By the sort column, if any. `allFrames`: nothing was filtered out and
+    // the rows are not held yet.
+    void SortShownRows(bool allFrames);
     void SortRows(FrameColumn column, bool ascending, bool allFrames);
-    void SortByTime(bool ascending);
+    void SortByTime(bool ascending, const RowFrames& frames);
     void SortByCall(FrameColumn column, bool ascending, const RowFrames& frames);
     // Key of every row for the columns read back or looked up per frame.
     std::vector<std::uint16_t> SmallKeys(FrameColumn column, const RowFrames& frames) const;
@@ -122,7 +136,7 @@ private:
     FrameFilter filter_;
     bool mapped_ = false;              // rows_ holds the frames shown
     std::vector<std::uint32_t> rows_;  // when mapped_
-    std::size_t shownFrames_ = 0;      // when not mapped_; all of them once reloaded
+    std::size_t knownFrames_ = 0;      // frames of the index the rows were chosen from
     std::size_t pageRows_ = kDefaultPageRows;
     std::size_t pageStart_ = 0;
     int sortColumn_ = -1;

@@ -106,6 +106,28 @@ KissLog CallsLog()
     return log;
 }
 
+// Frames before the first timestamp, a time earlier than the one before
+// it, a time met again, and an undated timestamp frame after which frames
+// have no time.
+KissLog TimesGoingBackLog()
+{
+    KissLog log;
+    log.Data(1, 2)
+        .Status(1, 2, 3)
+        .Timestamp("Time 2008-03-28 12:40:00 UTC")
+        .Data(1, 3)
+        .Status(4, 5, 6)
+        .Timestamp("Time 2008-03-28 12:34:56 UTC")
+        .Data(2, 4)
+        .Timestamp("Time 2008-03-28 12:40:00 UTC")
+        .Status(7, 8, 9)
+        .Raw(Framed(testing::BytesOf("\x09"
+                                     "12:00:00 UTC")))
+        .Data(3, 5)
+        .Status(1, 1, 1);
+    return log;
+}
+
 // Every frame's cell in `column`, by frame number.
 QStringList ColumnCells(QAbstractItemModel* model, FrameColumn column)
 {
@@ -324,14 +346,19 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("wanted");
+        QTest::addColumn<bool>("timesGoBack");
         const QStringList titles{"frame",       "offset", "time", "port",    "command", "length",
                                  "destination", "source", "PID",  "verdict", "record"};
         for (const QString& wanted : {QString(), QString("pacsat")}) {
             for (int column = 0; column < kFrameColumnCount; ++column) {
                 const QString title = titles[column] + (wanted.isEmpty() ? "" : ", filtered");
-                QTest::newRow(qPrintable(title)) << column << wanted;
+                QTest::newRow(qPrintable(title)) << column << wanted << false;
             }
         }
+        const int time = static_cast<int>(FrameColumn::Time);
+        QTest::newRow("time, untimed frames and times going back") << time << QString() << true;
+        QTest::newRow("time, untimed frames and times going back, filtered")
+            << time << QString("pacsat") << true;
     }
 
     // Values in the order asked, frames without one last either way, and
@@ -340,8 +367,9 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(QString, wanted);
+        QFETCH(bool, timesGoBack);
         Form1& form = fixture_->Window();
-        fixture_->Open(fixture_->Write(CallsLog()));
+        fixture_->Open(fixture_->Write(timesGoBack ? TimesGoingBackLog() : CallsLog()));
         form.Inspector()->FramesAction()->trigger();
         auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
         auto* table = window->findChild<QTableView*>("FrameTable");
@@ -481,6 +509,55 @@ private slots:
             "status byte 2 (21): 4 - stale: read from earlier frames"));
     }
 
+    void dumpMarksTheTimeOfEveryTimestampForm_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("first");   // the time's first position
+        QTest::addColumn<int>("field");   // its field, to the frame's end
+        QTest::addColumn<int>("before");  // the field of the position before it
+        QTest::addColumn<QString>("line");
+        const auto bytes = [](const testing::Bytes& content) {
+            return QByteArray(reinterpret_cast<const char*>(content.data()),
+                              static_cast<qsizetype>(content.size()));
+        };
+        const auto text = static_cast<int>(DumpField::TimestampText);
+        // 2018-12-11 17:05:31.376 UTC, whose last byte is 0xF0.
+        QTest::newRow("binary") << bytes({0x09, 0x00, 0x00, 0x01, 0x67, 0x9E, 0x3B, 0x14, 0xF0})
+                                << 2 << static_cast<int>(DumpField::TimestampValue)
+                                << static_cast<int>(DumpField::Command)
+                                << QString("timestamp value (2-9): 2018-12-11 17:05:31.376 UTC");
+        QTest::newRow("dated text")
+            << bytes(testing::Concat({{0x09}, testing::BytesOf("2019-01-31 12:00:00;45.2")})) << 2
+            << text << static_cast<int>(DumpField::Command)
+            << QString("timestamp text (2-25): 2019-01-31 12:00:00;45.2");
+        QTest::newRow("text after a UI header")
+            << bytes(testing::TimestampContent("Time 2008-03-28 12:34:56 UTC")) << 18 << text
+            << static_cast<int>(DumpField::Pid)
+            << QString("timestamp text (18-45): Time 2008-03-28 12:34:56 UTC");
+    }
+
+    void dumpMarksTheTimeOfEveryTimestampForm()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, first);
+        QFETCH(int, field);
+        QFETCH(int, before);
+        QFETCH(QString, line);
+        Form1& form = fixture_->Window();
+        KissLog log;
+        log.Raw(Framed(testing::Bytes(content.begin(), content.end())));
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* dump = window->findChild<FrameDumpView*>("FrameDump");
+        window->SelectFrame(0);
+        QCOMPARE(static_cast<int>(At(dump, first - 1).Field), before);
+        for (int position = first; position <= content.size(); ++position) {
+            QCOMPARE(static_cast<int>(At(dump, position).Field), field);
+        }
+        QVERIFY2(dump->toPlainText().contains(line), qPrintable(dump->toPlainText()));
+    }
+
     void selectionFollowsTheSliderAndDoubleClickMovesIt()
     {
         Form1& form = fixture_->Window();
@@ -595,6 +672,55 @@ private slots:
         inspector->Index().Reset();
         inspector->Restarted(path.toStdString());
         QCOMPARE(table->model()->rowCount(), 0);
+    }
+
+    void appendedFramesJoinAFilteredTableKeepingTheSelection_data()
+    {
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QList<int>>("frames");
+        QTest::newRow("by fact") << QString("data") << QString() << QList<int>{2, 3, 5};
+        QTest::newRow("by call sign")
+            << QString("All frames") << QString("pacsat") << QList<int>{1, 4};
+    }
+
+    // A live session tells of new frames every few tenths of a second,
+    // whether any came or not: those that match join the filtered rows,
+    // and the selected row stays selected.
+    void appendedFramesJoinAFilteredTableKeepingTheSelection()
+    {
+        QFETCH(QString, verdict);
+        QFETCH(QString, call);
+        QFETCH(QList<int>, frames);
+        KissLog log = ShortPassLog();
+        log.Data(1, 2).Status(1, 2, 3).Data(3, 4);
+        const QString path = fixture_->Write(log);
+        FrameInspector* inspector = fixture_->Window().Inspector();
+        inspector->Restarted(path.toStdString());
+        inspector->OpenWindow();
+        FrameInspectorWindow* window = inspector->Window();
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        auto* verdictFilter = window->findChild<QComboBox*>("VerdictFilter");
+        verdictFilter->setCurrentIndex(verdictFilter->findText(verdict));
+        auto* callFilter = window->findChild<QLineEdit*>("CallSignFilter");
+        callFilter->setText(call);
+        emit callFilter->editingFinished();
+        TelemetryDecoder decoder(fixture_->Store());
+        const auto seen = testing::DecodeVerdicts(decoder, FileBytes(path));
+        const auto append = [&](std::size_t first, std::size_t end) {
+            for (std::size_t frame = first; frame < end; ++frame) {
+                inspector->Index().Append(seen[frame].Verdict);
+                inspector->FramesAppended();
+            }
+        };
+        constexpr std::size_t kFirstFrames = 3;
+        append(0, kFirstFrames);
+        window->SelectFrame(static_cast<std::size_t>(frames.first()));
+        inspector->FramesAppended();
+        append(kFirstFrames, seen.size());
+        QCOMPARE(ShownFrames(table->model()), frames);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
     }
 
     void rowsComeInPagesThatSelectionTurns()
