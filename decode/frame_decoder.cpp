@@ -120,8 +120,9 @@ std::optional<std::uint64_t> BinaryInstant(std::span<const std::uint8_t> content
 TextRef TimestampText(TelemetryStore& store, const KissFrameReader& frame)
 {
     const int framePos = frame.FramePos();
-    const TimestampPlace place = LocateTimestamp(
-        {frame.Data() + 1, static_cast<std::size_t>(framePos - 1)}, frame.At(framePos));
+    const auto contentLength = static_cast<std::size_t>(std::max(framePos - 1, 0));
+    const TimestampPlace place =
+        LocateTimestamp({frame.Data() + 1, contentLength}, frame.At(framePos));
     const auto text = [&] { return frame.Text(place.First, place.Last - place.First + 1); };
     switch (place.Form) {
         case TimestampForm::Binary:
