@@ -24,10 +24,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
-    "                      [--pcap FILE] LOG...\n"
+    "                      [--pcap FILE]\n"
+    "                      [--resync] LOG...\n"
     "       corvane-decode --live SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
     "                      [--duration SECONDS] [--idle SECONDS] [--json] [--no-tlm]\n"
-    "                      [--call-sign TEXT]\n"
+    "                      [--call-sign TEXT] [--resync]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -56,6 +57,8 @@ constexpr const char* kUsage =
     "                    decoder did with it (implies --json)\n"
     "  --pcap FILE       write every frame of every log to FILE, a capture file\n"
     "                    (link type 202, AX.25 with a KISS header)\n"
+    "  --resync          frame logs (and a followed log) as a live link is framed:\n"
+    "                    every FEND ends a frame and opens the next\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -69,6 +72,7 @@ struct Options {
     bool writeTlm = true;
     bool json = false;
     bool frames = false;
+    bool resync = false;
     std::optional<std::string> pcapPath;
     bool callSignGiven = false;
     std::string callSign;
@@ -165,6 +169,9 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             if (!ParseLiveOption(argument, arguments[++i], options, error)) {
                 return Parse::Error;
             }
+        } else if (argument == "--resync") {
+            options.resync = true;
+            options.liveOptions.Resync = true;
         } else if (argument == "--frames") {
             options.frames = true;
             options.json = true;
@@ -236,6 +243,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();
     TelemetryDecoder decoder(*store);
+    if (options.resync) {
+        decoder.SetFraming(Framing::Resync);
+    }
     std::optional<FrameReport> frameReport;
     if (options.frames || options.pcapPath) {
         frameReport.emplace(decoder, options.frames ? &out : nullptr);
@@ -262,9 +272,11 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             store->ResetRun();
         }
         if (options.json) {
-            out << JsonReport(*store, log, result.IsComplete(), host.Address()) << '\n';
+            out << JsonRunReport(*store, log, result.IsComplete(), host.Address(),
+                                 result.Counts.Framing)
+                << '\n';
         } else {
-            PrintStatistics(out, *store, log);
+            PrintStatistics(out, *store, log, result.Counts.Framing);
         }
     }
     if (options.pcapPath && !frameReport->CloseCapture()) {

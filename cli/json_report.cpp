@@ -6,6 +6,7 @@
 
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
+#include "runs/live_session.h"
 
 namespace corvane {
 namespace {
@@ -24,17 +25,8 @@ json RecordJson(const TelemetryStore& store, const FrameRecord& record)
     };
 }
 
-}  // namespace
-
-std::string JsonRecordLine(const TelemetryStore& store, int record)
-{
-    json line{{"record", record}};
-    line.update(RecordJson(store, store.Records[static_cast<std::size_t>(record)]));
-    return line.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string JsonReport(const TelemetryStore& store, const std::string& logPath, bool complete,
-                       const std::string& addressText)
+json ReportJson(const TelemetryStore& store, const std::string& logPath, bool complete,
+                const std::string& addressText)
 {
     json records = json::array();
     for (int r = 1; r <= store.RecordCount; ++r) {
@@ -52,7 +44,7 @@ std::string JsonReport(const TelemetryStore& store, const std::string& logPath, 
         timestamps.push_back(
             Cp1252ToUtf8(store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)])));
     }
-    const json report{
+    return json{
         {"log", logPath},
         {"complete", complete},
         // The address box holds ASCII words or a file-system path: bytes
@@ -66,8 +58,48 @@ std::string JsonReport(const TelemetryStore& store, const std::string& logPath, 
         {"samples", std::move(samples)},
         {"sample_timestamps", std::move(timestamps)},
     };
+}
+
+std::string Dumped(const json& report)
+{
     // A path given on the command line need not be valid UTF-8.
     return report.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string JsonRecordLine(const TelemetryStore& store, int record)
+{
+    json line{{"record", record}};
+    line.update(RecordJson(store, store.Records[static_cast<std::size_t>(record)]));
+    return Dumped(line);
+}
+
+std::string JsonReport(const TelemetryStore& store, const std::string& logPath, bool complete,
+                       const std::string& addressText)
+{
+    return Dumped(ReportJson(store, logPath, complete, addressText));
+}
+
+std::string JsonRunReport(const TelemetryStore& store, const std::string& logPath, bool complete,
+                          const std::string& addressText, const FramingCounts& framing)
+{
+    json report = ReportJson(store, logPath, complete, addressText);
+    report["skipped_bytes"] = framing.SkippedBytes;
+    return Dumped(report);
+}
+
+std::string JsonSessionReport(const TelemetryStore& store, const std::string& logPath,
+                              bool complete, const std::string& addressText, const LiveCounts& live)
+{
+    json report = ReportJson(store, logPath, complete, addressText);
+    report["frames"] = live.Frames;
+    report["empty_frames"] = live.Framing.EmptyFrames;
+    report["cut_frames"] = live.Framing.CutFrames;
+    report["too_long_frames"] = live.Framing.TooLongFrames;
+    report["dropped_bytes"] = live.Framing.DroppedBytes;
+    report["skipped_bytes"] = live.Framing.SkippedBytes;
+    return Dumped(report);
 }
 
 }  // namespace corvane

@@ -89,9 +89,11 @@ public:
                                             ? CannotWriteText(result.FailedPaths.front())
                                         : store.StatusFrameCount > 0 ? kStatusAddressText
                                                                      : "";
-            out_ << JsonReport(store, result.RecordingPath, result.AllWritten(), address) << '\n';
+            out_ << JsonSessionReport(store, result.RecordingPath, result.AllWritten(), address,
+                                      result.Live)
+                 << '\n';
         } else {
-            PrintStatistics(out_, store, result.RecordingPath);
+            PrintStatistics(out_, store, result.RecordingPath, result.Live.Framing, &result.Live);
         }
         out_.flush();
     }
@@ -116,10 +118,11 @@ private:
     // Frames the session received but could not decode, for the operator.
     void ReportDroppedFrames(const LiveSessionResult& result)
     {
-        if (result.Live.CutOffByLink > 0 || result.Live.TooLong > 0) {
-            err_ << "corvane-decode: " << result.RecordingPath << ": dropped "
-                 << result.Live.CutOffByLink << " frame(s) cut off by the link, "
-                 << result.Live.TooLong << " frame(s) longer than 512 positions\n";
+        const FramingCounts& framing = result.Live.Framing;
+        if (framing.CutFrames > 0 || framing.TooLongFrames > 0) {
+            err_ << "corvane-decode: " << result.RecordingPath << ": dropped " << framing.CutFrames
+                 << " frame(s) cut off by the link, " << framing.TooLongFrames
+                 << " frame(s) longer than 512 positions\n";
         }
     }
 

@@ -8,11 +8,12 @@
 
 namespace corvane {
 
-void PrintStatistics(std::ostream& out, const TelemetryStore& store, const std::string& logPath)
+void PrintStatistics(std::ostream& out, const TelemetryStore& store, const std::string& logPath,
+                     const FramingCounts& framing, const LiveCounts* live)
 {
     out << logPath << '\n';
     std::string text;
-    for (const auto& piece : StatisticsReport(store)) {
+    for (const auto& piece : StatisticsReport(store, framing, live)) {
         text += piece.Text;
     }
     for (const char c : Cp1252ToUtf8(text)) {

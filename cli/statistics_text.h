@@ -9,7 +9,12 @@
 namespace corvane {
 
 struct TelemetryStore;
+struct FramingCounts;
+struct LiveCounts;
 
-void PrintStatistics(std::ostream& out, const TelemetryStore& store, const std::string& logPath);
+// The report of a file run (with the line on skipped bytes when it has one)
+// or, with `live`, of a live session.
+void PrintStatistics(std::ostream& out, const TelemetryStore& store, const std::string& logPath,
+                     const FramingCounts& framing, const LiveCounts* live = nullptr);
 
 }  // namespace corvane

@@ -16,6 +16,9 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
 
 bool IsSpecial(std::uint8_t b) { return kSpecialBytes[b]; }
 
+// A stretch of skipped bytes this long could have held a frame of its own.
+constexpr std::uint64_t kRoomForFrame = 8;
+
 }  // namespace
 
 void KissFrameReader::Reset(std::uint64_t streamOffset, bool escapePending)
@@ -26,6 +29,48 @@ void KissFrameReader::Reset(std::uint64_t streamOffset, bool escapePending)
     aborted_ = false;
     discarding_ = false;
     streamOffset_ = streamOffset;
+    frameClosed_ = false;
+    skipStretch_ = 0;
+    skipped_ = 0;
+    skippedRoom_ = false;
+}
+
+void KissFrameReader::StartConnection()
+{
+    const std::uint64_t skipped = skipped_;
+    const bool skippedRoom = skippedRoom_;
+    Reset(streamOffset_);
+    skipped_ = skipped;
+    skippedRoom_ = skippedRoom;
+}
+
+void KissFrameReader::LoadFrame(std::span<const std::uint8_t> content, std::uint64_t offset,
+                                std::uint64_t endOffset)
+{
+    const int length = static_cast<int>(content.size());
+    std::memcpy(buffer_.data() + 1, content.data(), content.size());
+    buffer_[static_cast<std::size_t>(length + 1)] = FEND;
+    framePos_ = length + 1;
+    frameOffset_ = offset;
+    escapeAtStart_ = false;
+    escapePending_ = false;
+    inFrame_ = false;
+    aborted_ = false;
+    discarding_ = false;
+    frameClosed_ = true;
+    streamOffset_ = endOffset;
+}
+
+void KissFrameReader::NoteSkipped(std::uint64_t bytesBeforeFend)
+{
+    if (!frameClosed_) {
+        skipStretch_ = 0;  // bytes before the first frame are no gap between frames
+        return;
+    }
+    skipStretch_ += bytesBeforeFend;
+    skipped_ += skipStretch_;
+    skippedRoom_ = skippedRoom_ || skipStretch_ >= kRoomForFrame;
+    skipStretch_ = 0;
 }
 
 void KissFrameReader::DiscardFrame()
@@ -120,9 +165,11 @@ inline KissFrameReader::Event KissFrameReader::FeedWith(const std::uint8_t* data
         const std::size_t left = static_cast<std::size_t>(end - p);
         const void* open = left == 0 ? nullptr : *p == FEND ? p : std::memchr(p, FEND, left);
         if (open == nullptr) {
+            skipStretch_ += left;
             streamOffset_ += size;
             return Event::None;
         }
+        NoteSkipped(static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(open) - p));
         OpenFrame(data, static_cast<const std::uint8_t*>(open));
         p = static_cast<const std::uint8_t*>(open) + 1;
     }
@@ -164,6 +211,7 @@ inline KissFrameReader::Event KissFrameReader::FeedFrame(const std::uint8_t* dat
             }
             framePos_ = pos;
             inFrame_ = false;
+            frameClosed_ = true;
             return Event::FrameEnded;
         }
         bool fits = true;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "decode/ordinary_run.h"
@@ -46,6 +47,9 @@ public:
     // from its opening FEND). The buffer keeps its bytes. `streamOffset` is
     // the offset of the stream's next byte.
     void Reset(std::uint64_t streamOffset = 0, bool escapePending = false);
+    // The same stream goes on over a new connection: outside any frame, no
+    // escape pending, the counts of skipped bytes kept.
+    void StartConnection();
 
     // After Abort: gives up the frame that overflowed and goes on with the
     // stream. The rest of that frame, through the FEND that closes it, is
@@ -68,6 +72,13 @@ public:
     // as Feed() does.
     Event FeedFrames(const std::uint8_t* data, std::size_t size, std::size_t& consumed,
                      FrameSink sink, void* context);
+
+    // Puts a frame collected elsewhere into the buffer as if it had been
+    // read here: `content` (at most 511 bytes) at positions 1.., its closing
+    // FEND after it. `offset` is where its opening FEND stood, `endOffset`
+    // the offset after its closing one; no escape is pending after it.
+    void LoadFrame(std::span<const std::uint8_t> content, std::uint64_t offset,
+                   std::uint64_t endOffset);
 
     // The stream has ended. A frame still open ends here: its terminator
     // position is counted and nothing is stored there. Returns FrameEnded
@@ -94,6 +105,10 @@ public:
     // stands, and whether an escape was pending when it opened.
     std::uint64_t FrameOffset() const { return frameOffset_; }
     bool EscapeAtFrameStart() const { return escapeAtStart_; }
+    // Bytes skipped since Reset() between a closing FEND and the next FEND,
+    // and whether one such stretch had room for a frame.
+    std::uint64_t SkippedBytes() const { return skipped_; }
+    bool SkippedRoomForFrame() const { return skippedRoom_; }
     // Bytes consumed since Reset(), plus its `streamOffset`.
     std::uint64_t StreamOffset() const { return streamOffset_; }
 
@@ -109,6 +124,7 @@ private:
     bool Store(int position, std::uint8_t byte);
     Event Overflow(int position);
     void OpenFrame(const std::uint8_t* data, const std::uint8_t* fend);
+    void NoteSkipped(std::uint64_t bytesBeforeFend);
 
     std::array<std::uint8_t, kFrameCapacity + 1 + kOrdinaryRunSlack> buffer_{};
     bool wideScan_ = kWideOrdinaryRunAvailable;
@@ -120,6 +136,10 @@ private:
     bool escapeAtStart_ = false;
     std::uint64_t frameOffset_ = 0;
     std::uint64_t streamOffset_ = 0;
+    bool frameClosed_ = false;       // a frame has ended since Reset()
+    std::uint64_t skipStretch_ = 0;  // bytes skipped since the last closing FEND
+    std::uint64_t skipped_ = 0;
+    bool skippedRoom_ = false;
 };
 
 }  // namespace corvane

@@ -9,20 +9,26 @@ void TelemetryDecoder::Begin()
 {
     store_.ResetRun();
     reader_.Reset();
+    framer_ = {};
     state_ = {};
     frames_ = 0;
     tooLongFrames_ = 0;
 }
 
-void TelemetryDecoder::Observe(FrameVerdict& verdict)
+TelemetryDecoder::FramePlace TelemetryDecoder::ReaderPlace() const
+{
+    return {reader_.FrameOffset(), reader_.EscapeAtFrameStart(), reader_.Data() + 1};
+}
+
+void TelemetryDecoder::Observe(FrameVerdict& verdict, const FramePlace& place)
 {
     ++frames_;
     if (index_ == nullptr && observer_ == nullptr) {
         return;
     }
-    verdict.Offset = reader_.FrameOffset();
-    verdict.EscapeAtStart = reader_.EscapeAtFrameStart();
-    verdict.Bytes = reader_.Data() + 1;
+    verdict.Offset = place.Offset;
+    verdict.EscapeAtStart = place.EscapeAtStart;
+    verdict.Bytes = place.Bytes;
     if (index_ != nullptr) {
         index_->Append(verdict);
     }
@@ -43,7 +49,7 @@ TelemetryDecoder::FrameEnd TelemetryDecoder::FrameEnded(bool endOfStream)
         return FrameEnd::TableFull;
     }
     verdict.Length = reader_.FramePos() - 1;
-    Observe(verdict);
+    Observe(verdict, ReaderPlace());
     return ProgressAllows() ? FrameEnd::Continue : FrameEnd::Cancelled;
 }
 
@@ -59,7 +65,7 @@ PushStatus TelemetryDecoder::StatusOf(FrameEnd end)
     return end == FrameEnd::TableFull ? PushStatus::TableFull : PushStatus::Cancelled;
 }
 
-void TelemetryDecoder::TooLongFrameEnded(bool endOfStream)
+void TelemetryDecoder::TooLongFrameEnded(bool endOfStream, const FramePlace& place)
 {
     ++tooLongFrames_;
     FrameVerdict verdict;
@@ -69,11 +75,47 @@ void TelemetryDecoder::TooLongFrameEnded(bool endOfStream)
     }
     verdict.Length = kFrameCapacity;
     verdict.Timestamp = state_.CurrentTimestamp;
-    Observe(verdict);
+    Observe(verdict, place);
+}
+
+PushStatus TelemetryDecoder::PushFrame(std::span<const std::uint8_t> content, std::uint64_t offset,
+                                       std::uint64_t endOffset)
+{
+    reader_.LoadFrame(content, offset, endOffset);
+    const FrameEnd end = FrameEnded(false);
+    return end == FrameEnd::Continue ? PushStatus::Continue : StatusOf(end);
+}
+
+PushStatus TelemetryDecoder::PushResync(std::span<const std::uint8_t> bytes)
+{
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        std::size_t consumed = 0;
+        const auto event = framer_.Feed(data, left, consumed);
+        data += consumed;
+        left -= consumed;
+        if (event == ResyncFramer::Event::Frame) {
+            const PushStatus status =
+                PushFrame(framer_.Content(), framer_.FrameOffset(), framer_.StreamOffset());
+            if (status != PushStatus::Continue) {
+                return status;
+            }
+        } else if (event == ResyncFramer::Event::TooLong) {
+            TooLongFrameEnded(false, {framer_.FrameOffset(), false, framer_.Positions() + 1});
+            if (!ProgressAllows()) {
+                return PushStatus::Cancelled;
+            }
+        }
+    }
+    return PushStatus::Continue;
 }
 
 PushStatus TelemetryDecoder::Push(std::span<const std::uint8_t> bytes)
 {
+    if (framing_ == Framing::Resync) {
+        return PushResync(bytes);
+    }
     const std::uint8_t* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -86,10 +128,10 @@ PushStatus TelemetryDecoder::Push(std::span<const std::uint8_t> bytes)
         }
         if (event == KissFrameReader::Event::Abort) {
             if (tooLong_ == TooLongFrame::EndsStream) {
-                TooLongFrameEnded(false);
+                TooLongFrameEnded(false, ReaderPlace());
                 return PushStatus::TooLong;
             }
-            TooLongFrameEnded(false);
+            TooLongFrameEnded(false, ReaderPlace());
             reader_.DiscardFrame();
             if (!ProgressAllows()) {
                 return PushStatus::Cancelled;
@@ -101,9 +143,13 @@ PushStatus TelemetryDecoder::Push(std::span<const std::uint8_t> bytes)
 
 PushStatus TelemetryDecoder::Finish()
 {
+    if (framing_ == Framing::Resync) {
+        framer_.StartConnection();
+        return PushStatus::Continue;
+    }
     switch (reader_.Finish()) {
         case KissFrameReader::Event::Abort:
-            TooLongFrameEnded(true);
+            TooLongFrameEnded(true, ReaderPlace());
             return tooLong_ == TooLongFrame::EndsStream ? PushStatus::TooLong
                                                         : PushStatus::Continue;
         case KissFrameReader::Event::FrameEnded: {
@@ -113,6 +159,32 @@ PushStatus TelemetryDecoder::Finish()
         case KissFrameReader::Event::None: break;
     }
     return PushStatus::Continue;
+}
+
+void TelemetryDecoder::StartConnection()
+{
+    if (framing_ == Framing::Resync) {
+        framer_.StartConnection();
+    } else {
+        reader_.StartConnection();
+    }
+}
+
+std::uint64_t TelemetryDecoder::StreamOffset() const
+{
+    return framing_ == Framing::Resync ? framer_.StreamOffset() : reader_.StreamOffset();
+}
+
+FramingCounts TelemetryDecoder::FramingCounted() const
+{
+    if (framing_ == Framing::Resync) {
+        return framer_.Counts();
+    }
+    FramingCounts counts;
+    counts.TooLongFrames = tooLongFrames_;
+    counts.SkippedBytes = reader_.SkippedBytes();
+    counts.SkippedRoomForFrame = reader_.SkippedRoomForFrame();
+    return counts;
 }
 
 }  // namespace corvane

@@ -17,6 +17,7 @@
 #include "decode/frame_decoder.h"
 #include "decode/frame_verdict.h"
 #include "decode/kiss_frame_reader.h"
+#include "decode/resync_framer.h"
 #include "model/telemetry_store.h"
 
 namespace corvane {
@@ -58,6 +59,10 @@ public:
         progressContext_ = context;
     }
     void SetTooLongFrame(TooLongFrame policy) { tooLong_ = policy; }
+    // How Push() pairs FENDs into frames; Paired unless set. With Resync a
+    // too-long frame is always dropped and a frame the stream leaves open at
+    // Finish() is dropped too, as a live link's framing drops them.
+    void SetFraming(Framing framing) { framing_ = framing; }
     // A live session starts fresh tables when one is full: with this set, a
     // frame that finds a table full is not reported, Push() returns
     // TableFull right after it, and the frame can be decoded again from its
@@ -73,10 +78,15 @@ public:
     PushStatus Push(std::span<const std::uint8_t> bytes);
     // The stream has ended: a frame it cut off is decoded as such.
     PushStatus Finish();
+    // Decodes a frame collected by a framer of the caller's: `content` (at
+    // most 511 bytes) as if read from `offset` (its opening FEND) up to
+    // `endOffset`. Returns Continue, Cancelled or TableFull.
+    PushStatus PushFrame(std::span<const std::uint8_t> content, std::uint64_t offset,
+                         std::uint64_t endOffset);
     // A live stream's new connection: the reader starts afresh, outside any
     // frame and with no escape pending. Tables, the current timestamp and
     // the frame buffer stay as they are.
-    void StartConnection() { reader_.Reset(reader_.StreamOffset()); }
+    void StartConnection();
 
     TelemetryStore& Store() { return store_; }
     const TelemetryStore& Store() const { return store_; }
@@ -87,6 +97,11 @@ public:
     // Frames ended so far in this stream (decoded or dropped as too long).
     std::uint64_t FrameCount() const { return frames_; }
     std::uint64_t TooLongCount() const { return tooLongFrames_; }
+    // Bytes of the stream consumed so far.
+    std::uint64_t StreamOffset() const;
+    // What the framing met besides frames: empty, cut and too-long frames,
+    // dropped and skipped bytes.
+    FramingCounts FramingCounted() const;
 
 private:
     enum class FrameEnd { Continue, Cancelled, TableFull };
@@ -95,12 +110,22 @@ private:
     // The reader's sink for frames that end inside the stream; it keeps why
     // it stopped the reader, if it did.
     static bool FrameEndedInStream(void* decoder);
-    void TooLongFrameEnded(bool endOfStream);
-    void Observe(FrameVerdict& verdict);
+    // Where a frame stood in the stream and where its bytes are.
+    struct FramePlace {
+        std::uint64_t Offset = 0;
+        bool EscapeAtStart = false;
+        const std::uint8_t* Bytes = nullptr;  // the command byte
+    };
+    FramePlace ReaderPlace() const;
+    PushStatus PushResync(std::span<const std::uint8_t> bytes);
+    void TooLongFrameEnded(bool endOfStream, const FramePlace& place);
+    void Observe(FrameVerdict& verdict, const FramePlace& place);
     bool ProgressAllows() const;
 
     TelemetryStore& store_;
     KissFrameReader reader_;
+    Framing framing_ = Framing::Paired;
+    ResyncFramer framer_;
     DecodeState state_;
     FrameIndex* index_ = nullptr;
     FrameObserver observer_ = nullptr;

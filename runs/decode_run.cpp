@@ -202,7 +202,8 @@ RunCounts CountsOf(const TelemetryDecoder& decoder)
     const TelemetryStore& store = decoder.Store();
     RunCounts counts;
     counts.Frames = decoder.FrameCount();
-    counts.Bytes = decoder.Reader().StreamOffset();
+    counts.Bytes = decoder.StreamOffset();
+    counts.Framing = decoder.FramingCounted();
     counts.Records = store.RecordCount;
     counts.StatusFrames = store.StatusFrameCount;
     counts.TimeFrames = store.TimeFrameCount;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/resync_framer.h"
 #include "model/channel_table.h"
 
 namespace corvane {
@@ -36,6 +37,7 @@ struct RunCounts {
     int StatusFrames = 0;
     int TimeFrames = 0;
     std::array<int, kChannelCount> Samples{};
+    FramingCounts Framing;
 };
 
 // What `decoder` has decoded so far in its stream.

@@ -169,7 +169,7 @@ std::int64_t NowUnixMs()
 
 SessionPlace PlaceFor(const ByteSource& source, const LiveOptions& options)
 {
-    return {options.RecordFolder, source.InPlaceLog()};
+    return {options.RecordFolder, source.InPlaceLog(), options.Resync};
 }
 
 bool RunLiveFeed(ByteSource& source, LiveFeed& feed, LiveLoopObserver& observer,

@@ -19,6 +19,8 @@ struct LiveOptions {
     std::string RecordFolder = ".";
     std::optional<double> DurationSeconds;  // end after this long
     std::optional<double> IdleSeconds;      // end after this long without a byte
+    // A followed log is framed as the live stream is, not as a file run.
+    bool Resync = false;
 };
 
 std::int64_t NowUnixMs();

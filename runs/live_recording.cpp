@@ -33,10 +33,21 @@ std::string RecordingFileName(std::int64_t startMs, int number)
 
 LiveRecording::~LiveRecording() { Close(); }
 
+bool LiveRecording::OpenAt(const std::string& path)
+{
+    Close();
+    size_ = 0;
+    path_ = path;
+    file_ = std::fopen(path_.c_str(), "wbx");
+    failed_ = file_ == nullptr;
+    return !failed_;
+}
+
 bool LiveRecording::Open(const std::string& folder, std::int64_t startMs)
 {
     Close();
     failed_ = false;
+    size_ = 0;
     for (int number = 1; number <= kLargestNumber; ++number) {
         path_ = (std::filesystem::path(folder) / RecordingFileName(startMs, number)).string();
         // "x": never replaces a file, so a taken name moves on to the next.
@@ -54,6 +65,7 @@ bool LiveRecording::Open(const std::string& folder, std::int64_t startMs)
 
 void LiveRecording::Write(std::span<const std::uint8_t> bytes)
 {
+    size_ += bytes.size();
     if (file_ == nullptr || failed_ || bytes.empty()) {
         return;
     }

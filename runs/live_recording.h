@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A live session's recording: a new .kss file in the recording folder,
 // named after the session's start in UTC (corvane-YYYYMMDD-HHMMSS.kss, then
-// -2, -3 ... when the name is taken), holding every byte the decoder is fed.
+// -2, -3 ... when the name is taken), holding the frames the session decoded.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ public:
     // Creates the recording in `folder`; false when no file could be made
     // (Path() then names the one tried).
     bool Open(const std::string& folder, std::int64_t startMs);
+    // Creates the file at `path`, which must not exist yet; false when it
+    // could not be made.
+    bool OpenAt(const std::string& path);
     // A failed write is remembered: Failed() stays true and writing stops.
     void Write(std::span<const std::uint8_t> bytes);
     // Hands what is written to the file system.
@@ -33,12 +36,16 @@ public:
     bool Close();
 
     const std::string& Path() const { return path_; }
+    bool IsOpen() const { return file_ != nullptr; }
+    // Bytes handed to Write() since Open(), lost ones included.
+    std::uint64_t Size() const { return size_; }
     bool Failed() const { return failed_; }
 
 private:
     std::FILE* file_ = nullptr;
     std::string path_;
     bool failed_ = false;
+    std::uint64_t size_ = 0;
 };
 
 }  // namespace corvane

@@ -26,12 +26,24 @@ constexpr std::size_t kSureOverflowBytes = 2 * (kFrameCapacity + 1) + 1;
 // again, and no address, so it changes nothing a later frame reads.
 constexpr std::uint8_t kEscapeClearingFrame[] = {FEND, TFEND, FEND};
 
+constexpr std::string_view kKssExtension = ".kss";
+constexpr std::string_view kRejectsSuffix = "-rejects";
+
 std::int64_t SecondOf(std::int64_t ms)
 {
     return ms >= 0 ? ms / kMsPerSecond : (ms - kMsPerSecond + 1) / kMsPerSecond;
 }
 
 }  // namespace
+
+std::string RejectsPath(const std::string& recordingPath)
+{
+    std::string path = recordingPath;
+    if (path.ends_with(kKssExtension)) {
+        path.resize(path.size() - kKssExtension.size());
+    }
+    return path + std::string(kRejectsSuffix) + std::string(kKssExtension);
+}
 
 LiveSession::LiveSession(LiveSessionHost& host, std::string recordFolder, std::int64_t startMs)
     : LiveSession(host, SessionPlace{std::move(recordFolder), {}}, startMs)
@@ -46,6 +58,9 @@ LiveSession::LiveSession(LiveSessionHost& host, SessionPlace place, std::int64_t
       store_(store == nullptr ? ownStore_.get() : store),
       index_(index)
 {
+    if (!InPlace()) {
+        framer_.SetRejectSink(&LiveSession::OnReject, this);
+    }
     Begin(startMs);
 }
 
@@ -65,6 +80,8 @@ void LiveSession::Begin(std::int64_t startMs)
     }
     decoder_->Begin();
     counts_ = {};
+    framer_.ResetCounts();
+    heldCutOff_ = 0;
     lastStampSecond_.reset();
     streamSentTimestamp_ = false;
     lastReportedRecord_ = 0;
@@ -90,12 +107,110 @@ void LiveSession::OnVerdict(void* context, const FrameVerdict& verdict)
     }
 }
 
+void LiveSession::OnReject(void* context, std::span<const std::uint8_t> bytes)
+{
+    auto& session = *static_cast<LiveSession*>(context);
+    if (!session.rejects_) {
+        session.rejects_.emplace();
+        session.rejects_->OpenAt(RejectsPath(session.recording_.Path()));
+    }
+    session.rejects_->Write(bytes);
+}
+
 void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs)
 {
     if (ended_) {
         return;
     }
     counts_.BytesReceived += bytes.size();
+    if (Resync()) {
+        ReceiveFramed(bytes, arrivalMs);
+    } else {
+        ReceivePaired(bytes, arrivalMs);
+    }
+    recording_.Flush();
+    if (rejects_) {
+        rejects_->Flush();
+    }
+}
+
+// A timestamp in a frame the session makes itself says nothing about
+// whether the stream sends its own.
+bool LiveSession::PushOwnFrame(std::span<const std::uint8_t> frame)
+{
+    feedingOwnFrame_ = true;
+    const PushStatus status = decoder_->Push(frame);
+    feedingOwnFrame_ = false;
+    return status != PushStatus::TableFull;
+}
+
+bool LiveSession::StampDue(std::int64_t arrivalMs) const
+{
+    return !InPlace() && !streamSentTimestamp_ && lastStampSecond_ != SecondOf(arrivalMs);
+}
+
+// False when the stamp found a table full.
+bool LiveSession::StampIfDue(std::int64_t arrivalMs)
+{
+    if (!StampDue(arrivalMs)) {
+        return true;
+    }
+    const std::vector<std::uint8_t> stamp = ArrivalStampFrame(arrivalMs);
+    if (!PushOwnFrame(stamp)) {
+        return false;
+    }
+    recording_.Write(stamp);
+    lastStampSecond_ = SecondOf(arrivalMs);
+    ++counts_.StampsInserted;
+    return true;
+}
+
+void LiveSession::ReceiveFramed(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs)
+{
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        std::size_t consumed = 0;
+        const ResyncFramer::Event event = framer_.Feed(data, left, consumed);
+        data += consumed;
+        left -= consumed;
+        if (event == ResyncFramer::Event::Frame) {
+            CommitFrame(framer_.Content(), arrivalMs);
+        }
+    }
+}
+
+void LiveSession::CommitFrame(std::span<const std::uint8_t> content, std::int64_t arrivalMs)
+{
+    if (!FeedFrame(content, arrivalMs)) {
+        Rotate(arrivalMs);
+        FeedFrame(content, arrivalMs);
+    }
+    ++counts_.Frames;
+}
+
+// False when the frame (or its stamp) found a table full.
+bool LiveSession::FeedFrame(std::span<const std::uint8_t> content, std::int64_t arrivalMs)
+{
+    if (!StampIfDue(arrivalMs)) {
+        return false;
+    }
+    if (InPlace()) {
+        // The log is the recording: offsets are the log's own.
+        return decoder_->PushFrame(content, framer_.FrameOffset(), framer_.StreamOffset()) !=
+               PushStatus::TableFull;
+    }
+    const std::vector<std::uint8_t> frame = KissFramed(content);
+    const std::uint64_t offset = recording_.Size();
+    if (decoder_->PushFrame(content, offset, offset + frame.size()) == PushStatus::TableFull) {
+        return false;
+    }
+    recording_.Write(frame);
+    return true;
+}
+
+void LiveSession::ReceivePaired(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs)
+{
     const std::uint8_t* p = bytes.data();
     const std::uint8_t* const end = p + bytes.size();
     while (p != end) {
@@ -123,55 +238,18 @@ void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t arri
             }
         }
     }
-    recording_.Flush();
 }
 
 void LiveSession::FeedSkipped(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.empty()) {
-        return;
+    if (!bytes.empty()) {
+        decoder_->Push(bytes);
     }
-    decoder_->Push(bytes);
-    recording_.Write(bytes);
 }
 
-// A timestamp in a frame the session makes itself says nothing about
-// whether the stream sends its own.
-bool LiveSession::PushOwnFrame(std::span<const std::uint8_t> frame)
+bool LiveSession::FeedHeldFrame(std::span<const std::uint8_t> frame)
 {
-    feedingOwnFrame_ = true;
-    const PushStatus status = decoder_->Push(frame);
-    feedingOwnFrame_ = false;
-    return status != PushStatus::TableFull;
-}
-
-void LiveSession::FeedOwnFrame(std::span<const std::uint8_t> frame)
-{
-    PushOwnFrame(frame);
-    recording_.Write(frame);
-}
-
-bool LiveSession::StampDue(std::int64_t arrivalMs) const
-{
-    return !InPlace() && !streamSentTimestamp_ && lastStampSecond_ != SecondOf(arrivalMs);
-}
-
-bool LiveSession::FeedReceivedFrame(std::span<const std::uint8_t> frame, std::int64_t arrivalMs)
-{
-    if (StampDue(arrivalMs)) {
-        const std::vector<std::uint8_t> stamp = ArrivalStampFrame(arrivalMs);
-        if (!PushOwnFrame(stamp)) {
-            return false;
-        }
-        recording_.Write(stamp);
-        lastStampSecond_ = SecondOf(arrivalMs);
-        ++counts_.StampsInserted;
-    }
-    if (decoder_->Push(frame) == PushStatus::TableFull) {
-        return false;
-    }
-    recording_.Write(frame);
-    return true;
+    return decoder_->Push(frame) != PushStatus::TableFull;
 }
 
 void LiveSession::CommitHeldFrame()
@@ -179,13 +257,22 @@ void LiveSession::CommitHeldFrame()
     std::vector<std::uint8_t> frame;
     frame.swap(heldFrame_);
     holding_ = false;
-    if (!FeedReceivedFrame(frame, heldArrivalMs_)) {
+    if (!FeedHeldFrame(frame)) {
         Rotate(heldArrivalMs_);
-        FeedReceivedFrame(frame, heldArrivalMs_);
+        FeedHeldFrame(frame);
     }
     // Keeps the buffer's capacity for the next frame.
     frame.clear();
     heldFrame_.swap(frame);
+}
+
+void LiveSession::DropHeldFrame()
+{
+    if (holding_) {
+        holding_ = false;
+        heldFrame_.clear();
+        ++heldCutOff_;
+    }
 }
 
 void LiveSession::ConnectionLost()
@@ -193,17 +280,15 @@ void LiveSession::ConnectionLost()
     if (ended_) {
         return;
     }
-    if (holding_) {
-        holding_ = false;
-        heldFrame_.clear();
-        ++counts_.CutOffByLink;
+    if (Resync()) {
+        framer_.StartConnection();
+        return;
     }
+    DropHeldFrame();
     if (decoder_->Reader().SkippingFrame()) {
         decoder_->StartConnection();
     } else if (decoder_->Reader().EscapePending()) {
-        // Recorded and decoded, so a file run of the recording starts the
-        // next connection's bytes with no escape pending either.
-        FeedOwnFrame(kEscapeClearingFrame);
+        PushOwnFrame(kEscapeClearingFrame);
     }
 }
 
@@ -215,16 +300,23 @@ void LiveSession::Restart(SessionEnd why, std::int64_t startMs)
         return;
     }
     if (why == SessionEnd::Replaced) {
-        // The old log's last frame is as complete as it will ever be.
-        DecodeUnfinishedFrameInPlace();
+        // The old log's last frame is as complete as it will ever be; the
+        // new log is a stream of its own from its first byte.
+        FinishStream();
+        End(why);
+        framer_ = {};
+    } else {
+        End(why);
     }
-    End(why);
     Begin(startMs);
 }
 
-void LiveSession::DecodeUnfinishedFrameInPlace()
+// The stream has ended: a frame it left open is dropped by the live
+// framing, or decoded as cut off in a log framed as a file run frames it.
+void LiveSession::FinishStream()
 {
-    if (!InPlace()) {
+    if (Resync()) {
+        framer_.StartConnection();  // a live framing drops it
         return;
     }
     if (holding_) {
@@ -237,19 +329,29 @@ void LiveSession::DecodeUnfinishedFrameInPlace()
     decoder_->Finish();
 }
 
+LiveCounts LiveSession::Counts() const
+{
+    LiveCounts counts = counts_;
+    if (Resync()) {
+        counts.Framing = framer_.Counts();
+        return counts;
+    }
+    counts.Framing = decoder_->FramingCounted();
+    counts.Framing.CutFrames += heldCutOff_;
+    counts.Frames = decoder_->FrameCount() - counts.Framing.TooLongFrames;
+    return counts;
+}
+
 void LiveSession::End(SessionEnd how)
 {
     if (ended_) {
         return;
     }
-    if (how != SessionEnd::Rotation && how != SessionEnd::Replaced) {
-        DecodeUnfinishedFrameInPlace();
+    const bool final = how != SessionEnd::Rotation && how != SessionEnd::Replaced;
+    if (final) {
+        FinishStream();
     }
-    if (holding_) {
-        holding_ = false;
-        heldFrame_.clear();
-        ++counts_.CutOffByLink;
-    }
+    DropHeldFrame();
     LiveSessionResult result;
     result.RecordingPath = RecordingPath();
     result.End = how;
@@ -257,6 +359,10 @@ void LiveSession::End(SessionEnd how)
     if (!recording_.Close()) {
         result.FailedPaths.push_back(recording_.Path());
     }
+    if (rejects_ && !rejects_->Close()) {
+        result.FailedPaths.push_back(rejects_->Path());
+    }
+    rejects_.reset();
     if (host_.WriteTlm()) {
         // A session writes every file it can: a summary that cannot be
         // written leaves the TLM file to be written all the same.
@@ -265,10 +371,9 @@ void LiveSession::End(SessionEnd how)
         result.FailedPaths.insert(result.FailedPaths.end(), failedPaths.begin(), failedPaths.end());
     }
     result.Counts = CountsOf(*decoder_);
-    result.Live = counts_;
-    result.Live.TooLong = decoder_->TooLongCount();
+    result.Live = Counts();
     allWritten_ = allWritten_ && result.AllWritten();
-    ended_ = how != SessionEnd::Rotation && how != SessionEnd::Replaced;
+    ended_ = final;
     host_.SessionEnded(*store_, result);
 }
 

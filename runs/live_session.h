@@ -1,26 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A live session: KISS bytes as they arrive from a TNC, decoded at once into
-// the store, recorded byte for byte, and finished with the TLM and summary
-// files beside the recording. Every session has its own decoder, so its
-// frame buffer starts as zeros as a file run's does in a fresh process.
+// the store, recorded, and finished with the TLM and summary files beside
+// the recording. Every session has its own decoder, so its frame buffer
+// starts as zeros as a file run's does in a fresh process.
 //
-// The session holds back the bytes of a frame until its closing FEND: a
-// frame left unfinished when the connection drops or the session ends is
-// counted as cut off by the link and neither decoded nor recorded. A frame
-// too long for the buffer is dropped and counted; decoding goes on at the
-// next FEND. When a frame finds a table full, the session rotates: the
-// recording and its files are finished and that frame opens a new session
-// with a new recording and fresh tables.
+// The session frames the stream as a KISS receiver does (see
+// resync_framer.h): every FEND ends a frame and opens the next, and after
+// each connect the bytes up to the first FEND are dropped, so a frame a
+// link break cuts off is dropped whole, head and tail. Each frame is
+// decoded and then recorded re-escaped from its content between FENDs of
+// its own, so a file run of the recording gives exactly the session's
+// records whatever stray FENDs and cuts the stream had. A frame too long
+// for the buffer is dropped and its wire bytes go to a side file beside
+// the recording (corvane-YYYYMMDD-HHMMSS-rejects.kss), never into it. When
+// a frame finds a table full, the session rotates: the recording and its
+// files are finished and that frame opens a new session with a new
+// recording and fresh tables.
 //
 // While the stream has sent no timestamp frame of its own, the session puts
 // an arrival stamp (see arrival_stamp.h) before each frame that arrives in
-// a new second; the stamp is recorded and decoded like any frame, so a file
-// run of the recording gives exactly the session's records.
+// a new second; the stamp is recorded and decoded like any frame.
 //
 // A session over a log that another program is still writing is decoded in
 // place: nothing is recorded and no stamp is added (the log is its own
-// recording), the files go beside the log, and at the end a frame the log
-// leaves unfinished is decoded as a file run decodes it.
+// recording), the files go beside the log. Such a log is framed as a file
+// run frames it (a FEND that closes a frame never opens the next, and at the
+// end a frame the log leaves unfinished is decoded as such), unless the
+// place asks for the live framing.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/resync_framer.h"
 #include "runs/decode_run.h"
 #include "runs/live_recording.h"
 
@@ -52,15 +59,16 @@ enum class SessionEnd {
 
 struct LiveCounts {
     std::uint64_t BytesReceived = 0;
-    std::uint64_t CutOffByLink = 0;  // unfinished frames dropped at a disconnect or the end
-    std::uint64_t TooLong = 0;       // frames dropped for needing more than 512 positions
+    std::uint64_t Frames = 0;  // frames received and decoded (arrival stamps not counted)
+    FramingCounts Framing;     // empty, cut and too-long frames, dropped and skipped bytes
     std::uint64_t StampsInserted = 0;
 };
 
 struct LiveSessionResult {
     std::string RecordingPath;
     SessionEnd End = SessionEnd::Stopped;
-    // Every file the session could not write: its recording, TLM or summary.
+    // Every file the session could not write: its recording, its side file
+    // of too-long frames, TLM or summary.
     std::vector<std::string> FailedPaths;
     RunCounts Counts;
     LiveCounts Live;
@@ -112,7 +120,14 @@ struct SessionPlace {
     std::string RecordFolder = ".";  // recordings go here
     // When not empty: the bytes are this log's, decoded in place.
     std::string InPlaceLog;
+    // A log decoded in place is framed as the live stream is, not paired
+    // as a file run pairs its FENDs.
+    bool ResyncInPlace = false;
 };
+
+// The side file for the too-long frames of the recording at `recordingPath`:
+// its name with "-rejects" before ".kss".
+std::string RejectsPath(const std::string& recordingPath);
 
 class LiveSession final : public LiveFeed {
 public:
@@ -141,22 +156,36 @@ public:
     }
     // Frames decoded in this session, arrival stamps included.
     std::uint64_t FrameCount() const;
+    // What this session has received so far: frames, and what its framing
+    // met besides them.
+    LiveCounts Counts() const;
     // Every session so far, this one included, wrote every file it had to.
     bool AllWritten() const { return allWritten_; }
 
 private:
     bool InPlace() const { return !place_.InPlaceLog.empty(); }
+    bool Resync() const { return !InPlace() || place_.ResyncInPlace; }
     void Begin(std::int64_t startMs);
-    void DecodeUnfinishedFrameInPlace();
     void Rotate(std::int64_t arrivalMs);
-    void FeedSkipped(std::span<const std::uint8_t> bytes);
     // False when the frame found a table full.
     bool PushOwnFrame(std::span<const std::uint8_t> frame);
-    void FeedOwnFrame(std::span<const std::uint8_t> frame);
-    bool FeedReceivedFrame(std::span<const std::uint8_t> frame, std::int64_t arrivalMs);
-    void CommitHeldFrame();
     bool StampDue(std::int64_t arrivalMs) const;
+    bool StampIfDue(std::int64_t arrivalMs);
     static void OnVerdict(void* context, const FrameVerdict& verdict);
+    static void OnReject(void* context, std::span<const std::uint8_t> bytes);
+
+    // The live framing.
+    void ReceiveFramed(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs);
+    void CommitFrame(std::span<const std::uint8_t> content, std::int64_t arrivalMs);
+    bool FeedFrame(std::span<const std::uint8_t> content, std::int64_t arrivalMs);
+
+    // A log framed in place as a file run frames it.
+    void ReceivePaired(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs);
+    void FinishStream();
+    void FeedSkipped(std::span<const std::uint8_t> bytes);
+    bool FeedHeldFrame(std::span<const std::uint8_t> frame);
+    void CommitHeldFrame();
+    void DropHeldFrame();
 
     LiveSessionHost& host_;
     SessionPlace place_;
@@ -165,12 +194,16 @@ private:
     FrameIndex* index_;
     std::unique_ptr<TelemetryDecoder> decoder_;
     LiveRecording recording_;
+    std::optional<LiveRecording> rejects_;  // made with the session's first too-long frame
     LiveCounts counts_;
+    ResyncFramer framer_;
 
-    // The frame being received, from its opening FEND, and when that FEND came.
+    // Paired framing: the frame being received, from its opening FEND, and
+    // when that FEND came.
     std::vector<std::uint8_t> heldFrame_;
     bool holding_ = false;
     std::int64_t heldArrivalMs_ = 0;
+    std::uint64_t heldCutOff_ = 0;
 
     std::optional<std::int64_t> lastStampSecond_;
     bool streamSentTimestamp_ = false;

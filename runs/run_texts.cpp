@@ -3,8 +3,14 @@
 
 #include "model/telemetry_store.h"
 #include "runs/decode_run.h"
+#include "runs/live_session.h"
 
 namespace corvane {
+namespace {
+
+const std::string kLineBreak = "\r\n";
+
+}  // namespace
 
 std::string CannotWriteText(const std::string& path) { return kCannotWriteText + path; }
 
@@ -24,7 +30,7 @@ std::string OutcomeText(const RunResult& result)
 
 std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store)
 {
-    const std::string lineBreak = "\r\n";
+    const std::string& lineBreak = kLineBreak;
     std::vector<ReportPiece> pieces;
     pieces.push_back({"Statistics" + lineBreak + lineBreak, ReportPieceKind::Title});
     pieces.push_back(
@@ -42,6 +48,38 @@ std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store)
     }
     pieces.push_back(
         {"Time Frames :" + std::to_string(store.TimeFrameCount), ReportPieceKind::Text});
+    return pieces;
+}
+
+std::string SkippedBytesText(const FramingCounts& framing)
+{
+    if (!framing.SkippedRoomForFrame) {
+        return {};
+    }
+    return std::to_string(framing.SkippedBytes) +
+           " bytes between frames were skipped; --resync decodes them";
+}
+
+std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store, const FramingCounts& framing,
+                                          const LiveCounts* live)
+{
+    std::vector<ReportPiece> pieces = StatisticsReport(store);
+    const std::string skipped = SkippedBytesText(framing);
+    if (!skipped.empty()) {
+        pieces.push_back({kLineBreak + kLineBreak + skipped, ReportPieceKind::Text});
+    }
+    if (live != nullptr) {
+        const auto line = [](const char* label, std::uint64_t count) {
+            return kLineBreak + label + std::to_string(count);
+        };
+        pieces.push_back({kLineBreak + line("Frames received:", live->Frames) +
+                              line("Empty frames:", live->Framing.EmptyFrames) +
+                              line("Cut frames:", live->Framing.CutFrames) +
+                              line("Too long frames:", live->Framing.TooLongFrames) +
+                              line("Bytes before a first FEND:", live->Framing.DroppedBytes) +
+                              line("Bytes skipped between frames:", live->Framing.SkippedBytes),
+                          ReportPieceKind::Text});
+    }
     return pieces;
 }
 

@@ -11,6 +11,8 @@ namespace corvane {
 
 struct RunResult;
 struct TelemetryStore;
+struct FramingCounts;
+struct LiveCounts;
 
 inline constexpr const char* kStatusAddressText = "PACSAT -> MBLCTL";
 inline constexpr const char* kNoKissFileText = "no kiss file";
@@ -34,6 +36,15 @@ struct ReportPiece {
     ReportPieceKind Kind;
 };
 
+// The frame counts of the store; then, when the paired framing skipped a
+// stretch with room for a frame, a line that says how many bytes it
+// skipped; then, for a live session, the counts of its framing.
 std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store);
+std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store, const FramingCounts& framing,
+                                          const LiveCounts* live = nullptr);
+
+// "N bytes between frames were skipped; --resync decodes them", or empty
+// when no skipped stretch had room for a frame.
+std::string SkippedBytesText(const FramingCounts& framing);
 
 }  // namespace corvane

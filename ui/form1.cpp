@@ -33,11 +33,15 @@
 #include "ui/statistics_window.h"
 #include "ui/status_line.h"
 #include "ui/twips.h"
+#include "ui/user_settings.h"
 #include "ui/window_placement.h"
 #include "ui/window_style.h"
 
 namespace corvane {
 namespace {
+
+// Where "Resynchronise on Every FEND" is kept in the settings store.
+constexpr const char* kResyncKey = "resyncEveryFend";
 
 // The client area below the menu bar, in twips, at the window's default
 // and smallest size.
@@ -320,6 +324,13 @@ void Form1::BuildMenus()
     WriteTLMFile->setObjectName("WriteTLMFile");
     WriteTLMFile->setCheckable(true);
     WriteTLMFile->setChecked(true);
+    ResyncEveryFend = MnuSettings->addAction("&Resynchronise on Every FEND");
+    ResyncEveryFend->setObjectName("ResyncEveryFend");
+    ResyncEveryFend->setCheckable(true);
+    ResyncEveryFend->setChecked(OpenUserSettings()->value(kResyncKey, false).toBool());
+    // Only the operator's choice is kept: --resync checks it for this start.
+    connect(ResyncEveryFend, &QAction::triggered, this,
+            [](bool checked) { OpenUserSettings()->setValue(kResyncKey, checked); });
 
     chartSelection_ = new ChartSelection(*this, store_);
     MnuChart = BuildChartMenu(*this, *chartSelection_);
@@ -479,6 +490,8 @@ void Form1::DecodeLog(const QString& path)
     runTime.start();
     const std::string logPath = QFile::encodeName(path).toStdString();
     inspector_->RunStarting();
+    decoder_.SetFraming(IsResyncChecked() ? Framing::Resync : Framing::Paired);
+    liveShown_ = false;
     lastRun_ = DecodeLogFile(decoder_, *this, logPath);
     inspector_->RunFinished(logPath, lastRun_.Began);
     ShowRunSummary(runTime.elapsed());
@@ -549,6 +562,9 @@ void Form1::OnMnuStatistics()
         return;
     }
     statistics_ = new StatisticsWindow(store_);
+    const std::optional<LiveCounts> live = liveShown_ ? live_->LastCounts() : std::nullopt;
+    statistics_->ShowReport(store_, live ? live->Framing : lastRun_.Counts.Framing,
+                            live ? &*live : nullptr);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         statistics_->move(screen->availableGeometry().center() - statistics_->rect().center());
     }

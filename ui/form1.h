@@ -76,6 +76,10 @@ public:
     void RunEnded(const RunResult& result) override;
 
     bool IsTlmChecked() const { return WriteTLMFile->isChecked(); }
+    bool IsResyncChecked() const { return ResyncEveryFend->isChecked(); }
+    // A live session has begun: Statistics shows its counts until a file
+    // run replaces them.
+    void LiveSessionStarted() { liveShown_ = true; }
     void SetBusy(bool on);
     void SetAddressText(std::string_view text);
     void ProcessPendingEvents();
@@ -128,6 +132,8 @@ public:
     RecentLogMenu* MenuFileRecent = nullptr;
     QAction* MenuFileExit = nullptr;
     QAction* WriteTLMFile = nullptr;
+    // "Resynchronise on Every FEND": logs framed as a live link is.
+    QAction* ResyncEveryFend = nullptr;
     QAction* MnuStatistics = nullptr;
     QAction* MnuAbout = nullptr;
     QAction* MnuGoToRecord = nullptr;
@@ -194,6 +200,7 @@ private:
     FrameInspector* inspector_ = nullptr;
     ChartSelection* chartSelection_ = nullptr;
     RunResult lastRun_;
+    bool liveShown_ = false;
     QElapsedTimer sinceEvents_;
     QString runLogName_;
     // The log whose records the view shows.

@@ -256,6 +256,8 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     form_.InitChannels();
     LiveOptions options;
     options.RecordFolder = LocalPath(connection.RecordFolder);
+    options.Resync = form_.IsResyncChecked();
+    form_.LiveSessionStarted();
     LiveSessionHost& host = *this;
     session_ = std::make_unique<LiveSession>(host, PlaceFor(*source_, options), NowUnixMs(),
                                              &store_, &form_.Inspector()->Index());
@@ -427,7 +429,8 @@ void LiveSessionController::RefreshView()
     }
     ShowCheckedChannel();
     if (StatisticsWindow* statistics = form_.Statistics()) {
-        statistics->ShowReport(store_);
+        const LiveCounts counts = session_->Counts();
+        statistics->ShowReport(store_, counts.Framing, &counts);
     }
 }
 
@@ -491,6 +494,17 @@ void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
     if (!result.AllWritten()) {
         form_.SetAddressText(CannotWriteText(result.FailedPaths.front()));
     }
+}
+
+std::optional<LiveCounts> LiveSessionController::LastCounts() const
+{
+    if (session_ != nullptr) {
+        return session_->Counts();
+    }
+    if (!ended_.empty()) {
+        return ended_.back().Live;
+    }
+    return std::nullopt;
 }
 
 }  // namespace corvane

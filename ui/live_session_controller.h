@@ -67,6 +67,9 @@ public:
     // Every session so far wrote every file it had to.
     bool AllWritten() const { return allWritten_; }
     const std::vector<LiveSessionResult>& EndedSessions() const { return ended_; }
+    // The counts of the running session, else of the last one that ended;
+    // nullopt before any.
+    std::optional<LiveCounts> LastCounts() const;
 
 private:
     struct Event;

@@ -68,6 +68,9 @@ int main(int argc, char** argv)
 
     static corvane::TelemetryStore store;
     corvane::Form1 form(store);
+    if (options.Resync) {
+        form.ResyncEveryFend->setChecked(true);
+    }
     form.show();
     if (connection) {
         form.Live().Start(*connection);

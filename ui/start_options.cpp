@@ -15,6 +15,7 @@ constexpr const char* kConnect = "--connect";
 constexpr std::initializer_list<const char*> kConnectValueOptions = {kConnect, "--record-dir",
                                                                      "--init"};
 constexpr const char* kConnectFlag = "--kiss-exit";
+constexpr const char* kResync = "--resync";
 
 bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
 {
@@ -49,6 +50,10 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
         const bool option = it < optionsEnd && IsOption(*it);
         if (it == optionsEnd) {
+            continue;
+        }
+        if (option && *it == kResync) {
+            options.Resync = true;
             continue;
         }
         if (option && *it == kConnectFlag) {
@@ -86,7 +91,9 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
 std::string StartUsage()
 {
     return "usage: corvane [LOG]\n"
+           "       corvane --resync [LOG]\n"
            "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
+           "               [--resync]\n"
            "\n"
            "Opens the Corvane window for PACSAT boot loader telemetry in KISS logs;\n"
            "with LOG, decodes LOG at start as \"File\" / \"Open\" would; with --connect,\n"
@@ -96,6 +103,8 @@ std::string StartUsage()
            "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
            "  --init TEXT       serial: sent on every open, \\r for CR (\"KISS ON\\r\")\n"
            "  --kiss-exit       serial: send the KISS exit bytes C0 FF C0 on close\n"
+           "  --resync          frame logs (and a followed log) as a live link is framed:\n"
+           "                    every FEND ends a frame and opens the next\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"

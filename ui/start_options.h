@@ -32,6 +32,8 @@ struct StartOptions {
     // The option of a live session that ends the options without its value;
     // empty when none does.
     std::string ValueMissing;
+    // --resync: logs (and a followed log) are framed as a live link is.
+    bool Resync = false;
 };
 
 // Reads the arguments after the program name. `--help` and `--version` win

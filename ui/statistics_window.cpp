@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "output/cp1252.h"
+#include "runs/live_session.h"
 #include "runs/run_texts.h"
 #include "ui/twips.h"
 #include "ui/window_style.h"
@@ -56,8 +57,14 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
 
 void StatisticsWindow::ShowReport(const TelemetryStore& store)
 {
+    ShowReport(store, FramingCounts{}, nullptr);
+}
+
+void StatisticsWindow::ShowReport(const TelemetryStore& store, const FramingCounts& framing,
+                                  const LiveCounts* live)
+{
     RichTextBox1->clear();
-    for (const ReportPiece& piece : StatisticsReport(store)) {
+    for (const ReportPiece& piece : StatisticsReport(store, framing, live)) {
         AddText(RichTextBox1, QString::fromStdString(Cp1252ToUtf8(piece.Text)),
                 QColor::fromRgb(piece.Kind == ReportPieceKind::Title ? kTitleColour : kTextColour));
     }

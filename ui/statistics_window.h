@@ -15,6 +15,8 @@ QT_END_NAMESPACE
 namespace corvane {
 
 struct TelemetryStore;
+struct FramingCounts;
+struct LiveCounts;
 
 // Appends `text` at the caret of `box` in `colour` and leaves the caret
 // after it. CR LF line breaks become the box's own line breaks.
@@ -25,8 +27,11 @@ class StatisticsWindow : public QWidget {
 public:
     explicit StatisticsWindow(const TelemetryStore& store, QWidget* parent = nullptr);
 
-    // Composes the report of `store` afresh.
+    // Composes the report of `store` afresh; with the framing's counts of
+    // the run, and a live session's own counts when it is one.
     void ShowReport(const TelemetryStore& store);
+    void ShowReport(const TelemetryStore& store, const FramingCounts& framing,
+                    const LiveCounts* live);
 
     QTextEdit* RichTextBox1;
 

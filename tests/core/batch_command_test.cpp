@@ -177,9 +177,10 @@ TEST_F(BatchCommandTest, JsonHasExactlyTheListedFields)
     for (const auto& item : report.items()) {
         keys.insert(item.key());
     }
-    EXPECT_EQ(keys, (std::set<std::string>{"log", "complete", "address", "record_count",
-                                           "status_frame_count", "time_frame_count", "sample_count",
-                                           "records", "samples", "sample_timestamps"}));
+    EXPECT_EQ(keys,
+              (std::set<std::string>{"log", "complete", "address", "record_count",
+                                     "status_frame_count", "time_frame_count", "sample_count",
+                                     "records", "samples", "sample_timestamps", "skipped_bytes"}));
     EXPECT_EQ(report["log"], log);
     EXPECT_EQ(report["complete"], true);
     EXPECT_EQ(report["address"], "PACSAT -> MBLCTL");

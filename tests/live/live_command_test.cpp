@@ -71,9 +71,12 @@ CommandOutput ParseOutput(const std::string& text)
 }
 
 // The decoded content of a report, without what names its run.
+// What a session and a file decode of its recording share: the session's
+// counts of its framing are its own.
 json ContentOf(json report)
 {
-    for (const char* key : {"log", "complete", "address"}) {
+    for (const char* key : {"log", "complete", "address", "frames", "empty_frames", "cut_frames",
+                            "too_long_frames", "dropped_bytes", "skipped_bytes"}) {
         report.erase(key);
     }
     return report;

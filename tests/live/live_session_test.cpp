@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include "decode/kiss_frame_reader.h"
@@ -124,7 +125,7 @@ TEST_F(LiveSessionTest, FrameCutOffByTheLinkIsDropped)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1]["status1"], "33");  // 0x21, from the frame before the cut
     EXPECT_EQ(records[1]["status2"], "34");
-    EXPECT_EQ(host.results.at(0).Live.CutOffByLink, 1u);
+    EXPECT_EQ(host.results.at(0).Live.Framing.CutFrames, 1u);
     ExpectRecordingsDecodeAsSessions();
 }
 
@@ -143,21 +144,27 @@ TEST_F(LiveSessionTest, NewConnectionStartsWithNoEscapePending)
     ExpectRecordingsDecodeAsSessions();
 }
 
-TEST_F(LiveSessionTest, TooLongFrameIsDroppedAndDecodingGoesOn)
+// A too-long frame never reaches the recording: its wire bytes go to the
+// side file, and the FEND that ends it opens the next frame.
+TEST_F(LiveSessionTest, TooLongFrameIsDroppedIntoTheSideFileAndDecodingGoesOn)
 {
     LiveSession session(host, dir.Path().string(), kStartMs);
     const Bytes tooLong = KissFrame(Bytes(600, 0x55));
+    const Bytes endless = Concat({Bytes{FEND}, Bytes(5000, 0x41)});
     session.Receive(Status(1), kStartMs);
     session.Receive({tooLong.data(), 300}, kStartMs);
     session.Receive({tooLong.data() + 300, tooLong.size() - 300}, kStartMs);
     session.Receive(Concat({Status(2), DataFrame(3, 0x80)}), kStartMs);
     // A stream without any FEND for a long time is no reason to hold bytes.
-    session.Receive(Concat({Bytes{FEND}, Bytes(5000, 0x41)}), kStartMs);
+    session.Receive(endless, kStartMs);
     session.Receive(Status(3), kStartMs);
     session.End(SessionEnd::Stopped);
-    EXPECT_EQ(EdacsOf(host.reports.at(0)), (std::vector<int>{1, 2}));
-    EXPECT_EQ(host.results.at(0).Live.TooLong, 2u);
-    EXPECT_EQ(host.results.at(0).Counts.Records, 3);
+    EXPECT_EQ(EdacsOf(host.reports.at(0)), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(host.results.at(0).Live.Framing.TooLongFrames, 2u);
+    EXPECT_EQ(host.results.at(0).Counts.Records, 4);
+    EXPECT_EQ(ReadBytes(RejectsPath(session.RecordingPath())),
+              Concat({tooLong, endless, Bytes{FEND}}));
+    ExpectRecordingsDecodeAsSessions();
 }
 
 TEST_F(LiveSessionTest, FullTableRotatesToANewSessionWithoutLosingAFrame)
@@ -206,6 +213,135 @@ TEST_F(LiveSessionTest, UnwritableRecordingIsReportedAndDecodingGoesOn)
     EXPECT_FALSE(session.AllWritten());
     EXPECT_EQ(writing.results[0].FailedPaths.front(), writing.results[0].RecordingPath);
     EXPECT_EQ(EdacsOf(writing.reports[0]), (std::vector<int>{7}));
+}
+
+// Damaged streams as a TNC link gives them. Each is fed in random pieces,
+// with the connection starting over before each offset in `breaks`; the
+// session gives the records it must (EDAC and first status byte of each
+// status frame), a file run of its recording gives the same, and so does a
+// --resync file run of the received bytes when no connection broke. The
+// default file pairing keeps its own result where it is given.
+struct DamagedStream {
+    std::string name;
+    Bytes stream;
+    std::vector<std::size_t> breaks;
+    std::vector<int> edacs;
+    std::optional<std::vector<int>> pairedEdacs = std::nullopt;
+};
+
+std::vector<int> Edacs(std::initializer_list<int> values) { return values; }
+
+std::vector<DamagedStream> DamagedStreams()
+{
+    const Bytes s1 = Status(1, 0x21), s2 = Status(2, 0x22), s3 = Status(3, 0x23);
+    const Bytes fend{FEND};
+    std::vector<DamagedStream> streams{
+        {"Clean", Concat({s1, s2, s3}), {}, Edacs({1, 2, 3}), Edacs({1, 2, 3})},
+        {"StrayFendBetweenFrames", Concat({s1, fend, s2, s3}), {}, Edacs({1, 2, 3})},
+        {"StrayFendInsideAFrame",
+         Concat(
+             {s1, Bytes(s2.begin(), s2.begin() + 10), fend, Bytes(s2.begin() + 10, s2.end()), s3}),
+         {},
+         Edacs({1, 3})},
+        {"DoubledFends", Concat({fend, s1, fend, fend, s2, fend, s3, fend}), {}, Edacs({1, 2, 3})},
+        {"StartInMidFrame",
+         Concat({Bytes(s1.begin() + 7, s1.end()), s2, s3}),
+         {},
+         Edacs({2, 3}),
+         Edacs({})},
+        {"FescBeforeTheClosingFend",
+         Concat({s1, Bytes{FEND, 0x00, 0x05, FESC, FEND}, s2, s3}),
+         {},
+         Edacs({1, 2, 3})},
+        {"FescAtTheCut",
+         Concat({s1, Bytes{FEND, 0x00, 0x05, FESC}, Bytes{TFEND, 0x07, FEND}, s3}),
+         {s1.size() + 4},
+         Edacs({1, 3})},
+        {"OverLongFrame",
+         Concat({s1, KissFrame(Bytes(600, 0x55)), s2, s3}),
+         {},
+         Edacs({1, 2, 3}),
+         Edacs({1})},
+        {"OverLongFrameCutOff",
+         Concat({s1, fend, Bytes(700, 0x55), s2, s3}),
+         {s1.size() + 701},
+         Edacs({1, 2, 3})},
+    };
+    // A cut by a new connection at every position of a frame drops that
+    // frame, head and tail; a cut by the end drops it too.
+    for (std::size_t k = 1; k < s2.size(); ++k) {
+        streams.push_back(
+            {"CutAt" + std::to_string(k), Concat({s1, s2, s3}), {s1.size() + k}, Edacs({1, 3})});
+        streams.push_back({"EndsAt" + std::to_string(k),
+                           Concat({s1, Bytes(s2.begin(), s2.begin() + k)}),
+                           {},
+                           Edacs({1})});
+    }
+    return streams;
+}
+
+std::vector<int> StatusFieldsOf(const std::string& report)
+{
+    std::vector<int> fields;
+    const auto parsed = nlohmann::json::parse(report);
+    for (const auto& record : parsed["records"]) {
+        if (record["hex_line"].get<std::string>().find("status") != std::string::npos) {
+            fields.push_back(record["edac"].get<int>());
+            EXPECT_EQ(record["status1"], std::to_string(0x20 + record["edac"].get<int>()));
+        }
+    }
+    return fields;
+}
+
+// A report without the session's arrival stamps, which a file of the
+// received bytes does not have.
+nlohmann::json Undated(const std::string& report)
+{
+    auto parsed = nlohmann::json::parse(report);
+    parsed.erase("time_frame_count");
+    parsed.erase("sample_timestamps");
+    for (auto& record : parsed["records"]) {
+        record.erase("timestamp");
+    }
+    return parsed;
+}
+
+TEST_F(LiveSessionTest, DamagedStreamsGiveEveryWholeFrame)
+{
+    std::mt19937 random(21);
+    for (const DamagedStream& c : DamagedStreams()) {
+        SCOPED_TRACE(c.name);
+        CapturingHost caseHost;
+        LiveSession session(caseHost, dir.Path().string(), kStartMs);
+        for (std::size_t at = 0; at < c.stream.size();) {
+            std::size_t end = std::min(c.stream.size(), at + 1 + random() % 40);
+            for (const std::size_t b : c.breaks) {
+                if (b == at) {
+                    session.ConnectionLost();
+                }
+                if (b > at && b < end) {
+                    end = b;
+                }
+            }
+            session.Receive({c.stream.data() + at, end - at}, kStartMs);
+            at = end;
+        }
+        session.End(SessionEnd::EndOfInput);
+        ASSERT_EQ(caseHost.reports.size(), 1u);
+        const std::string& report = caseHost.reports[0];
+        EXPECT_EQ(StatusFieldsOf(report), c.edacs);
+        EXPECT_EQ(FileDecodeReport(session.RecordingPath()), report);
+        const std::string received = dir.File("received.kss");
+        WriteFileBytes(received, c.stream);
+        if (c.breaks.empty()) {
+            EXPECT_EQ(Undated(FileDecodeReport(received, Framing::Resync)), Undated(report));
+        }
+        if (c.pairedEdacs) {
+            EXPECT_EQ(StatusFieldsOf(FileDecodeReport(received)), *c.pairedEdacs);
+        }
+        std::filesystem::remove(session.RecordingPath());
+        std::filesystem::remove(RejectsPath(session.RecordingPath()));
+    }
 }
 
 // Many streams, chunked at random, with and without their own timestamp

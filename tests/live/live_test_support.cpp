@@ -65,10 +65,11 @@ Bytes Junk(std::mt19937& random)
 
 std::string ReportOf(const TelemetryStore& store) { return JsonReport(store, "log", true, ""); }
 
-std::string FileDecodeReport(const std::string& path)
+std::string FileDecodeReport(const std::string& path, Framing framing)
 {
     auto store = std::make_unique<TelemetryStore>();
     TelemetryDecoder decoder(*store);
+    decoder.SetFraming(framing);
     RecordingHost host(false);
     DecodeLogFile(decoder, host, path);
     return ReportOf(*store);

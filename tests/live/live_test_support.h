@@ -18,8 +18,9 @@ namespace corvane::testing {
 // samples and sample timestamps.
 std::string ReportOf(const TelemetryStore& store);
 
-// ReportOf for a file run of `path` in a fresh decoder, as in a new process.
-std::string FileDecodeReport(const std::string& path);
+// ReportOf for a file run of `path` in a fresh decoder, as in a new process,
+// its FENDs paired as `framing` pairs them.
+std::string FileDecodeReport(const std::string& path, Framing framing = Framing::Paired);
 
 // The records of a ReportOf text, each as the record line of a live run.
 std::vector<std::string> RecordLinesOf(const std::string& report);

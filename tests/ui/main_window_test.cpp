@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -51,6 +52,11 @@ void VerifyInOrder(const QStringList& shown, const QStringList& order, const QSt
     for (const QString& item : required) {
         QVERIFY2(shown.contains(item), qPrintable(item));
     }
+}
+
+int LastEdac(const TelemetryStore& store)
+{
+    return store.Records[static_cast<std::size_t>(store.RecordCount)].Edac;
 }
 
 }  // namespace
@@ -194,8 +200,9 @@ private slots:
             Captions(form.MnuFile->actions()),
             {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
             {"Open", "Connect...", "Disconnect", "Export Frames...", "Exit"});
-        VerifyInOrder(Captions(form.MnuSettings->actions()), {"Write TLM File"},
-                      {"Write TLM File"});
+        VerifyInOrder(Captions(form.MnuSettings->actions()),
+                      {"Write TLM File", "Resynchronise on Every FEND"},
+                      {"Write TLM File", "Resynchronise on Every FEND"});
         VerifyInOrder(Captions(form.MnuInfo->actions()),
                       {"Statistics", "Frames", "Go to Record...", "About"},
                       {"Statistics", "Frames", "Go to Record...", "About"});
@@ -205,6 +212,36 @@ private slots:
         QVERIFY(!form.IsTlmChecked());
         form.WriteTLMFile->trigger();
         QVERIFY(form.IsTlmChecked());
+    }
+
+    // A stray FEND between frames makes the pairing skip the frame after
+    // it; the run says so, and with "Resynchronise on Every FEND" (kept in
+    // the settings store) the same log gives every record.
+    void resyncChoiceIsKeptAndDecodesWhatThePairingSkipped()
+    {
+        const QString log =
+            fixture_->Write(KissLog().Status(1, 1, 2).Raw("\xC0").Status(2, 1, 2).Status(3, 1, 2));
+        {
+            Form1& form = fixture_->Window();
+            QVERIFY(!form.IsResyncChecked());
+            fixture_->Open(log);
+            // The empty frames the pairing makes read the first frame's
+            // bytes again.
+            QCOMPARE(LastEdac(fixture_->Store()), 1);
+            form.MnuStatistics->trigger();
+            QVERIFY(form.Statistics()->RichTextBox1->toPlainText().contains(
+                QRegularExpression("\\n\\n\\d+ bytes between frames were skipped; --resync "
+                                   "decodes them$")));
+            form.ResyncEveryFend->trigger();
+            fixture_->Open(log);
+            QCOMPARE(fixture_->Store().RecordCount, 3);
+            QCOMPARE(LastEdac(fixture_->Store()), 3);
+            form.Statistics()->close();
+            form.MnuStatistics->trigger();
+            QVERIFY(!form.Statistics()->RichTextBox1->toPlainText().contains("skipped"));
+        }
+        fixture_ = std::make_unique<WindowFixture>(UserSettings::Kept);
+        QVERIFY(fixture_->Window().IsResyncChecked());
     }
 
     void sliderDisabledUntilTheFirstRun()
