@@ -4,7 +4,10 @@
 // ordinary bytes copied 16 at a time, and every byte taken one at a time),
 // and through the one-byte-at-a-time model. Every frame (buffer, stale bytes
 // included, position, escape state) and the final outcome must agree,
-// whatever the block boundaries.
+// whatever the block boundaries. The live framing (every FEND ends a frame)
+// must give the same records, framing counts and bytes read whether the
+// stream comes in one piece or cut into blocks of any sizes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,6 +85,55 @@ bool SameScan(const ReferenceScan& a, const ReferenceScan& b)
     return true;
 }
 
+// What a decode with the live framing gives: every record's fields and
+// hex bytes, and the framing's counts.
+struct LiveScan {
+    std::vector<corvane::FrameRecord> Records;
+    corvane::FramingCounts Counts;
+    std::uint64_t Frames = 0;
+    std::uint64_t Bytes = 0;
+};
+
+LiveScan ScanLive(const std::uint8_t* data, std::size_t size, SplitSizes* splits)
+{
+    static const auto store = std::make_unique<corvane::TelemetryStore>();
+    corvane::TelemetryDecoder decoder(*store);
+    decoder.SetFraming(corvane::Framing::Resync);
+    decoder.Begin();
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t block =
+            splits == nullptr ? size - at : std::min(size - at, splits->Next());
+        decoder.Push({data + at, block});
+        at += block;
+    }
+    decoder.Finish();
+    LiveScan scan;
+    for (int r = 1; r <= store->RecordCount; ++r) {
+        scan.Records.push_back(store->Records[static_cast<std::size_t>(r)]);
+    }
+    scan.Counts = decoder.FramingCounted();
+    scan.Frames = decoder.FrameCount();
+    scan.Bytes = decoder.StreamOffset();
+    return scan;
+}
+
+bool SameRecord(const corvane::FrameRecord& a, const corvane::FrameRecord& b)
+{
+    return a.Value == b.Value && a.Edac == b.Edac && a.Status1 == b.Status1 &&
+           a.Status2 == b.Status2 && a.HexKind == b.HexKind && a.HexBytes == b.HexBytes;
+}
+
+bool SameLiveScan(const LiveScan& a, const LiveScan& b)
+{
+    const auto& x = a.Counts;
+    const auto& y = b.Counts;
+    return a.Records.size() == b.Records.size() &&
+           std::equal(a.Records.begin(), a.Records.end(), b.Records.begin(), SameRecord) &&
+           x.EmptyFrames == y.EmptyFrames && x.CutFrames == y.CutFrames &&
+           x.TooLongFrames == y.TooLongFrames && x.DroppedBytes == y.DroppedBytes &&
+           a.Frames == b.Frames && a.Bytes == b.Bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -103,6 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!SameScan(model, ScanInBlocks(stream, length, &pathSplits, wideScan))) {
             std::abort();  // block boundaries changed the frames
         }
+    }
+    SplitSizes liveSplits = splits;
+    if (!SameLiveScan(ScanLive(stream, length, nullptr), ScanLive(stream, length, &liveSplits))) {
+        std::abort();  // block boundaries changed what the live framing decoded
     }
     return 0;
 }

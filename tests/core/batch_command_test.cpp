@@ -407,3 +407,77 @@ TEST_F(BatchCommandTest, ReportThatCannotBeWrittenFailsTheCommand)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Bytes the pairing skips between frames: a stretch with room for a frame
+// is told after the statistics lines; JSON counts every skipped byte;
+// --resync decodes them.
+struct SkippedCase {
+    const char* name;
+    Bytes log;
+    std::uint64_t skipped;
+    bool told;
+    int lastEdac;
+    int resyncLastEdac;
+};
+
+int LastEdac(const json& report) { return report["records"].back()["edac"].get<int>(); }
+
+class SkippedBytesTest : public BatchCommandTest,
+                         public ::testing::WithParamInterface<SkippedCase> {};
+
+TEST_P(SkippedBytesTest, AreCountedToldOnceAndDecodedWithResync)
+{
+    const SkippedCase& c = GetParam();
+    const std::string log = Log("pass.kss", c.log);
+    const CommandResult text = Run({"--no-tlm", log, log});
+    ASSERT_EQ(text.status, 0);
+    const std::string line =
+        std::to_string(c.skipped) + " bytes between frames were skipped; --resync decodes them\n";
+    const std::string told = "Time Frames :0\n\n" + line + "\n";
+    EXPECT_EQ(text.out.find(told) != std::string::npos, c.told) << text.out;
+    if (c.told) {
+        // Once for each log, never twice for one.
+        EXPECT_EQ(text.out.find(line, text.out.find(line) + 1), text.out.rfind(line));
+        EXPECT_NE(text.out.find(line), text.out.rfind(line));
+    }
+
+    const json report = json::parse(Run({"--no-tlm", "--json", log}).out);
+    EXPECT_EQ(report["skipped_bytes"], c.skipped);
+    EXPECT_EQ(LastEdac(report), c.lastEdac);
+    EXPECT_EQ(report["complete"], true);
+
+    const CommandResult resync = Run({"--no-tlm", "--resync", "--json", log});
+    ASSERT_EQ(resync.status, 0);
+    const json resynced = json::parse(resync.out);
+    EXPECT_EQ(resynced["skipped_bytes"], 0);
+    EXPECT_EQ(LastEdac(resynced), c.resyncLastEdac);
+}
+
+Bytes StatusWithEdac(int edac)
+{
+    testing::StatusFields fields;
+    fields.edac = edac;
+    return testing::StatusFrame(fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, SkippedBytesTest,
+    ::testing::Values(
+        SkippedCase{"FramesBackToBack",
+                    Concat({StatusWithEdac(1), StatusWithEdac(2), StatusWithEdac(3)}), 0, false, 3,
+                    3},
+        SkippedCase{"SevenBytesBetweenFrames",
+                    Concat({StatusWithEdac(1), Bytes(7, 0x41), StatusWithEdac(2)}), 7, false, 2, 2},
+        // The stray FEND pairs with the next frame's opening one; that
+        // frame and the one after it are skipped, and the empty frames the
+        // pairing makes read the first frame's bytes again.
+        SkippedCase{"StrayFendBetweenFrames",
+                    Concat({StatusWithEdac(1), Bytes{0xC0}, StatusWithEdac(2), StatusWithEdac(3)}),
+                    42, true, 1, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvane

@@ -168,6 +168,11 @@ TEST_F(LiveCommandTest, ServerStreamIsDecodedAsItArrivesAndRecorded)
     EXPECT_TRUE(std::filesystem::exists(base + ".info"));
     EXPECT_NE(Err().find("connected again"), std::string::npos) << Err();
     EXPECT_NE(Err().find("dropped 2 frame(s) cut off by the link"), std::string::npos) << Err();
+    EXPECT_EQ(session["cut_frames"], 2);
+    EXPECT_EQ(session["too_long_frames"], 0);
+    EXPECT_EQ(session["dropped_bytes"], 0);
+    EXPECT_EQ(session["skipped_bytes"], 0);
+    EXPECT_GE(session["frames"].get<int>(), 180);
 }
 
 TEST_F(LiveCommandTest, StandardInputGivesTheRecordsOfAFileDecode)
