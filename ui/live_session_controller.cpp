@@ -429,8 +429,10 @@ void LiveSessionController::RefreshView()
     }
     ShowCheckedChannel();
     if (StatisticsWindow* statistics = form_.Statistics()) {
-        const LiveCounts counts = session_->Counts();
-        statistics->ShowReport(store_, counts.Framing, &counts);
+        // After the session has ended too: its last counts stay in view.
+        const std::optional<LiveCounts> counts = LastCounts();
+        statistics->ShowReport(store_, counts ? counts->Framing : FramingCounts{},
+                               counts ? &*counts : nullptr);
     }
 }
 

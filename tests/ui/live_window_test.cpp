@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "ui/frame_table_model.h"
 #include "ui/live_session_controller.h"
 #include "ui/live_status_label.h"
+#include "ui/statistics_window.h"
 #include "ui_test_support.h"
 
 using namespace corvane;
@@ -200,9 +202,17 @@ private slots:
         QVERIFY(fixture_->Drop({fixture_->Write(ShortPassLog())}));
         QCOMPARE(store.LogPath, recording);
 
+        // Statistics counts the session's frames, and keeps its last counts
+        // in view once it has ended.
+        form.MnuStatistics->trigger();
+        QVERIFY(form.Statistics()->RichTextBox1->toPlainText().contains("Frames received:"));
         form.findChild<QAction*>("MenuFileDisconnect")->trigger();
         QVERIFY(!live.IsRunning());
         QCOMPARE(live.EndedSessions().size(), std::size_t{1});
+        const LiveCounts& counts = live.EndedSessions()[0].Live;
+        QVERIFY(counts.Frames > 0);
+        QVERIFY(form.Statistics()->RichTextBox1->toPlainText().contains(
+            QString("Frames received:%1\n").arg(counts.Frames)));
         QCOMPARE(FileDecodeReport(recording), ReportOf(store));
         QVERIFY(live.AllWritten());
         QVERIFY(label->text().contains("closed"));
