@@ -131,6 +131,13 @@ void ResyncFramer::StartConnection()
 std::vector<std::uint8_t> KissFramed(std::span<const std::uint8_t> content)
 {
     std::vector<std::uint8_t> frame;
+    KissFrameInto(content, frame);
+    return frame;
+}
+
+void KissFrameInto(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& frame)
+{
+    frame.clear();
     frame.reserve(content.size() + content.size() / 8 + 2);
     frame.push_back(FEND);
     for (const std::uint8_t b : content) {
@@ -143,7 +150,6 @@ std::vector<std::uint8_t> KissFramed(std::span<const std::uint8_t> content)
         }
     }
     frame.push_back(FEND);
-    return frame;
 }
 
 }  // namespace corvane

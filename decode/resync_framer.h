@@ -103,7 +103,9 @@ private:
 };
 
 // `content` as a KISS frame: FEND, the content with FEND and FESC escaped,
-// FEND.
+// FEND. The second form fills `frame`, so a caller framing many frames
+// reuses one buffer.
 std::vector<std::uint8_t> KissFramed(std::span<const std::uint8_t> content);
+void KissFrameInto(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& frame);
 
 }  // namespace corvane

@@ -200,12 +200,12 @@ bool LiveSession::FeedFrame(std::span<const std::uint8_t> content, std::int64_t 
         return decoder_->PushFrame(content, framer_.FrameOffset(), framer_.StreamOffset()) !=
                PushStatus::TableFull;
     }
-    const std::vector<std::uint8_t> frame = KissFramed(content);
+    KissFrameInto(content, framed_);
     const std::uint64_t offset = recording_.Size();
-    if (decoder_->PushFrame(content, offset, offset + frame.size()) == PushStatus::TableFull) {
+    if (decoder_->PushFrame(content, offset, offset + framed_.size()) == PushStatus::TableFull) {
         return false;
     }
-    recording_.Write(frame);
+    recording_.Write(framed_);
     return true;
 }
 

@@ -197,6 +197,7 @@ private:
     std::optional<LiveRecording> rejects_;  // made with the session's first too-long frame
     LiveCounts counts_;
     ResyncFramer framer_;
+    std::vector<std::uint8_t> framed_;  // the frame being recorded, re-escaped
 
     // Paired framing: the frame being received, from its opening FEND, and
     // when that FEND came.

@@ -30,20 +30,19 @@ std::string OutcomeText(const RunResult& result)
 
 std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store)
 {
-    const std::string& lineBreak = kLineBreak;
     std::vector<ReportPiece> pieces;
-    pieces.push_back({"Statistics" + lineBreak + lineBreak, ReportPieceKind::Title});
+    pieces.push_back({"Statistics" + kLineBreak + kLineBreak, ReportPieceKind::Title});
     pieces.push_back(
-        {std::to_string(store.RecordCount) + " Telemetry Frames decoded" + lineBreak + lineBreak,
+        {std::to_string(store.RecordCount) + " Telemetry Frames decoded" + kLineBreak + kLineBreak,
          ReportPieceKind::Text});
     pieces.push_back(
-        {"Status Frames:" + std::to_string(store.StatusFrameCount) + lineBreak + lineBreak,
+        {"Status Frames:" + std::to_string(store.StatusFrameCount) + kLineBreak + kLineBreak,
          ReportPieceKind::Text});
     for (int c = 0; c < kChannelCount; ++c) {
         const bool last = c == kChannelCount - 1;
         pieces.push_back({"Data Ch #" + std::to_string(c) + " :" +
-                              std::to_string(store.SampleCount[c]) + lineBreak +
-                              (last ? lineBreak : ""),
+                              std::to_string(store.SampleCount[c]) + kLineBreak +
+                              (last ? kLineBreak : ""),
                           ReportPieceKind::Text});
     }
     pieces.push_back(

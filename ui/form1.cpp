@@ -561,10 +561,9 @@ void Form1::OnMnuStatistics()
         BringForward(statistics_);
         return;
     }
-    statistics_ = new StatisticsWindow(store_);
     const std::optional<LiveCounts> live = liveShown_ ? live_->LastCounts() : std::nullopt;
-    statistics_->ShowReport(store_, live ? live->Framing : lastRun_.Counts.Framing,
-                            live ? &*live : nullptr);
+    statistics_ = new StatisticsWindow(store_, live ? live->Framing : lastRun_.Counts.Framing,
+                                       live ? &*live : nullptr);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         statistics_->move(screen->availableGeometry().center() - statistics_->rect().center());
     }

@@ -43,7 +43,8 @@ void AddText(QTextEdit* box, const QString& text, const QColor& colour)
     box->setTextCursor(cursor);
 }
 
-StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
+StatisticsWindow::StatisticsWindow(const TelemetryStore& store, const FramingCounts& framing,
+                                   const LiveCounts* live, QWidget* parent)
     : QWidget(parent, Qt::Window), RichTextBox1(new QTextEdit(this))
 {
     setObjectName("Statistics");
@@ -52,12 +53,7 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, QWidget* parent)
     RichTextBox1->setObjectName("RichTextBox1");
     RichTextBox1->setFont(CourierFont(kLargePointSize));
     RichTextBox1->setReadOnly(true);
-    ShowReport(store);
-}
-
-void StatisticsWindow::ShowReport(const TelemetryStore& store)
-{
-    ShowReport(store, FramingCounts{}, nullptr);
+    ShowReport(store, framing, live);
 }
 
 void StatisticsWindow::ShowReport(const TelemetryStore& store, const FramingCounts& framing,

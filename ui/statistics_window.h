@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "decode/resync_framer.h"
+
 QT_BEGIN_NAMESPACE
 class QTextEdit;
 QT_END_NAMESPACE
@@ -15,7 +17,6 @@ QT_END_NAMESPACE
 namespace corvane {
 
 struct TelemetryStore;
-struct FramingCounts;
 struct LiveCounts;
 
 // Appends `text` at the caret of `box` in `colour` and leaves the caret
@@ -25,11 +26,12 @@ void AddText(QTextEdit* box, const QString& text, const QColor& colour);
 class StatisticsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit StatisticsWindow(const TelemetryStore& store, QWidget* parent = nullptr);
+    // The report of `store`, with the framing's counts of its run, and a
+    // live session's own counts when it is one.
+    explicit StatisticsWindow(const TelemetryStore& store, const FramingCounts& framing = {},
+                              const LiveCounts* live = nullptr, QWidget* parent = nullptr);
 
-    // Composes the report of `store` afresh; with the framing's counts of
-    // the run, and a live session's own counts when it is one.
-    void ShowReport(const TelemetryStore& store);
+    // Composes the report afresh.
     void ShowReport(const TelemetryStore& store, const FramingCounts& framing,
                     const LiveCounts* live);
 

@@ -2,6 +2,7 @@
 #include "tests/support/kiss_log.h"
 
 #include "decode/kiss_frame_reader.h"
+#include "decode/resync_framer.h"
 
 namespace corvane::testing {
 
@@ -16,21 +17,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-Bytes KissFrame(const Bytes& content)
-{
-    Bytes frame{FEND};
-    for (const std::uint8_t b : content) {
-        if (b == FEND) {
-            frame.insert(frame.end(), {FESC, TFEND});
-        } else if (b == FESC) {
-            frame.insert(frame.end(), {FESC, TFESC});
-        } else {
-            frame.push_back(b);
-        }
-    }
-    frame.push_back(FEND);
-    return frame;
-}
+Bytes KissFrame(const Bytes& content) { return KissFramed(content); }
 
 Bytes DataContent(int channel, int raw)
 {
