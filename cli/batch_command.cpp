@@ -27,8 +27,9 @@ constexpr const char* kUsage =
     "                      [--pcap FILE]\n"
     "                      [--resync] LOG...\n"
     "       corvane-decode --live SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
-    "                      [--duration SECONDS] [--idle SECONDS] [--json] [--no-tlm]\n"
-    "                      [--call-sign TEXT] [--resync]\n"
+    "                      [--duration SECONDS] [--idle SECONDS] [--reconnect-after SECONDS]\n"
+    "                      [--status-every SECONDS] [--json] [--frames] [--pcap FILE]\n"
+    "                      [--no-tlm] [--call-sign TEXT] [--resync]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -52,21 +53,30 @@ constexpr const char* kUsage =
     "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
     "  --duration SECONDS  end the live session after this long\n"
     "  --idle SECONDS    end the live session after this long without a byte\n"
+    "  --reconnect-after SECONDS  drop a silent link after this long without a\n"
+    "                    byte and reach the source again\n"
+    "  --status-every SECONDS  print how the session stands on stderr (with\n"
+    "                    --json also a status line on stdout) this often\n"
     "  --frames          before each log's JSON object, print one JSON line per\n"
     "                    frame: its place, bytes, AX.25 addresses and what the\n"
-    "                    decoder did with it (implies --json)\n"
-    "  --pcap FILE       write every frame of every log to FILE, a capture file\n"
-    "                    (link type 202, AX.25 with a KISS header)\n"
+    "                    decoder did with it (implies --json); live: as each\n"
+    "                    frame is decoded, its place in the session's recording\n"
+    "  --pcap FILE       write every frame of every log (or live session) to\n"
+    "                    FILE, a capture file (link type 202, AX.25 with a KISS\n"
+    "                    header)\n"
     "  --resync          frame logs (and a followed log) as a live link is framed:\n"
     "                    every FEND ends a frame and opens the next\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "A live session also ends at the end of standard input and on SIGINT or\n"
-    "SIGTERM, and starts a new recording whenever a table is full.\n"
+    "A live session also ends at the end of standard input and on SIGINT,\n"
+    "SIGTERM or SIGHUP, and starts a new recording whenever a table is full or\n"
+    "writing works again after a recording failed (tried every 5 s). Its files\n"
+    "appear with its first byte; every line on stderr starts with its UTC time.\n"
     "\n"
     "Exit status: 0 every log decoded completely (live: the source was reached\n"
-    "and every file written), 1 a run failed, 2 usage error.\n";
+    "and every file written), 1 a run failed (live: also standard output\n"
+    "failing or a device that is no serial port), 2 usage error.\n";
 
 struct Options {
     bool writeTlm = true;
@@ -134,9 +144,19 @@ bool ParseLiveOption(const std::string& option, const std::string& value, Option
         error = option + " needs a number of seconds above 0";
         return false;
     }
-    (option == "--duration" ? options.liveOptions.DurationSeconds
-                            : options.liveOptions.IdleSeconds) = seconds;
+    LiveOptions& live = options.liveOptions;
+    (option == "--duration"          ? live.DurationSeconds
+     : option == "--idle"            ? live.IdleSeconds
+     : option == "--reconnect-after" ? live.ReconnectAfterSeconds
+                                     : live.StatusEverySeconds) = seconds;
     return true;
+}
+
+bool TakesLiveValue(const std::string& argument)
+{
+    return argument == "--live" || argument == "--record-dir" || argument == "--duration" ||
+           argument == "--idle" || argument == "--init" || argument == "--reconnect-after" ||
+           argument == "--status-every";
 }
 
 Parse ParseArguments(const std::vector<std::string>& arguments, Options& options,
@@ -160,8 +180,7 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
         } else if (argument == "--kiss-exit") {
             options.serialOptions.KissExitOnClose = true;
             options.liveOptionGiven = true;
-        } else if (argument == "--live" || argument == "--record-dir" || argument == "--duration" ||
-                   argument == "--idle" || argument == "--init") {
+        } else if (TakesLiveValue(argument)) {
             if (i + 1 == arguments.size()) {
                 error = argument + " needs a value";
                 return Parse::Error;
@@ -197,12 +216,10 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
         error = "--live takes no log";
         return Parse::Error;
     }
-    if (options.live && (options.frames || options.pcapPath)) {
-        error = "--frames and --pcap list the frames of logs, not of a live session";
-        return Parse::Error;
-    }
     if (!options.live && options.liveOptionGiven) {
-        error = "--record-dir, --duration, --idle, --init and --kiss-exit need --live";
+        error =
+            "--record-dir, --duration, --idle, --reconnect-after, --status-every, --init "
+            "and --kiss-exit need --live";
         return Parse::Error;
     }
     if (!options.live && options.logs.empty()) {
@@ -236,9 +253,10 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
 
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
     if (options.live) {
-        return RunLiveCommand({*options.live, options.liveOptions, options.serialOptions,
-                               options.json, options.writeTlm, callSign},
-                              out, err);
+        return RunLiveCommand(
+            {*options.live, options.liveOptions, options.serialOptions, options.json,
+             options.writeTlm, callSign, options.frames, options.pcapPath},
+            out, err);
     }
     BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();
@@ -248,7 +266,8 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     }
     std::optional<FrameReport> frameReport;
     if (options.frames || options.pcapPath) {
-        frameReport.emplace(decoder, options.frames ? &out : nullptr);
+        frameReport.emplace(options.frames ? &out : nullptr);
+        frameReport->Watch(decoder);
         if (options.pcapPath && !frameReport->OpenCapture(*options.pcapPath)) {
             err << "corvane-decode: " << CannotWriteText(*options.pcapPath) << '\n';
             return kExitRunFailed;

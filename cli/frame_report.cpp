@@ -102,13 +102,20 @@ std::span<const std::uint8_t> FrameBytes(const FrameVerdict& verdict)
 
 }  // namespace
 
-FrameReport::FrameReport(TelemetryDecoder& decoder, std::ostream* lines)
-    : decoder_(decoder), lines_(lines)
+FrameReport::FrameReport(std::ostream* lines) : lines_(lines) {}
+
+FrameReport::~FrameReport()
 {
-    decoder_.SetFrameObserver(&FrameReport::OnFrame, this);
+    if (watched_ != nullptr) {
+        watched_->SetFrameObserver(nullptr, nullptr);
+    }
 }
 
-FrameReport::~FrameReport() { decoder_.SetFrameObserver(nullptr, nullptr); }
+void FrameReport::Watch(TelemetryDecoder& decoder)
+{
+    watched_ = &decoder;
+    decoder.SetFrameObserver(&FrameReport::OnFrame, this);
+}
 
 bool FrameReport::OpenCapture(const std::string& path) { return capture_.Open(path); }
 
@@ -116,13 +123,14 @@ bool FrameReport::CloseCapture() { return capture_.Close(); }
 
 void FrameReport::OnFrame(void* context, const FrameVerdict& verdict)
 {
-    static_cast<FrameReport*>(context)->Report(verdict);
+    auto& report = *static_cast<FrameReport*>(context);
+    report.Report(report.watched_->Store(), verdict);
 }
 
-void FrameReport::Report(const FrameVerdict& verdict)
+void FrameReport::Report(const TelemetryStore& store, const FrameVerdict& verdict)
 {
     ++frameNumber_;
-    const std::string_view timestamp = decoder_.Store().Text(verdict.Timestamp);
+    const std::string_view timestamp = store.Text(verdict.Timestamp);
     if (lines_ != nullptr) {
         WriteLine(verdict, timestamp);
     }

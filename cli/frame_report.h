@@ -15,12 +15,12 @@
 namespace corvane {
 
 class TelemetryDecoder;
+struct TelemetryStore;
 
 class FrameReport {
 public:
-    // Watches every frame `decoder` ends from now on; writes the lines to
-    // `lines` unless it is null.
-    FrameReport(TelemetryDecoder& decoder, std::ostream* lines);
+    // Writes the lines to `lines` unless it is null.
+    explicit FrameReport(std::ostream* lines);
     ~FrameReport();
     FrameReport(const FrameReport&) = delete;
     FrameReport& operator=(const FrameReport&) = delete;
@@ -31,16 +31,20 @@ public:
     // False when the capture file could not be written completely.
     bool CloseCapture();
 
+    // Reports every frame `decoder` ends from now on, while the report lives.
+    void Watch(TelemetryDecoder& decoder);
+    // Reports one frame of a decode into `store`.
+    void Report(const TelemetryStore& store, const FrameVerdict& verdict);
+
     // A new log: its frames count from 1.
     void LogStarted() { frameNumber_ = 0; }
 
 private:
     static void OnFrame(void* context, const FrameVerdict& verdict);
-    void Report(const FrameVerdict& verdict);
     void WriteLine(const FrameVerdict& verdict, std::string_view timestamp);
     const std::string& TimestampJson(std::string_view timestamp);
 
-    TelemetryDecoder& decoder_;
+    TelemetryDecoder* watched_ = nullptr;
     std::ostream* lines_;
     PcapFile capture_;
     std::uint64_t frameNumber_ = 0;

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/live_command.h"
 
+#include <array>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
 #include "cli/batch_command.h"
+#include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/statistics_text.h"
 #include "model/telemetry_store.h"
@@ -15,16 +21,23 @@
 #include "runs/byte_source.h"
 #include "runs/live_source.h"
 #include "runs/run_texts.h"
+#include "runs/serial_source.h"
 
 namespace corvane {
 namespace {
+
+constexpr std::int64_t kMsPerSecond = 1000;
+constexpr const char* kProgram = "corvane-decode: ";
 
 volatile std::sig_atomic_t stopSignalled = 0;
 
 extern "C" void OnStopSignal(int /*signal*/) { stopSignalled = 1; }
 
-// SIGINT and SIGTERM end the session cleanly; the handlers before are put
-// back afterwards. No SA_RESTART: a signal also ends the wait it arrives in.
+// SIGINT, SIGTERM and SIGHUP end the session cleanly; SIGPIPE is ignored,
+// so a reader of the output that goes away fails the next write instead of
+// killing the process before its files are written. The handlers before
+// are put back afterwards. No SA_RESTART: a signal also ends the wait it
+// arrives in.
 class StopSignals {
 public:
     StopSignals()
@@ -33,13 +46,20 @@ public:
         struct sigaction action {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &savedInt_);
-        ::sigaction(SIGTERM, &action, &savedTerm_);
+        for (std::size_t s = 0; s < kStopSignals.size(); ++s) {
+            ::sigaction(kStopSignals[s], &action, &saved_[s]);
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &savedPipe_);
     }
     ~StopSignals()
     {
-        ::sigaction(SIGINT, &savedInt_, nullptr);
-        ::sigaction(SIGTERM, &savedTerm_, nullptr);
+        for (std::size_t s = 0; s < kStopSignals.size(); ++s) {
+            ::sigaction(kStopSignals[s], &saved_[s], nullptr);
+        }
+        ::sigaction(SIGPIPE, &savedPipe_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -47,12 +67,114 @@ public:
     static bool Signalled() { return stopSignalled != 0; }
 
 private:
-    struct sigaction savedInt_ {};
-    struct sigaction savedTerm_ {};
+    static constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, kStopSignals.size()> saved_{};
+    struct sigaction savedPipe_ {};
 };
 
-// Prints each record as it is decoded and each session's report as it ends;
-// errors go to `err` as they happen.
+// "2026-12-13T02:00:05Z", with `withMs` "2026-12-13T02:00:05.250Z".
+std::string UtcText(std::int64_t unixMs, bool withMs)
+{
+    const std::int64_t ms = ((unixMs % kMsPerSecond) + kMsPerSecond) % kMsPerSecond;
+    const auto seconds = static_cast<std::time_t>((unixMs - ms) / kMsPerSecond);
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[sizeof "YYYY-MM-DDTHH:MM:SS.mmmZ" + 8] = {};
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::string result(text, length);
+    if (withMs) {
+        char fraction[8] = {};
+        std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms));
+        result += fraction;
+    }
+    return result + 'Z';
+}
+
+std::string SecondsText(double seconds)
+{
+    nlohmann::json number = seconds;
+    return number.dump();
+}
+
+std::string JsonGapLine(const RecordingGap& gap)
+{
+    const nlohmann::ordered_json line{
+        {"gap", {{"from", UtcText(gap.FromMs, true)}, {"to", UtcText(gap.ToMs, true)}}}};
+    return line.dump();
+}
+
+std::string_view StateText(LinkState state)
+{
+    switch (state) {
+        case LinkState::Connecting: return "connecting";
+        case LinkState::Connected: return "connected";
+        case LinkState::Reconnecting: return "reconnecting";
+    }
+    return {};
+}
+
+std::optional<double> FrameAgeSeconds(const SessionHealth& health, std::int64_t nowMs)
+{
+    if (!health.LastFrameMs) {
+        return std::nullopt;
+    }
+    return static_cast<double>(nowMs - *health.LastFrameMs) / kMsPerSecond;
+}
+
+std::string JsonStatusLine(LinkState state, const std::string& peer, const SessionHealth& health,
+                           std::int64_t nowMs)
+{
+    nlohmann::ordered_json status{
+        {"state", StateText(state)}, {"peer", peer},
+        {"bytes", health.Bytes},     {"frames", health.Frames},
+        {"records", health.Records}, {"last_frame_age_s", nullptr},
+        {"recording", nullptr},
+    };
+    if (const auto age = FrameAgeSeconds(health, nowMs)) {
+        status["last_frame_age_s"] = std::round(*age * 10) / 10;
+    }
+    if (!health.RecordingPath.empty() && !health.RecordingFails) {
+        status["recording"] = health.RecordingPath;
+    }
+    return nlohmann::ordered_json{{"status", std::move(status)}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string StatusText(LinkState state, const std::string& peer, const SessionHealth& health,
+                       std::int64_t nowMs)
+{
+    std::string text = "status: " + std::string(StateText(state)) + " " + peer + ", " +
+                       std::to_string(health.Bytes) + " bytes, " + std::to_string(health.Frames) +
+                       " frames, " + std::to_string(health.Records) + " records, ";
+    if (const auto age = FrameAgeSeconds(health, nowMs)) {
+        text += "last frame " + std::to_string(static_cast<std::int64_t>(*age)) + " s ago, ";
+    } else {
+        text += "no frame yet, ";
+    }
+    if (health.RecordingPath.empty()) {
+        text += "no recording yet";
+    } else {
+        text +=
+            (health.RecordingFails ? "not recording to " : "recording to ") + health.RecordingPath;
+    }
+    return text;
+}
+
+std::string_view SourceChangeText(SourceChange change)
+{
+    switch (change) {
+        case SourceChange::Truncated: return "was truncated; decoding it again from its start";
+        case SourceChange::Replaced:
+            return "was replaced by another file; decoding that from its start";
+        case SourceChange::Deleted: return "was deleted; what it held is still read";
+        case SourceChange::None: break;
+    }
+    return {};
+}
+
+// Prints each record (and frame) as it is decoded and each session's report
+// as it ends; what goes wrong goes to `err` as it happens, each line
+// stamped with its UTC time.
 class LiveCommandHost final : public LiveLoopHost {
 public:
     LiveCommandHost(const LiveCommandOptions& options, const ByteSource& source, std::ostream& out,
@@ -61,9 +183,36 @@ public:
     {
     }
 
+    void Watch(const LiveSession& session) { session_ = &session; }
+    void ReportFrames(FrameReport& frames) { frames_ = &frames; }
+
+    // A line on stderr, stamped with the time.
+    std::ostream& Say()
+    {
+        err_ << UtcText(NowUnixMs(), false) << ' ' << kProgram;
+        return err_;
+    }
+
+    bool OutputFailed() const { return !out_; }
+
     bool WriteTlm() const override { return options_.WriteTlm; }
     std::string CallSign() const override { return options_.CallSign; }
-    bool StopRequested() const override { return StopSignals::Signalled(); }
+    // A report nobody can read is no reason to go on.
+    bool StopRequested() const override { return StopSignals::Signalled() || OutputFailed(); }
+
+    void SessionStarted(const std::string& /*recordingPath*/) override
+    {
+        if (frames_ != nullptr) {
+            frames_->LogStarted();
+        }
+    }
+
+    void FrameDecoded(const TelemetryStore& store, const FrameVerdict& verdict) override
+    {
+        if (frames_ != nullptr) {
+            frames_->Report(store, verdict);
+        }
+    }
 
     void RecordDecoded(const TelemetryStore& store, int record) override
     {
@@ -78,10 +227,26 @@ public:
 
     void BlockDone() override { out_.flush(); }
 
+    void RecordingFailed(const std::string& path, int error, std::int64_t /*atMs*/) override
+    {
+        Say() << CannotWriteText(path) << ": " << std::strerror(error)
+              << "; decoding goes on, writing is tried again every "
+              << kRecordingRetryMs / kMsPerSecond << " s\n";
+    }
+
+    void RecordingResumed(const RecordingGap& gap) override
+    {
+        Say() << "recording again in " << gap.ResumedPath << "; nothing was recorded from "
+              << UtcText(gap.FromMs, true) << " to " << UtcText(gap.ToMs, true) << '\n';
+        if (options_.Json) {
+            out_ << JsonGapLine(gap) << '\n';
+        }
+    }
+
     void SessionEnded(const TelemetryStore& store, const LiveSessionResult& result) override
     {
         for (const std::string& path : result.FailedPaths) {
-            err_ << "corvane-decode: " << CannotWriteText(path) << '\n';
+            Say() << CannotWriteText(path) << '\n';
         }
         ReportDroppedFrames(result);
         if (options_.Json) {
@@ -100,19 +265,51 @@ public:
 
     void Connected() override
     {
-        if (lostSince_) {
-            err_ << "corvane-decode: " << source_.Name() << ": connected again\n";
+        if (lost_) {
+            Say() << source_.Name() << ": connected again\n";
         }
-        lostSince_ = false;
+        lost_ = false;
     }
 
     void Disconnected(std::string_view reason) override
     {
-        if (!lostSince_) {
-            err_ << "corvane-decode: " << source_.Name() << ": " << reason << "; trying again\n";
-        }
-        lostSince_ = true;
+        lost_ = true;
+        reason_ = reason;
     }
+
+    void RetryScheduled(int delayMs) override
+    {
+        Say() << source_.Name() << ": " << reason_ << "; trying again in "
+              << SecondsText(delayMs / static_cast<double>(kMsPerSecond)) << " s\n";
+    }
+
+    void LinkSilent() override
+    {
+        lost_ = true;
+        Say() << source_.Name() << ": no byte for "
+              << SecondsText(*options_.Loop.ReconnectAfterSeconds) << " s; reconnecting\n";
+    }
+
+    void SourceChanged(SourceChange change) override
+    {
+        Say() << source_.Name() << ' ' << SourceChangeText(change) << '\n';
+    }
+
+    void StatusDue(LinkState state) override
+    {
+        if (session_ == nullptr) {
+            return;
+        }
+        const SessionHealth health = session_->Health();
+        const std::int64_t now = NowUnixMs();
+        Say() << StatusText(state, source_.Name(), health, now) << '\n';
+        if (options_.Json) {
+            out_ << JsonStatusLine(state, source_.Name(), health, now) << '\n';
+            out_.flush();
+        }
+    }
+
+    const std::string& LastReason() const { return reason_; }
 
 private:
     // Frames the session received but could not decode, for the operator.
@@ -120,9 +317,9 @@ private:
     {
         const FramingCounts& framing = result.Live.Framing;
         if (framing.CutFrames > 0 || framing.TooLongFrames > 0) {
-            err_ << "corvane-decode: " << result.RecordingPath << ": dropped " << framing.CutFrames
-                 << " frame(s) cut off by the link, " << framing.TooLongFrames
-                 << " frame(s) longer than 512 positions\n";
+            Say() << result.RecordingPath << ": dropped " << framing.CutFrames
+                  << " frame(s) cut off by the link, " << framing.TooLongFrames
+                  << " frame(s) longer than 512 positions\n";
         }
     }
 
@@ -130,42 +327,83 @@ private:
     const ByteSource& source_;
     std::ostream& out_;
     std::ostream& err_;
-    bool lostSince_ = false;
+    const LiveSession* session_ = nullptr;
+    FrameReport* frames_ = nullptr;
+    bool lost_ = false;
+    std::string reason_;
 };
+
+std::string SupportedRatesText()
+{
+    std::string text;
+    for (const int rate : SupportedBaudRates()) {
+        text += (text.empty() ? "" : ", ") + std::to_string(rate);
+    }
+    return text;
+}
 
 }  // namespace
 
-std::optional<double> ParseSeconds(std::string_view text)
+std::string LiveSourceError(std::string_view source)
 {
-    try {
-        std::size_t used = 0;
-        const std::string copy(text);
-        const double seconds = std::stod(copy, &used);
-        if (used == copy.size() && std::isfinite(seconds) && seconds > 0) {
-            return seconds;
+    if (LiveSourceKindOf(source) == LiveSourceKind::Serial) {
+        const std::string_view address = source.substr(kSerialPrefix.size());
+        if (const auto rate = RequestedBaudRate(address); rate && !IsSupportedBaudRate(*rate)) {
+            return "the serial port cannot be set to " + std::to_string(*rate) +
+                   " baud; it takes " + SupportedRatesText();
         }
-    } catch (const std::exception&) {
     }
-    return std::nullopt;
+    if (!MakeLiveSource(source)) {
+        return "--live needs tcp:HOST:PORT, serial:DEVICE[:BAUD], follow:FILE or -, not " +
+               std::string(source);
+    }
+    return {};
 }
 
 int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::ostream& err)
 {
-    const std::unique_ptr<ByteSource> source = MakeLiveSource(options.Source, options.Serial);
-    if (!source) {
-        err << "corvane-decode: --live needs tcp:HOST:PORT, serial:DEVICE[:BAUD], follow:FILE "
-               "or -, not "
-            << options.Source << '\n';
+    if (const std::string error = LiveSourceError(options.Source); !error.empty()) {
+        err << kProgram << error << '\n';
         return kExitUsage;
     }
+    const std::unique_ptr<ByteSource> source = MakeLiveSource(options.Source, options.Serial);
     const StopSignals signals;
     LiveCommandHost host(options, *source, out, err);
-    const LiveRunResult result = RunLive(*source, host, options.Loop);
-    if (!result.SourceReached) {
-        err << "corvane-decode: " << source->Name() << " was never reached\n";
+    std::optional<FrameReport> frames;
+    if (options.Frames || options.PcapPath) {
+        frames.emplace(options.Frames ? &out : nullptr);
+        if (options.PcapPath && !frames->OpenCapture(*options.PcapPath)) {
+            host.Say() << CannotWriteText(*options.PcapPath) << '\n';
+            return kExitRunFailed;
+        }
+        host.ReportFrames(*frames);
+    }
+    bool allWritten = true;
+    LiveFeedResult result;
+    {
+        LiveSession session(host, PlaceFor(*source, options.Loop), NowUnixMs());
+        host.Watch(session);
+        result = RunLiveFeed(*source, session, host, options.Loop);
+        allWritten = session.AllWritten();
+    }
+    if (options.PcapPath && !frames->CloseCapture()) {
+        host.Say() << CannotWriteText(*options.PcapPath) << '\n';
+        allWritten = false;
+    }
+    out.flush();
+    if (host.OutputFailed()) {
+        host.Say() << "cannot write the report to standard output\n";
         return kExitRunFailed;
     }
-    return result.AllWritten ? kExitAllComplete : kExitRunFailed;
+    if (result.SourceUnusable) {
+        host.Say() << source->Name() << ": " << host.LastReason() << '\n';
+        return kExitRunFailed;
+    }
+    if (!result.SourceReached) {
+        host.Say() << source->Name() << " was never reached\n";
+        return kExitRunFailed;
+    }
+    return allWritten ? kExitAllComplete : kExitRunFailed;
 }
 
 }  // namespace corvane

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-decode --live: a live session from a KISS TCP server, a serial
-// TNC, a log still being written or standard input, its records printed as they are decoded and
-// each session's report at its end (an end or a rotation).
+// TNC, a log still being written or standard input, its records (and with
+// --frames its frames) printed as they are decoded and each session's
+// report at its end (an end or a new part). Every line on stderr starts
+// with its UTC time, for the log of an unattended station.
 #pragma once
 
 #include <iosfwd>
@@ -21,14 +23,18 @@ struct LiveCommandOptions {
     bool Json = false;
     bool WriteTlm = true;
     std::string CallSign;  // Windows-1252 bytes
+    bool Frames = false;   // one JSON line per frame as it is decoded
+    std::optional<std::string> PcapPath;
 };
 
-// A number of seconds above 0 ("2", "0.5"); nullopt for anything else.
-std::optional<double> ParseSeconds(std::string_view text);
+// The source's usage error, or empty when MakeLiveSource() takes it.
+std::string LiveSourceError(std::string_view source);
 
 // Runs live sessions until one ends as asked; returns the exit status: 0
-// when the source was reached and every file written, 1 otherwise, 2 for a
-// source MakeLiveSource() does not take.
+// when the source was reached and every file written (also after SIGHUP,
+// SIGINT or SIGTERM), 1 otherwise (a source never reached or no serial
+// port, a file not written, standard output failing), 2 for a source
+// MakeLiveSource() does not take.
 int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

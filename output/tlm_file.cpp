@@ -62,9 +62,12 @@ std::string CsvField(std::string_view text)
     return quoted;
 }
 
-void MakeOutputPaths(TelemetryStore& store, const std::string& logPath)
+void MakeOutputPaths(TelemetryStore& store, const std::string& logPath, int part)
 {
-    const std::string base = OutputBase(logPath);
+    std::string base = OutputBase(logPath);
+    if (part > 1) {
+        base += '-' + std::to_string(part);
+    }
     store.TlmPath = base + ".csv";
     store.InfoPath = base + ".info";
 }

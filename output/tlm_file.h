@@ -11,8 +11,9 @@ struct TelemetryStore;
 
 // Sets TlmPath and InfoPath: the log path up to the first "." of its file
 // name (a leading "." of a hidden file does not count), plus ".csv" and
-// ".info". A name without such a "." keeps the whole path.
-void MakeOutputPaths(TelemetryStore& store, const std::string& logPath);
+// ".info". A name without such a "." keeps the whole path. Part 2 and on of
+// a log split into parts add "-2", "-3" ... to the base.
+void MakeOutputPaths(TelemetryStore& store, const std::string& logPath, int part = 1);
 
 // Writes the table to TlmPath, replacing any older file only once the new
 // one is complete; sets MinSampleCount. False when it cannot be written.

@@ -20,9 +20,18 @@ enum class ReadStatus {
     Replaced,  // the source starts over (a followed log shrank or was replaced)
 };
 
+// What happened to a followed log, for the operator.
+enum class SourceChange {
+    None,
+    Truncated,  // the log shrank: it starts over
+    Replaced,   // another file took the log's name: it starts over
+    Deleted,    // the log's name is gone; what it held is still read
+};
+
 struct ReadResult {
     ReadStatus Status = ReadStatus::NoData;
     std::size_t Size = 0;
+    SourceChange Change = SourceChange::None;
 };
 
 class ByteSource {
@@ -43,6 +52,12 @@ public:
     // The log whose bytes these are, when they are decoded in place rather
     // than recorded; empty for a stream.
     virtual std::string InPlaceLog() const { return {}; }
+    // The last Connect() failed in a way no retry mends (a device that is
+    // not a serial port).
+    virtual bool Unusable() const { return false; }
+    // Dropping the connection and reaching the source again can mend a
+    // silent link (a socket, a serial port; not a file or standard input).
+    virtual bool CanReconnect() const { return true; }
 };
 
 }  // namespace corvane

@@ -215,11 +215,11 @@ RunCounts CountsOf(const TelemetryDecoder& decoder)
 
 std::vector<std::string> WriteEndOfRunFiles(TelemetryStore& store, const std::string& path,
                                             const std::string& callSign, bool headerWritten,
-                                            AfterFailedHeader afterFailedHeader)
+                                            AfterFailedHeader afterFailedHeader, int part)
 {
     bool headerReady = headerWritten;
     if (!headerWritten) {
-        MakeOutputPaths(store, path);
+        MakeOutputPaths(store, path, part);
         headerReady = WriteSummaryHeader(store);
         if (!headerReady && afterFailedHeader == AfterFailedHeader::Stop) {
             return {store.InfoPath};

@@ -68,10 +68,11 @@ enum class AfterFailedHeader {
 // The files of a finished run beside the log at `path`: the summary's
 // header (unless `headerWritten`, when the run began), the TLM file and the
 // summary's averages. Returns every file that could not be written, the
-// TLM file before the summary.
+// TLM file before the summary. Part 2 and on of a log split into parts have
+// files of their own (see MakeOutputPaths).
 std::vector<std::string> WriteEndOfRunFiles(TelemetryStore& store, const std::string& path,
                                             const std::string& callSign, bool headerWritten,
-                                            AfterFailedHeader afterFailedHeader);
+                                            AfterFailedHeader afterFailedHeader, int part = 1);
 
 // Decodes the log at `path` (a file-system path). Only a regular file is a
 // log. Runs to completion on the caller's thread. A frame observer the

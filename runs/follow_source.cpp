@@ -38,6 +38,7 @@ bool FollowSource::Open()
     device_ = info.st_dev;
     inode_ = info.st_ino;
     offset_ = 0;
+    deletedSaid_ = false;
     // Without a watch the periodic check still finds every change.
     watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch_ >= 0 && ::inotify_add_watch(watch_, path_.c_str(), kWatchedChanges) < 0) {
@@ -47,15 +48,20 @@ bool FollowSource::Open()
     return true;
 }
 
-bool FollowSource::StartedOver() const
+SourceChange FollowSource::ChangeOnDisk() const
 {
     struct stat onDisk {};
-    if (::stat(path_.c_str(), &onDisk) == 0 &&
-        (onDisk.st_dev != device_ || onDisk.st_ino != inode_)) {
-        return true;
+    if (::stat(path_.c_str(), &onDisk) != 0) {
+        return errno == ENOENT ? SourceChange::Deleted : SourceChange::None;
+    }
+    if (onDisk.st_dev != device_ || onDisk.st_ino != inode_) {
+        return SourceChange::Replaced;
     }
     struct stat open {};
-    return ::fstat(file_, &open) == 0 && open.st_size < offset_;
+    if (::fstat(file_, &open) == 0 && open.st_size < offset_) {
+        return SourceChange::Truncated;
+    }
+    return SourceChange::None;
 }
 
 void FollowSource::WaitForChange(int timeoutMs)
@@ -75,11 +81,16 @@ void FollowSource::WaitForChange(int timeoutMs)
 ReadResult FollowSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
     for (bool waited = false;; waited = true) {
-        if (StartedOver()) {
+        const SourceChange change = ChangeOnDisk();
+        if (change == SourceChange::Replaced || change == SourceChange::Truncated) {
             if (!Open()) {
-                return {ReadStatus::Lost, 0};
+                return {ReadStatus::Lost, 0, change};
             }
-            return {ReadStatus::Replaced, 0};
+            return {ReadStatus::Replaced, 0, change};
+        }
+        if (change == SourceChange::Deleted && !deletedSaid_) {
+            deletedSaid_ = true;
+            return {ReadStatus::NoData, 0, change};
         }
         const ssize_t size = ::pread(file_, buffer.data(), buffer.size(), offset_);
         if (size > 0) {

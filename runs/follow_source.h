@@ -3,7 +3,8 @@
 // log holds is read first, then what is appended. A file-system watch
 // (inotify) wakes the reader when the log changes, and a check every quarter
 // second covers file systems that send no notice. A log that shrinks or is
-// replaced by another file starts over from its first byte.
+// replaced by another file starts over from its first byte; a log whose
+// name is deleted is said so once, and what it held is still read.
 #pragma once
 
 #include <sys/types.h>
@@ -27,10 +28,12 @@ public:
     std::string LastError() const override { return error_; }
     std::string Name() const override { return path_; }
     std::string InPlaceLog() const override { return path_; }
+    bool CanReconnect() const override { return false; }
 
 private:
     bool Open();
-    bool StartedOver() const;
+    // How the log on disk differs from the one being read.
+    SourceChange ChangeOnDisk() const;
     void WaitForChange(int timeoutMs);
     void Close();
 
@@ -40,6 +43,7 @@ private:
     off_t offset_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    bool deletedSaid_ = false;
     std::string error_;
 };
 

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "runs/byte_source.h"
 #include "runs/fd_wait.h"
@@ -48,26 +51,33 @@ public:
           start_(Clock::now()),
           durationEnd_(Deadline(start_, options.DurationSeconds)),
           idleSeconds_(options.IdleSeconds),
+          reconnectAfterSeconds_(source.CanReconnect() ? options.ReconnectAfterSeconds
+                                                       : std::nullopt),
+          statusInterval_(Interval(options.StatusEverySeconds)),
+          nextStatus_(statusInterval_ ? start_ + *statusInterval_ : Clock::time_point::max()),
           lastByte_(start_),
           session_(feed)
     {
     }
 
-    bool Run()
+    LiveFeedResult Run()
     {
         while (!session_.Ended()) {
+            ReportStatusIfDue();
             if (const auto end = DueEnd()) {
                 session_.End(*end);
                 break;
             }
-            if (connected_) {
-                ReadOnce();
-            } else {
+            if (!connected_) {
                 TryToConnect();
+            } else if (Clock::now() >= SilenceDeadline()) {
+                DropSilentLink();
+            } else {
+                ReadOnce();
             }
         }
         source_.Disconnect();
-        return reached_;
+        return {reached_, unusable_};
     }
 
 private:
@@ -91,12 +101,60 @@ private:
         return std::min(durationEnd_, Deadline(lastByte_, idleSeconds_));
     }
 
+    // The next moment the loop has something to do besides reading.
+    Clock::time_point NextWake() const
+    {
+        return std::min({NextEnd(), nextStatus_, SilenceDeadline()});
+    }
+
+    // When a connected link has been silent too long.
+    Clock::time_point SilenceDeadline() const
+    {
+        return connected_ ? Deadline(lastOnLink_, reconnectAfterSeconds_)
+                          : Clock::time_point::max();
+    }
+
+    static std::optional<Clock::duration> Interval(std::optional<double> seconds)
+    {
+        if (!seconds || *seconds > kLongestLimitSeconds) {
+            return std::nullopt;
+        }
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
+    }
+
+    void ReportStatusIfDue()
+    {
+        const auto now = Clock::now();
+        if (now < nextStatus_) {
+            return;
+        }
+        host_.StatusDue(connected_             ? LinkState::Connected
+                        : reached_ || retried_ ? LinkState::Reconnecting
+                                               : LinkState::Connecting);
+        while (nextStatus_ <= now) {
+            nextStatus_ += *statusInterval_;
+        }
+    }
+
+    void DropSilentLink()
+    {
+        source_.Disconnect();
+        session_.ConnectionLost();
+        connected_ = false;
+        host_.LinkSilent();
+        nextAttempt_ = Clock::now();
+    }
+
     void ReadOnce()
     {
-        const ReadResult result = source_.Read(buffer_, WaitMs(Clock::now(), NextEnd()));
+        const ReadResult result = source_.Read(buffer_, WaitMs(Clock::now(), NextWake()));
+        if (result.Change != SourceChange::None) {
+            host_.SourceChanged(result.Change);
+        }
         switch (result.Status) {
             case ReadStatus::Data:
                 lastByte_ = Clock::now();
+                lastOnLink_ = lastByte_;
                 session_.Receive({buffer_.data(), result.Size}, NowUnixMs());
                 host_.BlockDone();
                 break;
@@ -119,7 +177,7 @@ private:
     {
         const auto now = Clock::now();
         if (now < nextAttempt_) {
-            SleepMs(WaitMs(now, std::min(nextAttempt_, NextEnd())));
+            SleepMs(WaitMs(now, std::min(nextAttempt_, NextWake())));
             return;
         }
         // An attempt ends in time for the session's own end.
@@ -129,16 +187,23 @@ private:
         if (source_.Connect(timeout)) {
             connected_ = true;
             reached_ = true;
+            lastOnLink_ = Clock::now();
             retryDelay_ = kFirstRetryDelay;
             host_.Connected();
             return;
         }
         host_.Disconnected(source_.LastError());
+        if (source_.Unusable()) {
+            unusable_ = true;
+            session_.End(SessionEnd::Unusable);
+            return;
+        }
         ScheduleRetry();
     }
 
     void ScheduleRetry()
     {
+        retried_ = true;
         nextAttempt_ = Clock::now() + retryDelay_;
         host_.RetryScheduled(static_cast<int>(retryDelay_.count()));
         retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
@@ -149,11 +214,17 @@ private:
     Clock::time_point start_;
     Clock::time_point durationEnd_;
     std::optional<double> idleSeconds_;
+    std::optional<double> reconnectAfterSeconds_;
+    std::optional<Clock::duration> statusInterval_;
+    Clock::time_point nextStatus_;
     Clock::time_point lastByte_;
+    Clock::time_point lastOnLink_;  // the last byte, or the connect when none came since
     Clock::time_point nextAttempt_{};
     Milliseconds retryDelay_ = kFirstRetryDelay;
     bool connected_ = false;
     bool reached_ = false;
+    bool retried_ = false;
+    bool unusable_ = false;
     LiveFeed& session_;
     std::array<std::uint8_t, kReadBufferSize> buffer_{};
 };
@@ -167,24 +238,31 @@ std::int64_t NowUnixMs()
         .count();
 }
 
+std::optional<double> ParseSeconds(std::string_view text)
+{
+    try {
+        std::size_t used = 0;
+        const std::string copy(text);
+        const double seconds = std::stod(copy, &used);
+        if (used == copy.size() && std::isfinite(seconds) && seconds > 0) {
+            return seconds;
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 SessionPlace PlaceFor(const ByteSource& source, const LiveOptions& options)
 {
     return {options.RecordFolder, source.InPlaceLog(), options.Resync};
 }
 
-bool RunLiveFeed(ByteSource& source, LiveFeed& feed, LiveLoopObserver& observer,
-                 const LiveOptions& options)
+LiveFeedResult RunLiveFeed(ByteSource& source, LiveFeed& feed, LiveLoopObserver& observer,
+                           const LiveOptions& options)
 {
     // The read buffer is too large for the stack.
     auto loop = std::make_unique<LiveLoop>(source, feed, observer, options);
     return loop->Run();
-}
-
-LiveRunResult RunLive(ByteSource& source, LiveLoopHost& host, const LiveOptions& options)
-{
-    LiveSession session(host, PlaceFor(source, options), NowUnixMs());
-    const bool reached = RunLiveFeed(source, session, host, options);
-    return {reached, session.AllWritten()};
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -33,13 +34,40 @@ std::string RecordingFileName(std::int64_t startMs, int number)
 
 LiveRecording::~LiveRecording() { Close(); }
 
+LiveRecording::LiveRecording(LiveRecording&& other) noexcept { *this = std::move(other); }
+
+LiveRecording& LiveRecording::operator=(LiveRecording&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        file_ = std::exchange(other.file_, nullptr);
+        path_ = std::move(other.path_);
+        failed_ = std::exchange(other.failed_, false);
+        error_ = std::exchange(other.error_, 0);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void LiveRecording::Fail(int error)
+{
+    if (!failed_) {
+        error_ = error;
+    }
+    failed_ = true;
+}
+
 bool LiveRecording::OpenAt(const std::string& path)
 {
     Close();
     size_ = 0;
+    failed_ = false;
+    error_ = 0;
     path_ = path;
     file_ = std::fopen(path_.c_str(), "wbx");
-    failed_ = file_ == nullptr;
+    if (file_ == nullptr) {
+        Fail(errno);
+    }
     return !failed_;
 }
 
@@ -47,6 +75,7 @@ bool LiveRecording::Open(const std::string& folder, std::int64_t startMs)
 {
     Close();
     failed_ = false;
+    error_ = 0;
     size_ = 0;
     for (int number = 1; number <= kLargestNumber; ++number) {
         path_ = (std::filesystem::path(folder) / RecordingFileName(startMs, number)).string();
@@ -59,7 +88,7 @@ bool LiveRecording::Open(const std::string& folder, std::int64_t startMs)
             break;
         }
     }
-    failed_ = true;
+    Fail(errno);
     return false;
 }
 
@@ -70,14 +99,14 @@ void LiveRecording::Write(std::span<const std::uint8_t> bytes)
         return;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        failed_ = true;
+        Fail(errno);
     }
 }
 
 void LiveRecording::Flush()
 {
     if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) {
-        failed_ = true;
+        Fail(errno);
     }
 }
 
@@ -86,11 +115,20 @@ bool LiveRecording::Close()
     if (file_ != nullptr) {
         Flush();
         if (std::fclose(file_) != 0) {
-            failed_ = true;
+            Fail(errno);
         }
         file_ = nullptr;
     }
     return !failed_;
+}
+
+void LiveRecording::Discard()
+{
+    const bool made = file_ != nullptr;
+    Close();
+    if (made) {
+        std::remove(path_.c_str());
+    }
 }
 
 }  // namespace corvane

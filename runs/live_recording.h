@@ -21,6 +21,8 @@ public:
     ~LiveRecording();
     LiveRecording(const LiveRecording&) = delete;
     LiveRecording& operator=(const LiveRecording&) = delete;
+    LiveRecording(LiveRecording&& other) noexcept;
+    LiveRecording& operator=(LiveRecording&& other) noexcept;
 
     // Creates the recording in `folder`; false when no file could be made
     // (Path() then names the one tried).
@@ -34,17 +36,25 @@ public:
     void Flush();
     // Flushes and closes; false when anything of the recording was lost.
     bool Close();
+    // Closes and deletes the file: a recording that never took its bytes.
+    void Discard();
 
     const std::string& Path() const { return path_; }
     bool IsOpen() const { return file_ != nullptr; }
     // Bytes handed to Write() since Open(), lost ones included.
     std::uint64_t Size() const { return size_; }
     bool Failed() const { return failed_; }
+    // The operating system's error (an errno value) that failed the
+    // recording; 0 while it works.
+    int Error() const { return error_; }
 
 private:
+    void Fail(int error);
+
     std::FILE* file_ = nullptr;
     std::string path_;
     bool failed_ = false;
+    int error_ = 0;
     std::uint64_t size_ = 0;
 };
 

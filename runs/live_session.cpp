@@ -64,6 +64,19 @@ LiveSession::LiveSession(LiveSessionHost& host, SessionPlace place, std::int64_t
     Begin(startMs);
 }
 
+SessionHealth LiveSession::Health() const
+{
+    const LiveCounts counts = Counts();
+    SessionHealth health;
+    health.Bytes = endedBytes_ + counts.BytesReceived;
+    health.Frames = endedFrames_ + counts.Frames;
+    health.Records = store_->RecordCount;
+    health.LastFrameMs = lastFrameMs_;
+    health.RecordingPath = RecordingPath();
+    health.RecordingFails = failedAtMs_.has_value();
+    return health;
+}
+
 LiveSession::~LiveSession() = default;
 
 void LiveSession::Begin(std::int64_t startMs)
@@ -85,12 +98,100 @@ void LiveSession::Begin(std::int64_t startMs)
     lastStampSecond_.reset();
     streamSentTimestamp_ = false;
     lastReportedRecord_ = 0;
+    partStartMs_ = startMs;
+    opened_ = false;
+}
+
+std::string LiveSession::RecordingPath() const
+{
+    if (!opened_) {
+        return {};
+    }
+    return InPlace() ? place_.InPlaceLog : recording_.Path();
+}
+
+void LiveSession::OpenPart(std::int64_t arrivalMs, std::optional<LiveRecording> ready)
+{
+    opened_ = true;
     if (!InPlace()) {
-        // A recording that cannot be made is reported when the session ends.
-        recording_.Open(place_.RecordFolder, startMs);
+        if (ready) {
+            recording_ = std::move(*ready);
+        } else {
+            recording_.Open(place_.RecordFolder, partStartMs_);
+        }
     }
     store_->LogPath = RecordingPath();
     host_.SessionStarted(RecordingPath());
+    if (!InPlace()) {
+        DecodeOpeningFrame(arrivalMs, ready.has_value());
+        recording_.Flush();
+        NoteRecordingFailure(arrivalMs);
+    }
+}
+
+// A part after the first opens with the stream's latest timestamp frame, or
+// without one with the arrival stamp its first frame would get anyway.
+std::vector<std::uint8_t> LiveSession::OpeningFrame(std::int64_t arrivalMs) const
+{
+    if (!latestTimestamp_.empty()) {
+        return KissFramed(latestTimestamp_);
+    }
+    return ArrivalStampFrame(arrivalMs);
+}
+
+// `written`: the recording holds the opening frame already.
+void LiveSession::DecodeOpeningFrame(std::int64_t arrivalMs, bool written)
+{
+    if (!latestTimestamp_.empty()) {
+        const std::vector<std::uint8_t> content = latestTimestamp_;
+        KissFrameInto(content, framed_);
+        decoder_->PushFrame(content, 0, framed_.size());
+        if (!written) {
+            recording_.Write(framed_);
+        }
+        return;
+    }
+    if (written) {
+        PushOwnFrame(ArrivalStampFrame(arrivalMs));
+        lastStampSecond_ = SecondOf(arrivalMs);
+        ++counts_.StampsInserted;
+    }
+}
+
+// Said once when the recording fails; retries are due from then on.
+void LiveSession::NoteRecordingFailure(std::int64_t atMs)
+{
+    if (failedAtMs_ || !recording_.Failed()) {
+        return;
+    }
+    failedAtMs_ = atMs;
+    nextRetryMs_ = atMs + kRecordingRetryMs;
+    host_.RecordingFailed(recording_.Path(), recording_.Error(), atMs);
+}
+
+// A new recording that takes its opening frame ends the failing part; one
+// that does not is deleted and tried again later.
+void LiveSession::RetryRecording(std::int64_t arrivalMs)
+{
+    if (!failedAtMs_ || arrivalMs < nextRetryMs_) {
+        return;
+    }
+    LiveRecording next;
+    if (next.Open(place_.RecordFolder, arrivalMs)) {
+        next.Write(OpeningFrame(arrivalMs));
+        next.Flush();
+    }
+    if (next.Failed()) {
+        next.Discard();
+        nextRetryMs_ = arrivalMs + kRecordingRetryMs;
+        return;
+    }
+    RecordingGap gap{*failedAtMs_, arrivalMs, recording_.Path(), next.Path()};
+    failedAtMs_.reset();
+    End(SessionEnd::Resumed);
+    Begin(arrivalMs);
+    OpenPart(arrivalMs, std::move(next));
+    host_.RecordingResumed(gap);
 }
 
 std::uint64_t LiveSession::FrameCount() const { return decoder_->FrameCount(); }
@@ -100,7 +201,9 @@ void LiveSession::OnVerdict(void* context, const FrameVerdict& verdict)
     auto& session = *static_cast<LiveSession*>(context);
     if (!session.feedingOwnFrame_ && (verdict.Facts & kFactTimestamp) != 0) {
         session.streamSentTimestamp_ = true;
+        session.frameWasTimestamp_ = true;
     }
+    session.host_.FrameDecoded(*session.store_, verdict);
     if (verdict.Record > session.lastReportedRecord_) {
         session.lastReportedRecord_ = verdict.Record;
         session.host_.RecordDecoded(*session.store_, verdict.Record);
@@ -119,8 +222,12 @@ void LiveSession::OnReject(void* context, std::span<const std::uint8_t> bytes)
 
 void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t arrivalMs)
 {
-    if (ended_) {
+    if (ended_ || bytes.empty()) {
         return;
+    }
+    RetryRecording(arrivalMs);
+    if (!opened_) {
+        OpenPart(arrivalMs);
     }
     counts_.BytesReceived += bytes.size();
     if (Resync()) {
@@ -129,6 +236,7 @@ void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t arri
         ReceivePaired(bytes, arrivalMs);
     }
     recording_.Flush();
+    NoteRecordingFailure(arrivalMs);
     if (rejects_) {
         rejects_->Flush();
     }
@@ -182,11 +290,17 @@ void LiveSession::ReceiveFramed(std::span<const std::uint8_t> bytes, std::int64_
 
 void LiveSession::CommitFrame(std::span<const std::uint8_t> content, std::int64_t arrivalMs)
 {
+    frameWasTimestamp_ = false;
     if (!FeedFrame(content, arrivalMs)) {
         Rotate(arrivalMs);
+        frameWasTimestamp_ = false;
         FeedFrame(content, arrivalMs);
     }
+    if (frameWasTimestamp_ && !InPlace()) {
+        latestTimestamp_.assign(content.begin(), content.end());
+    }
     ++counts_.Frames;
+    lastFrameMs_ = arrivalMs;
 }
 
 // False when the frame (or its stamp) found a table full.
@@ -261,6 +375,7 @@ void LiveSession::CommitHeldFrame()
         Rotate(heldArrivalMs_);
         FeedHeldFrame(frame);
     }
+    lastFrameMs_ = heldArrivalMs_;
     // Keeps the buffer's capacity for the next frame.
     frame.clear();
     heldFrame_.swap(frame);
@@ -292,7 +407,12 @@ void LiveSession::ConnectionLost()
     }
 }
 
-void LiveSession::Rotate(std::int64_t arrivalMs) { Restart(SessionEnd::Rotation, arrivalMs); }
+void LiveSession::Rotate(std::int64_t arrivalMs)
+{
+    Restart(SessionEnd::Rotation, arrivalMs);
+    // The frame in hand is the new part's first.
+    OpenPart(arrivalMs);
+}
 
 void LiveSession::Restart(SessionEnd why, std::int64_t startMs)
 {
@@ -301,12 +421,15 @@ void LiveSession::Restart(SessionEnd why, std::int64_t startMs)
     }
     if (why == SessionEnd::Replaced) {
         // The old log's last frame is as complete as it will ever be; the
-        // new log is a stream of its own from its first byte.
+        // new log is a stream of its own from its first byte, its files
+        // the log's own again.
         FinishStream();
         End(why);
         framer_ = {};
+        part_ = 1;
     } else {
         End(why);
+        ++part_;
     }
     Begin(startMs);
 }
@@ -347,7 +470,7 @@ void LiveSession::End(SessionEnd how)
     if (ended_) {
         return;
     }
-    const bool final = how != SessionEnd::Rotation && how != SessionEnd::Replaced;
+    const bool final = !GoesOn(how);
     if (final) {
         FinishStream();
     }
@@ -356,22 +479,25 @@ void LiveSession::End(SessionEnd how)
     result.RecordingPath = RecordingPath();
     result.End = how;
     // A recording that could not be made, or lost bytes, fails to close.
-    if (!recording_.Close()) {
+    if (opened_ && !recording_.Close()) {
         result.FailedPaths.push_back(recording_.Path());
     }
     if (rejects_ && !rejects_->Close()) {
         result.FailedPaths.push_back(rejects_->Path());
     }
     rejects_.reset();
-    if (host_.WriteTlm()) {
+    if (opened_ && host_.WriteTlm()) {
         // A session writes every file it can: a summary that cannot be
         // written leaves the TLM file to be written all the same.
-        std::vector<std::string> failedPaths = WriteEndOfRunFiles(
-            *store_, RecordingPath(), host_.CallSign(), false, AfterFailedHeader::WriteTlm);
+        std::vector<std::string> failedPaths =
+            WriteEndOfRunFiles(*store_, RecordingPath(), host_.CallSign(), false,
+                               AfterFailedHeader::WriteTlm, InPlace() ? part_ : 1);
         result.FailedPaths.insert(result.FailedPaths.end(), failedPaths.begin(), failedPaths.end());
     }
     result.Counts = CountsOf(*decoder_);
     result.Live = Counts();
+    endedBytes_ += result.Live.BytesReceived;
+    endedFrames_ += result.Live.Frames;
     allWritten_ = allWritten_ && result.AllWritten();
     ended_ = final;
     host_.SessionEnded(*store_, result);

@@ -15,7 +15,14 @@
 // the recording (corvane-YYYYMMDD-HHMMSS-rejects.kss), never into it. When
 // a frame finds a table full, the session rotates: the recording and its
 // files are finished and that frame opens a new session with a new
-// recording and fresh tables.
+// recording and fresh tables, which starts with the stream's latest
+// timestamp frame so its first frames keep the stream's own time.
+//
+// A session's files appear with its first byte: a source never reached
+// leaves none. A recording that cannot be written (a read-only folder, a
+// full disk) is reported at once and decoding goes on; every 5 s a new
+// recording is tried, and once it takes its first frame the session goes
+// on as a new part, as after a full table, and the gap is reported.
 //
 // While the stream has sent no timestamp frame of its own, the session puts
 // an arrival stamp (see arrival_stamp.h) before each frame that arrives in
@@ -26,7 +33,8 @@
 // recording), the files go beside the log. Such a log is framed as a file
 // run frames it (a FEND that closes a frame never opens the next, and at the
 // end a frame the log leaves unfinished is decoded as such), unless the
-// place asks for the live framing.
+// place asks for the live framing. A log split by a full table writes each
+// part's files: BASE.csv, then BASE-2.csv ... (the same for .info).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +63,35 @@ enum class SessionEnd {
     Stopped,     // the operator stopped it (a signal, a button)
     Rotation,    // a table was full: a new session goes on
     Replaced,    // the followed log shrank or was replaced: a new session goes on
+    Resumed,     // the recording can be written again: a new session goes on
+    Unusable,    // the source can never be read (a device that is no serial port)
+};
+
+// Sessions that end this way are followed by a new one.
+constexpr bool GoesOn(SessionEnd end)
+{
+    return end == SessionEnd::Rotation || end == SessionEnd::Replaced || end == SessionEnd::Resumed;
+}
+
+// A stretch of the stream that no recording holds, between the moment the
+// recording failed and the first frame of the part that took it up again
+// (Unix milliseconds, UTC).
+struct RecordingGap {
+    std::int64_t FromMs = 0;
+    std::int64_t ToMs = 0;
+    std::string FailedPath;
+    std::string ResumedPath;
+};
+
+// How a session stands, for a status report: totals since the first part
+// began, tables of the part under way.
+struct SessionHealth {
+    std::uint64_t Bytes = 0;
+    std::uint64_t Frames = 0;  // frames received and decoded (arrival stamps not counted)
+    int Records = 0;
+    std::optional<std::int64_t> LastFrameMs;  // when the newest frame arrived
+    std::string RecordingPath;                // empty before the first byte
+    bool RecordingFails = false;              // the recording is not being written
 };
 
 struct LiveCounts {
@@ -87,10 +124,20 @@ public:
     virtual bool WriteTlm() const = 0;
     virtual std::string CallSign() const = 0;
 
-    // A new session has begun with a new recording.
+    // A new session has begun with a new recording: at its first byte.
     virtual void SessionStarted(const std::string& /*recordingPath*/) {}
     // Record `record` of the store is decoded.
     virtual void RecordDecoded(const TelemetryStore& /*store*/, int /*record*/) {}
+    // The decoder has ended a frame (arrival stamps included), its offset
+    // the recording's.
+    virtual void FrameDecoded(const TelemetryStore& /*store*/, const FrameVerdict& /*verdict*/) {}
+    // The recording at `path` cannot be written: `error` is the operating
+    // system's (an errno value). Decoding goes on.
+    virtual void RecordingFailed(const std::string& /*path*/, int /*error*/, std::int64_t /*atMs*/)
+    {
+    }
+    // A new part has taken up recording after a gap.
+    virtual void RecordingResumed(const RecordingGap& /*gap*/) {}
     // A session has ended; the store still holds its tables.
     virtual void SessionEnded(const TelemetryStore& /*store*/, const LiveSessionResult& /*result*/)
     {
@@ -114,6 +161,9 @@ public:
     virtual void End(SessionEnd how) = 0;
     virtual bool Ended() const = 0;
 };
+
+// How often a failed recording is tried again.
+inline constexpr std::int64_t kRecordingRetryMs = 5000;
 
 // Where a session's bytes are kept.
 struct SessionPlace {
@@ -149,11 +199,9 @@ public:
     void End(SessionEnd how) override;
     bool Ended() const override { return ended_; }
 
-    // The recording, or the log decoded in place.
-    const std::string& RecordingPath() const
-    {
-        return InPlace() ? place_.InPlaceLog : recording_.Path();
-    }
+    // The recording, or the log decoded in place; empty before the
+    // session's first byte.
+    std::string RecordingPath() const;
     // Frames decoded in this session, arrival stamps included.
     std::uint64_t FrameCount() const;
     // What this session has received so far: frames, and what its framing
@@ -161,12 +209,23 @@ public:
     LiveCounts Counts() const;
     // Every session so far, this one included, wrote every file it had to.
     bool AllWritten() const { return allWritten_; }
+    SessionHealth Health() const;
+    // When the newest frame arrived (Unix milliseconds, UTC); nullopt before any.
+    std::optional<std::int64_t> LastFrameMs() const { return lastFrameMs_; }
 
 private:
     bool InPlace() const { return !place_.InPlaceLog.empty(); }
     bool Resync() const { return !InPlace() || place_.ResyncInPlace; }
     void Begin(std::int64_t startMs);
     void Rotate(std::int64_t arrivalMs);
+
+    // A part's recording opens with its first byte; `ready` is one already
+    // made that holds the part's opening frame.
+    void OpenPart(std::int64_t arrivalMs, std::optional<LiveRecording> ready = std::nullopt);
+    std::vector<std::uint8_t> OpeningFrame(std::int64_t arrivalMs) const;
+    void DecodeOpeningFrame(std::int64_t arrivalMs, bool written);
+    void NoteRecordingFailure(std::int64_t atMs);
+    void RetryRecording(std::int64_t arrivalMs);
     // False when the frame found a table full.
     bool PushOwnFrame(std::span<const std::uint8_t> frame);
     bool StampDue(std::int64_t arrivalMs) const;
@@ -209,6 +268,18 @@ private:
     std::optional<std::int64_t> lastStampSecond_;
     bool streamSentTimestamp_ = false;
     bool feedingOwnFrame_ = false;
+    bool frameWasTimestamp_ = false;
+    // The content of the stream's latest timestamp frame: a new part opens with it.
+    std::vector<std::uint8_t> latestTimestamp_;
+
+    std::int64_t partStartMs_ = 0;            // names the part's recording
+    bool opened_ = false;                     // the part has had its first byte
+    int part_ = 1;                            // of a log decoded in place: its files' number
+    std::optional<std::int64_t> failedAtMs_;  // the recording fails since then
+    std::int64_t nextRetryMs_ = 0;
+    std::optional<std::int64_t> lastFrameMs_;
+    std::uint64_t endedBytes_ = 0;  // of the parts before this one
+    std::uint64_t endedFrames_ = 0;
     int lastReportedRecord_ = 0;
     bool allWritten_ = true;
     bool ended_ = false;

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -55,23 +56,38 @@ std::vector<int> SupportedBaudRates()
     return rates;
 }
 
-bool IsSupportedBaudRate(int rate) { return SpeedOf(rate).has_value(); }
+bool IsSupportedBaudRate(long long rate)
+{
+    return std::any_of(kBaudRates.begin(), kBaudRates.end(),
+                       [rate](const BaudRate& b) { return b.Rate == rate; });
+}
+
+std::optional<long long> RequestedBaudRate(std::string_view text)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view rateText = text.substr(colon + 1);
+    long long rate = 0;
+    const auto [end, error] =
+        std::from_chars(rateText.data(), rateText.data() + rateText.size(), rate);
+    if (error != std::errc{} || end != rateText.data() + rateText.size()) {
+        return std::nullopt;
+    }
+    return rate;
+}
 
 std::optional<SerialSettings> ParseSerialAddress(std::string_view text)
 {
     SerialSettings settings;
-    const std::size_t colon = text.rfind(':');
     std::string_view device = text;
-    if (colon != std::string_view::npos) {
-        const std::string_view rateText = text.substr(colon + 1);
-        int rate = 0;
-        const auto [end, error] =
-            std::from_chars(rateText.data(), rateText.data() + rateText.size(), rate);
-        if (error != std::errc{} || end != rateText.data() + rateText.size() ||
-            !IsSupportedBaudRate(rate)) {
+    if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+        const auto rate = RequestedBaudRate(text);
+        if (!rate || !IsSupportedBaudRate(*rate)) {
             return std::nullopt;
         }
-        settings.BaudRate = rate;
+        settings.BaudRate = static_cast<int>(*rate);
         device = text.substr(0, colon);
     }
     if (device.empty()) {
@@ -89,9 +105,17 @@ std::string SerialSource::Name() const
 bool SerialSource::Connect(int timeoutMs)
 {
     Drop();
+    unusable_ = false;
     port_ = ::open(settings_.Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port_ < 0) {
         error_ = std::strerror(errno);
+        return false;
+    }
+    if (::isatty(port_) == 0) {
+        // A file or another device: no retry makes it a serial port.
+        error_ = std::string(std::strerror(errno)) + ": not a serial port";
+        unusable_ = true;
+        Drop();
         return false;
     }
     if (!Configure() || !WriteAll(settings_.InitBytes, timeoutMs)) {

@@ -28,7 +28,10 @@ struct SerialSettings {
 
 // The rates a port can be set to, 1200 to 115200, from the slowest.
 std::vector<int> SupportedBaudRates();
-bool IsSupportedBaudRate(int rate);
+bool IsSupportedBaudRate(long long rate);
+// The number after the last colon of "DEVICE:BAUD", supported or not;
+// nullopt when there is none.
+std::optional<long long> RequestedBaudRate(std::string_view text);
 // "DEVICE" or "DEVICE:BAUD"; nullopt when the device is missing or the rate
 // is not supported.
 std::optional<SerialSettings> ParseSerialAddress(std::string_view text);
@@ -45,6 +48,7 @@ public:
     void Disconnect() override;
     std::string LastError() const override { return error_; }
     std::string Name() const override;
+    bool Unusable() const override { return unusable_; }
 
 private:
     bool Configure();
@@ -54,6 +58,7 @@ private:
     SerialSettings settings_;
     int port_ = -1;
     std::string error_;
+    bool unusable_ = false;
 };
 
 }  // namespace corvane

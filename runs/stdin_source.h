@@ -14,6 +14,7 @@ public:
     void Disconnect() override {}
     std::string LastError() const override { return error_; }
     std::string Name() const override { return "standard input"; }
+    bool CanReconnect() const override { return false; }
 
 private:
     std::string error_;

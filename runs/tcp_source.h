@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A KISS TCP server as a live source (software TNCs serve KISS on a TCP
 // port): plain POSIX sockets, connected without blocking beyond the time
-// the live loop allows.
+// the live loop allows, with TCP keepalive so a half-open link is noticed.
 #pragma once
 
 #include <optional>
@@ -35,6 +35,8 @@ public:
     void Disconnect() override;
     std::string LastError() const override { return error_; }
     std::string Name() const override { return address_.Host + ":" + address_.Port; }
+    // The connected socket, -1 when there is none: for its options.
+    int Socket() const { return socket_; }
 
 private:
     bool ConnectTo(const void* address, unsigned addressLength, int family, int timeoutMs);

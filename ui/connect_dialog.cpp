@@ -26,6 +26,7 @@ namespace corvane {
 namespace {
 
 constexpr int kDefaultKissPort = 8001;
+constexpr int kLongestSilenceSeconds = 24 * 60 * 60;
 
 enum Kind { kKindTcp, kKindSerial, kKindFile };
 
@@ -72,6 +73,15 @@ void ConnectDialog::BuildFields()
     auto* browse = new QPushButton("Browse...", this);
     connect(browse, &QPushButton::clicked, this, &ConnectDialog::ChooseFolder);
     bottom->addRow("Recording folder:", WithButton(folder_, browse));
+    reconnectAfter_ = new QSpinBox(this);
+    reconnectAfter_->setObjectName("ReconnectAfter");
+    reconnectAfter_->setRange(0, kLongestSilenceSeconds);
+    reconnectAfter_->setSuffix(" s");
+    reconnectAfter_->setSpecialValueText("Never");
+    reconnectAfter_->setToolTip(
+        "A TCP server or serial port that sends no byte for this long is dropped and reached "
+        "again.");
+    bottom->addRow("Reconnect after silence:", reconnectAfter_);
     layout->addLayout(bottom);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -144,6 +154,7 @@ void ConnectDialog::LoadLastEntries()
     kissExit_->setChecked(settings->value("connect/serial/kissExit", false).toBool());
     file_->setText(settings->value("connect/follow/file").toString());
     folder_->setText(settings->value("connect/recordFolder", QDir::currentPath()).toString());
+    reconnectAfter_->setValue(settings->value("connect/reconnectAfter", 0).toInt());
     kind_->setCurrentIndex(settings->value("connect/kind", kKindTcp).toInt());
 }
 
@@ -165,12 +176,16 @@ void ConnectDialog::SaveEntries() const
         default: settings->setValue("connect/follow/file", file_->text()); break;
     }
     settings->setValue("connect/recordFolder", folder_->text());
+    settings->setValue("connect/reconnectAfter", reconnectAfter_->value());
 }
 
 std::optional<LiveConnection> ConnectDialog::Connection(QString& error) const
 {
     LiveConnection connection;
     connection.RecordFolder = folder_->text();
+    if (reconnectAfter_->value() > 0) {
+        connection.ReconnectAfterSeconds = reconnectAfter_->value();
+    }
     switch (kind_->currentIndex()) {
         case kKindTcp: {
             const QString host = host_->text().trimmed();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "File" / "Connect...": the source of a live session (a KISS TCP server, a
-// serial TNC, a log still being written) and the recording folder. The
-// dialog remembers the last entry of each kind in Qt's settings store.
+// serial TNC, a log still being written), the recording folder and how long
+// a link may stay silent before it is reached again. The dialog remembers
+// the last entry of each kind in Qt's settings store.
 #pragma once
 
 #include <QDialog>
@@ -24,6 +25,8 @@ struct LiveConnection {
     QString Source;
     SerialOptions Serial;
     QString RecordFolder;
+    // Drop a silent link after this long and reach the source again.
+    std::optional<double> ReconnectAfterSeconds;
 };
 
 class ConnectDialog : public QDialog {
@@ -57,6 +60,7 @@ private:
     QCheckBox* kissExit_ = nullptr;
     QLineEdit* file_ = nullptr;
     QLineEdit* folder_ = nullptr;
+    QSpinBox* reconnectAfter_ = nullptr;  // seconds; 0 is off
 };
 
 // Asks the operator for a connection; nullopt when the dialog is cancelled.

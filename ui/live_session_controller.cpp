@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
+#include <cstring>
 
 #include "model/telemetry_store.h"
 #include "runs/byte_source.h"
@@ -28,6 +29,7 @@ constexpr qint64 kRefreshIntervalMs = 80;
 // The age of the last frame and the reconnect countdown tick this often.
 constexpr int kClockIntervalMs = 1000;
 constexpr int kMessageTimeoutMs = 5000;
+constexpr std::int64_t kMsPerSecond = 1000;
 // The reader waits while this much is handed over and not yet decoded, so
 // a source faster than the window holds memory flat (the TNC's own buffers
 // and the socket take the rest).
@@ -44,6 +46,8 @@ QString ReasonText(SessionEnd end)
         case SessionEnd::Stopped: return "disconnected";
         case SessionEnd::Rotation: return "table full";
         case SessionEnd::Replaced: return "log replaced";
+        case SessionEnd::Resumed: return "recording again";
+        case SessionEnd::Unusable: return "not a serial port";
     }
     return {};
 }
@@ -82,6 +86,12 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
             parsed.Serial.KissExitOnClose = true;
         } else if (option.Name == "--record-dir") {
             parsed.RecordFolder = value;
+        } else if (option.Name == "--reconnect-after") {
+            parsed.ReconnectAfterSeconds = ParseSeconds(option.Value);
+            if (!parsed.ReconnectAfterSeconds) {
+                error = "--reconnect-after needs a number of seconds above 0";
+                return std::nullopt;
+            }
         } else {
             const auto bytes = UnescapeInitText(option.Value);
             if (!bytes) {
@@ -99,7 +109,7 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
     }
     if (parsed.Source.isEmpty()) {
         if (optionGiven) {
-            error = "--record-dir, --init and --kiss-exit need --connect";
+            error = "--record-dir, --init, --kiss-exit and --reconnect-after need --connect";
         }
         return std::nullopt;
     }
@@ -174,6 +184,12 @@ public:
     {
         Event event(Event::Kind::Retry);
         event.DelayMs = delayMs;
+        owner_.Post(std::move(event));
+    }
+    void LinkSilent() override
+    {
+        Event event(Event::Kind::Disconnected);
+        event.Reason = "no byte for a while: reconnecting";
         owner_.Post(std::move(event));
     }
 
@@ -257,6 +273,7 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     LiveOptions options;
     options.RecordFolder = LocalPath(connection.RecordFolder);
     options.Resync = form_.IsResyncChecked();
+    options.ReconnectAfterSeconds = connection.ReconnectAfterSeconds;
     form_.LiveSessionStarted();
     LiveSessionHost& host = *this;
     session_ = std::make_unique<LiveSession>(host, PlaceFor(*source_, options), NowUnixMs(),
@@ -360,9 +377,8 @@ void LiveSessionController::Handle(Event& event)
             status_.RetryAt = QDateTime::currentDateTimeUtc().addMSecs(event.DelayMs);
             break;
     }
-    if (session_->FrameCount() != framesBefore_) {
-        framesBefore_ = session_->FrameCount();
-        status_.LastFrameAt = QDateTime::currentDateTimeUtc();
+    if (const auto lastFrameMs = session_->LastFrameMs()) {
+        status_.LastFrameAt = QDateTime::fromMSecsSinceEpoch(*lastFrameMs, Qt::UTC);
     }
 }
 
@@ -484,8 +500,6 @@ void LiveSessionController::SessionStarted(const std::string& recordingPath)
     form_.HScroll1->setValue(0);
     shownCount_ = 0;
     chartedChannel_ = -1;
-    // The new session's decoder counts its frames from none.
-    framesBefore_ = 0;
     form_.Inspector()->Restarted(recordingPath);
 }
 
@@ -496,6 +510,28 @@ void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
     if (!result.AllWritten()) {
         form_.SetAddressText(CannotWriteText(result.FailedPaths.front()));
     }
+}
+
+void LiveSessionController::RecordingFailed(const std::string& path, int error,
+                                            std::int64_t /*atMs*/)
+{
+    // Stays until writing works again.
+    form_.statusBar()->showMessage(
+        QString("Cannot write %1: %2. Decoding goes on; writing is tried again every %3 s.")
+            .arg(QFile::decodeName(QByteArray::fromStdString(path)),
+                 QString::fromLocal8Bit(std::strerror(error)))
+            .arg(kRecordingRetryMs / kMsPerSecond));
+}
+
+void LiveSessionController::RecordingResumed(const RecordingGap& gap)
+{
+    const auto utc = [](std::int64_t ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString("HH:mm:ss");
+    };
+    form_.statusBar()->showMessage(
+        QString("Recording again in %1; nothing was recorded from %2 to %3 UTC.")
+            .arg(QFile::decodeName(QByteArray::fromStdString(gap.ResumedPath)), utc(gap.FromMs),
+                 utc(gap.ToMs)));
 }
 
 std::optional<LiveCounts> LiveSessionController::LastCounts() const

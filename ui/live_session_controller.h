@@ -37,8 +37,8 @@ class Form1;
 struct TelemetryStore;
 
 // The arguments of `corvane --connect SOURCE [--record-dir DIR] [--init TEXT]
-// [--kiss-exit]`; nullopt without --connect, or with `error` set when they
-// are not valid.
+// [--kiss-exit] [--reconnect-after SECONDS]`; nullopt without --connect, or
+// with `error` set when they are not valid.
 std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments, QString& error);
 
 class LiveSessionController : public QObject, private LiveSessionHost {
@@ -93,6 +93,8 @@ private:
     std::string CallSign() const override;
     void SessionStarted(const std::string& recordingPath) override;
     void SessionEnded(const TelemetryStore& store, const LiveSessionResult& result) override;
+    void RecordingFailed(const std::string& path, int error, std::int64_t atMs) override;
+    void RecordingResumed(const RecordingGap& gap) override;
 
     Form1& form_;
     TelemetryStore& store_;
@@ -121,7 +123,6 @@ private:
     int shownCount_ = 0;  // the records the views showed at the last refresh
     int chartedChannel_ = -1;
     int chartedPoints_ = 0;
-    std::uint64_t framesBefore_ = 0;
     bool allWritten_ = true;
     std::vector<LiveSessionResult> ended_;
 };

@@ -13,7 +13,7 @@ constexpr const char* kEndOfOptions = "--";
 // the one flag.
 constexpr const char* kConnect = "--connect";
 constexpr std::initializer_list<const char*> kConnectValueOptions = {kConnect, "--record-dir",
-                                                                     "--init"};
+                                                                     "--init", "--reconnect-after"};
 constexpr const char* kConnectFlag = "--kiss-exit";
 constexpr const char* kResync = "--resync";
 
@@ -93,7 +93,7 @@ std::string StartUsage()
     return "usage: corvane [LOG]\n"
            "       corvane --resync [LOG]\n"
            "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
-           "               [--resync]\n"
+           "               [--reconnect-after SECONDS] [--resync]\n"
            "\n"
            "Opens the Corvane window for PACSAT boot loader telemetry in KISS logs;\n"
            "with LOG, decodes LOG at start as \"File\" / \"Open\" would; with --connect,\n"
@@ -103,6 +103,8 @@ std::string StartUsage()
            "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
            "  --init TEXT       serial: sent on every open, \\r for CR (\"KISS ON\\r\")\n"
            "  --kiss-exit       serial: send the KISS exit bytes C0 FF C0 on close\n"
+           "  --reconnect-after SECONDS  drop a silent link after this long without a\n"
+           "                    byte and reach the source again\n"
            "  --resync          frame logs (and a followed log) as a live link is framed:\n"
            "                    every FEND ends a frame and opens the next\n"
            "  --help            show this text\n"

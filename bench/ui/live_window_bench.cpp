@@ -234,7 +234,7 @@ int main(int argc, char** argv)
         }
     });
     corvane::LiveSessionController& live = form.Live();
-    live.Start({QString("tcp:127.0.0.1:%1").arg(server.Port()), {}, scratch.path()});
+    live.Start({QString("tcp:127.0.0.1:%1").arg(server.Port()), {}, scratch.path(), {}});
 
     std::vector<double> resident;
     Clock::time_point pacedStart{};

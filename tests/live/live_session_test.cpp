@@ -73,9 +73,14 @@ TEST_F(LiveSessionTest, RecordingFileNames)
     EXPECT_EQ(RecordingFileName(0, 1), "corvane-19700101-000000.kss");
     EXPECT_EQ(RecordingFileName(kStartMs + 59'999, 1), "corvane-20261213-020059.kss");
     EXPECT_EQ(RecordingFileName(kStartMs, 3), "corvane-20261213-020000-3.kss");
-    // A name that is taken moves on to the next number.
+    // A name that is taken moves on to the next number. The file appears
+    // with the session's first byte.
     LiveSession first(host, dir.Path().string(), kStartMs);
     LiveSession second(host, dir.Path().string(), kStartMs + 500);
+    EXPECT_EQ(first.RecordingPath(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    first.Receive(Status(1), kStartMs + 2000);
+    second.Receive(Status(2), kStartMs + 2000);
     EXPECT_EQ(first.RecordingPath(), dir.File("corvane-20261213-020000.kss"));
     EXPECT_EQ(second.RecordingPath(), dir.File("corvane-20261213-020000-2.kss"));
 }

@@ -103,7 +103,7 @@ void ZoomIn(ChannelChart& chart)
 
 LiveConnection TcpConnection(int port, const QString& folder)
 {
-    return {QString("tcp:127.0.0.1:%1").arg(port), {}, folder};
+    return {QString("tcp:127.0.0.1:%1").arg(port), {}, folder, {}};
 }
 
 int CheckedChannel(const Form1& form)
@@ -338,7 +338,7 @@ private slots:
         const QString log = fixture_->Dir() + "/growing.kss";
         Append(log, Concat(DataFrames(1, 20), StatusFrames(20)));
         Form1& form = fixture_->Window();
-        QVERIFY(form.Live().Start({"follow:" + log, {}, fixture_->Dir()}));
+        QVERIFY(form.Live().Start({"follow:" + log, {}, fixture_->Dir(), {}}));
         ChannelChart& chart = *form.MSChart1;
         QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 20, kStreamTimeoutMs);
         form.findChild<ChartSelection*>("ChartSelection")->SetShown(EdacSeriesKey(), true);
@@ -366,7 +366,7 @@ private slots:
         const QString log = fixture_->Write(ShortPassLog(), "growing.kss");
         Form1& form = fixture_->Window();
         LiveSessionController& live = form.Live();
-        QVERIFY(live.Start({"follow:" + log, {}, fixture_->Dir()}));
+        QVERIFY(live.Start({"follow:" + log, {}, fixture_->Dir(), {}}));
         QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 2, kStreamTimeoutMs);
         const QDateTime lastFrame = live.Status().LastFrameAt;
         QVERIFY(lastFrame.isValid());
