@@ -2,8 +2,9 @@
 # Installation as a desktop application and the Debian package built from
 # it with `cpack -G DEB`: the two programs, the desktop entry, the icon in
 # the hicolor theme, the AppStream metadata, the KISS log file type, the
-# manual pages, the example log, and the copyright file and changelog in
-# the places Debian expects them.
+# manual pages, the example log, the systemd unit of unattended live
+# sessions with an example of its settings, and the copyright file and
+# changelog in the places Debian expects them.
 
 include(GNUInstallDirs)
 
@@ -16,6 +17,10 @@ set(CORVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(corvane_data "${PROJECT_SOURCE_DIR}/data")
 set(corvane_doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane")
 set(corvane_generated "${PROJECT_BINARY_DIR}/packaging")
+# Relative to the prefix, so the package puts units into
+# /usr/lib/systemd/system, where lintian wants them.
+set(CORVANE_SYSTEMD_UNIT_DIR lib/systemd/system
+    CACHE STRING "Folder of the systemd unit, relative to the installation prefix")
 # Directories made by the installation are 0755 whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -37,6 +42,10 @@ endfunction()
 
 install(TARGETS corvane-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(corvane_manual_pages corvane-decode.1)
+# One live session of corvane-decode per /etc/corvane/NAME.conf; the unit
+# names /usr/bin/corvane-decode, the package's place for it.
+install(FILES "${corvane_data}/systemd/corvane-live@.service"
+        DESTINATION ${CORVANE_SYSTEMD_UNIT_DIR})
 
 if(CORVANE_BUILD_UI)
   install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -81,6 +90,7 @@ add_custom_target(corvane_documents ALL DEPENDS ${compressed_pages} "${changelog
 
 install(FILES "${changelog}" "${corvane_data}/debian/copyright" DESTINATION ${corvane_doc_dir})
 install(FILES "${PROJECT_SOURCE_DIR}/examples/example.kss"
+              "${corvane_data}/systemd/corvane-live.conf"
         DESTINATION ${corvane_doc_dir}/examples)
 
 set(CPACK_GENERATOR DEB)

@@ -3,7 +3,8 @@
 # Builds the Debian package in a build folder (`cpack -G DEB`) and checks it:
 # its file list and control fields, the desktop entry, the AppStream
 # metadata, the KISS log file type, the icons, stripped programs without
-# RPATH, lintian, and the unpacked programs run from a temporary root.
+# RPATH, lintian, the systemd unit of live sessions (systemd-analyze), and
+# the unpacked programs run from a temporary root.
 #
 # usage: tools/check_package.sh [BUILD_DIR]   (the folder must be built)
 set -euo pipefail
@@ -25,9 +26,11 @@ expected_files() {
     cat <<'EOF'
 ./usr/bin/corvane
 ./usr/bin/corvane-decode
+./usr/lib/systemd/system/corvane-live@.service
 ./usr/share/applications/corvane.desktop
 ./usr/share/doc/corvane/changelog.Debian.gz
 ./usr/share/doc/corvane/copyright
+./usr/share/doc/corvane/examples/corvane-live.conf
 ./usr/share/doc/corvane/examples/example.kss
 ./usr/share/icons/hicolor/128x128/apps/corvane.png
 ./usr/share/icons/hicolor/16x16/apps/corvane.png
@@ -128,6 +131,43 @@ for program in corvane corvane-decode; do
     fi
 done
 pass "programs stripped, without RPATH"
+
+# The unit of unattended live sessions, as systemd reads it from the
+# unpacked tree (--root), through an instance of the template: ExecStart=
+# must name the package's corvane-decode and Documentation= a manual page of
+# the package (found through MANPATH). The tree lacks the targets every
+# service is ordered against; this machine's systemd lends them. verify
+# warns about unknown keys and bad values but still ends with 0, so
+# anything it prints fails as well. No systemd needs to run for this.
+unit_template=corvane-live@.service
+unit_instance=corvane-live@check.service
+if command -v systemd-analyze >/dev/null; then
+    for target in /lib/systemd/system/*.target; do
+        if [[ -f $target && ! -e $root/usr/lib/systemd/system/${target##*/} ]]; then
+            cp "$target" "$root/usr/lib/systemd/system/"
+        fi
+    done
+    if MANPATH="$share/man" systemd-analyze verify --root="$root" "$unit_instance" \
+        >"$scratch/verify.log" 2>&1 && [[ ! -s $scratch/verify.log ]]; then
+        pass "systemd-analyze verify $unit_template"
+    else
+        cat "$scratch/verify.log" >&2
+        fail "systemd-analyze verify $unit_template"
+    fi
+    # How exposed systemd rates the service (0 to 10): the hardening keeps
+    # it at 2.5 or below; the serial ports and the network the service
+    # needs are most of what is left.
+    if systemd-analyze security --offline=yes --threshold=25 --root="$root" --no-pager \
+        "$unit_instance" >"$scratch/security.log" 2>&1; then
+        exposure=$(sed -n 's/.*exposure level for .*: \([0-9.]*\) .*/\1/p' "$scratch/security.log")
+        pass "systemd-analyze security: exposure $exposure (at most 2.5)"
+    else
+        cat "$scratch/security.log" >&2
+        fail "systemd-analyze security rates $unit_template above 2.5"
+    fi
+else
+    fail "no systemd-analyze to check $unit_template (tools/setup-debian.sh installs systemd)"
+fi
 
 lintian_options=(--fail-on error --display-level '>=info')
 [[ $(id -u) -ne 0 ]] || lintian_options+=(--allow-root)

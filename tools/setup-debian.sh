@@ -7,7 +7,9 @@ set -euo pipefail
 # libqcustomplot-dev (headers and CMake package of the chart library) pulls
 # in Qt 5 development files too; the program links only the Qt 6 build.
 # qt6-charts-dev serves the measurement behind that choice
-# (bench/ui/chart_library_bench.cpp).
+# (bench/ui/chart_library_bench.cpp). systemd brings systemd-analyze, which
+# checks the package's unit, and man-db the man command it finds the unit's
+# manual page with; neither needs systemd to run the machine.
 packages=(
   cmake g++ make python3
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
@@ -17,6 +19,7 @@ packages=(
   direwolf
   pkg-config libpcap-dev tshark
   librsvg2-bin dpkg-dev file binutils lintian desktop-file-utils appstream shared-mime-info
+  systemd man-db
 )
 
 missing=()
