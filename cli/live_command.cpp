@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <locale>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "cli/batch_command.h"
@@ -33,11 +35,11 @@ volatile std::sig_atomic_t stopSignalled = 0;
 
 extern "C" void OnStopSignal(int /*signal*/) { stopSignalled = 1; }
 
-// SIGINT, SIGTERM and SIGHUP end the session cleanly; SIGPIPE is ignored,
-// so a reader of the output that goes away fails the next write instead of
-// killing the process before its files are written. The handlers before
-// are put back afterwards. No SA_RESTART: a signal also ends the wait it
-// arrives in.
+// SIGINT, SIGTERM and SIGHUP end the session cleanly. SIGPIPE and SIGXFSZ
+// are ignored: a reader of the output that goes away, or a file-size limit,
+// fails the write instead of killing the process before its files are
+// written. The handlers before are put back afterwards. No SA_RESTART: a
+// signal also ends the wait it arrives in.
 class StopSignals {
 public:
     StopSignals()
@@ -52,14 +54,18 @@ public:
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, &savedPipe_);
+        for (std::size_t s = 0; s < kIgnoredSignals.size(); ++s) {
+            ::sigaction(kIgnoredSignals[s], &ignore, &savedIgnored_[s]);
+        }
     }
     ~StopSignals()
     {
         for (std::size_t s = 0; s < kStopSignals.size(); ++s) {
             ::sigaction(kStopSignals[s], &saved_[s], nullptr);
         }
-        ::sigaction(SIGPIPE, &savedPipe_, nullptr);
+        for (std::size_t s = 0; s < kIgnoredSignals.size(); ++s) {
+            ::sigaction(kIgnoredSignals[s], &savedIgnored_[s], nullptr);
+        }
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -68,8 +74,9 @@ public:
 
 private:
     static constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+    static constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
     std::array<struct sigaction, kStopSignals.size()> saved_{};
-    struct sigaction savedPipe_ {};
+    std::array<struct sigaction, kIgnoredSignals.size()> savedIgnored_{};
 };
 
 // "2026-12-13T02:00:05Z", with `withMs` "2026-12-13T02:00:05.250Z".
@@ -90,10 +97,13 @@ std::string UtcText(std::int64_t unixMs, bool withMs)
     return result + 'Z';
 }
 
+// "1", "2.5": as an operator writes a number of seconds.
 std::string SecondsText(double seconds)
 {
-    nlohmann::json number = seconds;
-    return number.dump();
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << seconds;
+    return text.str();
 }
 
 std::string JsonGapLine(const RecordingGap& gap)

@@ -29,7 +29,6 @@ constexpr qint64 kRefreshIntervalMs = 80;
 // The age of the last frame and the reconnect countdown tick this often.
 constexpr int kClockIntervalMs = 1000;
 constexpr int kMessageTimeoutMs = 5000;
-constexpr std::int64_t kMsPerSecond = 1000;
 // The reader waits while this much is handed over and not yet decoded, so
 // a source faster than the window holds memory flat (the TNC's own buffers
 // and the socket take the rest).
@@ -512,15 +511,15 @@ void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
     }
 }
 
-void LiveSessionController::RecordingFailed(const std::string& path, int error,
+// The recording's path is in view below the chart: the status bar, which
+// shares its row with the session's counts, says only what happened.
+void LiveSessionController::RecordingFailed(const std::string& /*path*/, int error,
                                             std::int64_t /*atMs*/)
 {
-    // Stays until writing works again.
+    // Stays until writing works again; a new recording is tried every few
+    // seconds.
     form_.statusBar()->showMessage(
-        QString("Cannot write %1: %2. Decoding goes on; writing is tried again every %3 s.")
-            .arg(QFile::decodeName(QByteArray::fromStdString(path)),
-                 QString::fromLocal8Bit(std::strerror(error)))
-            .arg(kRecordingRetryMs / kMsPerSecond));
+        QString("Cannot record: %1; retrying").arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void LiveSessionController::RecordingResumed(const RecordingGap& gap)
@@ -528,10 +527,8 @@ void LiveSessionController::RecordingResumed(const RecordingGap& gap)
     const auto utc = [](std::int64_t ms) {
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString("HH:mm:ss");
     };
-    form_.statusBar()->showMessage(
-        QString("Recording again in %1; nothing was recorded from %2 to %3 UTC.")
-            .arg(QFile::decodeName(QByteArray::fromStdString(gap.ResumedPath)), utc(gap.FromMs),
-                 utc(gap.ToMs)));
+    form_.statusBar()->showMessage(QString("Recording again; nothing recorded from %1 to %2 UTC")
+                                       .arg(utc(gap.FromMs), utc(gap.ToMs)));
 }
 
 std::optional<LiveCounts> LiveSessionController::LastCounts() const

@@ -80,6 +80,19 @@ bool KissTestServer::Send(int client, const Bytes& bytes, std::uint32_t& random)
     return sent == bytes.size();
 }
 
+void KissTestServer::WaitUntilDropped(int client) const
+{
+    while (!stop_) {
+        pollfd entry{client, POLLIN, 0};
+        if (::poll(&entry, 1, kWaitStepMs) == 1) {
+            std::uint8_t byte = 0;
+            if (::recv(client, &byte, 1, 0) <= 0) {
+                return;
+            }
+        }
+    }
+}
+
 void KissTestServer::Serve()
 {
     std::uint32_t random = plan_.Seed;
@@ -90,6 +103,9 @@ void KissTestServer::Serve()
             return;
         }
         Send(client, plan_.Connections[k], random);
+        if (k + 1 < plan_.Connections.size() && plan_.KeepEachOpen) {
+            WaitUntilDropped(client);
+        }
         if (k + 1 < plan_.Connections.size()) {
             ::close(client);
             client = -1;

@@ -2,7 +2,8 @@
 // A KISS TCP server for tests, on 127.0.0.1 and a free port: it serves one
 // byte stream per connection in random chunks with short pauses, closes each
 // connection when its bytes are sent (a stream cut in mid-frame drops the
-// link there), accepts the reconnect, and keeps the last connection open.
+// link there) or keeps it open and silent until the client drops it,
+// accepts the reconnect, and keeps the last connection open.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,9 @@ struct ServePlan {
     std::size_t LargestChunk = 700;
     std::chrono::milliseconds LongestPause{15};
     int Port = 0;  // 0: any free port
+    // Each connection stays open and silent once its bytes are sent, until
+    // the client drops it (a half-open link), instead of being closed.
+    bool KeepEachOpen = false;
 };
 
 class KissTestServer {
@@ -39,6 +43,7 @@ private:
     void Serve();
     int AcceptOne();
     bool Send(int client, const Bytes& bytes, std::uint32_t& random);
+    void WaitUntilDropped(int client) const;
 
     ServePlan plan_;
     int listener_ = -1;

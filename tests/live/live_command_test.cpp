@@ -7,9 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "tests/live/child_process.h"
@@ -204,7 +210,7 @@ TEST_F(LiveCommandTest, StandardInputGivesTheRecordsOfAFileDecode)
 
 TEST_F(LiveCommandTest, SignalEndsTheSessionWithItsFilesWritten)
 {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         ChildProcess decode(Command({"--live", "-", "--record-dir", dir.Path().string()}), "",
                             dir.File("stdout.txt"), dir.File("stderr.txt"));
@@ -271,6 +277,11 @@ TEST_F(LiveCommandTest, ExitStatus)
         {{"--live", "-", "--idle", "0"}, 2, "--idle needs a number of seconds"},
         {{"--idle", "3", "log.kss"}, 2, "need --live"},
         {{"--live", "-", "log.kss"}, 2, "--live takes no log"},
+        {{"--live", "serial:/dev/ttyS0:12345"}, 2, "cannot be set to 12345 baud"},
+        {{"--live", "serial:/dev/null", "--record-dir", dir.Path().string()},
+         1,
+         "not a serial port"},
+        {{"--live", "-", "--status-every", "-1"}, 2, "--status-every needs a number of seconds"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> command{CORVANE_DECODE_EXE};
@@ -280,6 +291,209 @@ TEST_F(LiveCommandTest, ExitStatus)
         EXPECT_EQ(decode.Wait(kRunLimit), c.status);
         EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
     }
+}
+
+// The JSON lines of `text` that hold `key` at their top.
+std::vector<json> LinesWith(const std::string& text, const std::string& key)
+{
+    std::vector<json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const json parsed = json::parse(line);
+        if (parsed.contains(key)) {
+            lines.push_back(parsed);
+        }
+    }
+    return lines;
+}
+
+bool WaitFor(const std::function<bool()>& done, milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+}
+
+std::size_t CountWithExtension(const std::filesystem::path& folder, const std::string& extension)
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().extension() == extension;
+    }
+    return count;
+}
+
+// Standard output that fails ends the session as the batch command ends:
+// a message and exit 1, and the session's files are written all the same.
+// A reader that goes away is such a failure, not a SIGPIPE death.
+TEST_F(LiveCommandTest, StandardOutputThatFailsEndsTheSessionWithItsFiles)
+{
+    std::filesystem::create_directory(dir.File("full"));
+    {
+        ChildProcess decode(Command({"--live", "-", "--json", "--record-dir", dir.File("full")}),
+                            "", "/dev/full", dir.File("stderr.txt"));
+        ASSERT_TRUE(decode.WriteInput(StatusRun(1, 3)));
+        EXPECT_EQ(decode.Wait(kRunLimit), 1) << Err();
+        EXPECT_NE(Err().find("cannot write the report to standard output"), std::string::npos)
+            << Err();
+        EXPECT_EQ(CountWithExtension(dir.File("full"), ".csv"), 1u);
+    }
+
+    std::filesystem::create_directory(dir.File("pipe"));
+    const std::string fifo = dir.File("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ChildProcess decode(Command({"--live", "-", "--json", "--record-dir", dir.File("pipe")}), "",
+                        fifo, dir.File("stderr.txt"));
+    ASSERT_TRUE(decode.WriteInput(StatusRun(1, 3)));
+    char line[64];
+    EXPECT_TRUE(WaitFor([&] { return ::read(reader, line, sizeof line) > 0; }, kRunLimit));
+    ::close(reader);  // the reader of the JSON is gone
+    decode.WriteInput(StatusRun(4, 6));
+    decode.CloseInput();
+    EXPECT_EQ(decode.Wait(kRunLimit), 1) << Err();
+    EXPECT_NE(Err().find("cannot write the report to standard output"), std::string::npos) << Err();
+    EXPECT_EQ(CountWithExtension(dir.File("pipe"), ".kss"), 1u);
+    EXPECT_EQ(CountWithExtension(dir.File("pipe"), ".csv"), 1u);
+    EXPECT_EQ(CountWithExtension(dir.File("pipe"), ".info"), 1u);
+}
+
+// A recording that stops taking bytes (here a file-size limit, as a full
+// disk) is said at once with the system's reason while decoding goes on;
+// 5 s on a new recording takes the stream up again and the gap is said.
+TEST_F(LiveCommandTest, RecordingThatStopsTakingBytesIsTakenUpAgainInANewPart)
+{
+    const std::string folder = dir.File("recordings");
+    std::filesystem::create_directory(folder);
+    // The limit is the shell's, in KiB, for the command alone: the JSON goes
+    // through a pipe to a file the limit does not bind.
+    std::vector<std::string> command{
+        "bash", "-c",
+        R"(out=$1; shift; (ulimit -f 4; exec "$@") | cat > "$out"; exit "${PIPESTATUS[0]}")",
+        "bash", dir.File("stdout.txt")};
+    for (const std::string& argument : Command({"--live", "-", "--json", "--record-dir", folder})) {
+        command.push_back(argument);
+    }
+    ChildProcess decode(command, "", "/dev/null", dir.File("stderr.txt"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(decode.WriteInput(StatusRun(1, 40)));
+    ASSERT_TRUE(decode.WriteInput(StatusRun(41, 150)));
+    EXPECT_TRUE(WaitFor([this] { return Err().find("File too large") != std::string::npos; },
+                        milliseconds(3000)))
+        << Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    std::this_thread::sleep_for(milliseconds(5200));
+    ASSERT_TRUE(decode.WriteInput(StatusRun(151, 152)));
+    EXPECT_TRUE(WaitFor([this] { return Err().find("recording again") != std::string::npos; },
+                        milliseconds(3000)))
+        << Err();
+    decode.CloseInput();
+    EXPECT_EQ(decode.Wait(kRunLimit), 1) << Err();
+
+    const std::vector<json> gaps = LinesWith(Out(), "gap");
+    ASSERT_EQ(gaps.size(), 1u) << Out();
+    const std::string from = gaps[0]["gap"]["from"], to = gaps[0]["gap"]["to"];
+    EXPECT_LT(from, to);
+    EXPECT_TRUE(from.ends_with('Z') && to.ends_with('Z')) << from << ' ' << to;
+    const std::vector<json> sessions = LinesWith(Out(), "record_count");
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(StatusEdacs(sessions[0]), Range(1, 150));  // decoding went on
+    EXPECT_EQ(StatusEdacs(sessions[1]), Range(151, 152));
+    EXPECT_EQ(ContentOf(json::parse(FileDecodeReport(sessions[1]["log"]))), ContentOf(sessions[1]));
+    EXPECT_EQ(CountWithExtension(folder, ".csv"), 2u);
+}
+
+// A link that stays open but sends nothing is dropped and reached again.
+TEST_F(LiveCommandTest, SilentLinkIsReachedAgain)
+{
+    ServePlan plan;
+    plan.Connections = {StatusRun(1, 3), StatusRun(4, 6)};
+    plan.KeepEachOpen = true;
+    KissTestServer server(plan);
+    ChildProcess decode(
+        Command({"--live", "tcp:127.0.0.1:" + std::to_string(server.Port()), "--json", "--no-tlm",
+                 "--reconnect-after", "1", "--idle", "3", "--record-dir", dir.Path().string()}),
+        "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+    EXPECT_EQ(server.Accepted(), 2);
+    const std::vector<json> sessions = LinesWith(Out(), "record_count");
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(StatusEdacs(sessions[0]), Range(1, 6));
+    EXPECT_NE(Err().find("no byte for 1 s; reconnecting"), std::string::npos) << Err();
+}
+
+// Status lines say how the session stands; every stderr line starts with
+// its UTC time.
+TEST_F(LiveCommandTest, StatusLinesAndTimedMessages)
+{
+    ChildProcess decode(Command({"--live", "-", "--json", "--no-tlm", "--status-every", "0.3",
+                                 "--record-dir", dir.Path().string()}),
+                        "", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ASSERT_TRUE(decode.WriteInput(StatusRun(1, 2)));
+    EXPECT_TRUE(WaitFor(
+        [this] {
+            const std::vector<json> lines = LinesWith(Out(), "status");
+            return !lines.empty() && lines.back()["status"]["records"] == 4;
+        },
+        kRunLimit))
+        << Out();
+    decode.CloseInput();
+    ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+
+    const json status = LinesWith(Out(), "status").back()["status"];
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : status.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"state", "peer", "bytes", "frames", "records",
+                                              "last_frame_age_s", "recording"}));
+    EXPECT_EQ(status["state"], "connected");
+    EXPECT_EQ(status["peer"], "standard input");
+    EXPECT_EQ(status["bytes"], StatusRun(1, 2).size());
+    EXPECT_EQ(status["frames"], 4);
+    EXPECT_GE(status["last_frame_age_s"].get<double>(), 0.0);
+    EXPECT_EQ(std::filesystem::path(status["recording"].get<std::string>()).parent_path(),
+              dir.Path());
+
+    const std::regex timed(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ corvane-decode: .*)");
+    std::istringstream err(Err());
+    int statusLines = 0;
+    for (std::string line; std::getline(err, line);) {
+        EXPECT_TRUE(std::regex_match(line, timed)) << line;
+        statusLines += line.find("status: connected standard input") != std::string::npos;
+    }
+    EXPECT_GE(statusLines, 1);
+}
+
+// --frames and --pcap list a live session's frames as a file decode of its
+// recording lists them: the same lines, offsets and packets.
+TEST_F(LiveCommandTest, FramesOfALiveSessionAreThoseOfItsRecording)
+{
+    const std::string log = dir.File("stream.kss");
+    WriteFileBytes(log, Concat({Bytes{0x41, 0x42}, TimestampFrame("2026-12-13 02:00:00"),
+                                StatusRun(1, 4), Bytes{FEND, FEND}, DataFrame(9, 1)}));
+    std::filesystem::create_directory(dir.File("rec"));
+    ChildProcess live(Command({"--live", "-", "--frames", "--pcap", dir.File("live.pcap"),
+                               "--no-tlm", "--record-dir", dir.File("rec")}),
+                      log, dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ASSERT_EQ(live.Wait(kRunLimit), 0) << Err();
+    const std::vector<json> liveFrames = LinesWith(Out(), "frame");
+    const std::vector<json> sessions = LinesWith(Out(), "record_count");
+    ASSERT_EQ(sessions.size(), 1u);
+    const std::string recording = sessions[0]["log"];
+
+    ChildProcess file(Command({"--frames", "--pcap", dir.File("file.pcap"), "--no-tlm", recording}),
+                      "/dev/null", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ASSERT_EQ(file.Wait(kRunLimit), 0) << Err();
+    EXPECT_EQ(liveFrames, LinesWith(Out(), "frame"));
+    EXPECT_GE(liveFrames.size(), 10u);
+    EXPECT_EQ(ReadFileText(dir.File("live.pcap")), ReadFileText(dir.File("file.pcap")));
 }
 
 }  // namespace

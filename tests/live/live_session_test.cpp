@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -218,6 +219,116 @@ TEST_F(LiveSessionTest, UnwritableRecordingIsReportedAndDecodingGoesOn)
     EXPECT_FALSE(session.AllWritten());
     EXPECT_EQ(writing.results[0].FailedPaths.front(), writing.results[0].RecordingPath);
     EXPECT_EQ(EdacsOf(writing.reports[0]), (std::vector<int>{7}));
+}
+
+// A recording that cannot be made is said at once with the system's
+// reason; decoding goes on; every 5 s a new recording is tried, and the
+// first that takes its opening frame goes on as a new part, whose
+// recording decodes as the part.
+TEST_F(LiveSessionTest, FailingRecordingIsSaidAtOnceAndTakenUpAgainInANewPart)
+{
+    CapturingHost writing(true);
+    const std::string folder = dir.File("later");
+    LiveSession session(writing, folder, kStartMs);
+    session.Receive(Status(1), kStartMs + 100);
+    ASSERT_EQ(writing.failures.size(), 1u);
+    EXPECT_EQ(writing.failures[0].error, ENOENT);
+    EXPECT_EQ(writing.failures[0].atMs, kStartMs + 100);
+    EXPECT_EQ(session.Health().RecordingFails, true);
+
+    std::filesystem::create_directory(folder);
+    session.Receive(Status(2), kStartMs + 5000);  // not yet 5 s since the failure
+    EXPECT_TRUE(writing.gaps.empty());
+    session.Receive(Status(3), kStartMs + 5100);
+    session.Receive(Status(4), kStartMs + 5200);
+    session.End(SessionEnd::Stopped);
+
+    ASSERT_EQ(writing.failures.size(), 1u);
+    ASSERT_EQ(writing.gaps.size(), 1u);
+    EXPECT_EQ(writing.gaps[0].FromMs, kStartMs + 100);
+    EXPECT_EQ(writing.gaps[0].ToMs, kStartMs + 5100);
+    ASSERT_EQ(writing.results.size(), 2u);
+    EXPECT_EQ(writing.results[0].End, SessionEnd::Resumed);
+    EXPECT_EQ(writing.results[0].FailedPaths.front(), writing.gaps[0].FailedPath);
+    EXPECT_EQ(EdacsOf(writing.reports[0]), (std::vector<int>{1, 2}));
+    const LiveSessionResult& resumed = writing.results[1];
+    EXPECT_EQ(resumed.RecordingPath, writing.gaps[0].ResumedPath);
+    EXPECT_EQ(resumed.RecordingPath, dir.File("later/corvane-20261213-020005.kss"));
+    EXPECT_TRUE(resumed.AllWritten());
+    EXPECT_EQ(EdacsOf(writing.reports[1]), (std::vector<int>{3, 4}));
+    // The new part opens with the arrival stamp of its first frame.
+    EXPECT_EQ(ReadBytes(resumed.RecordingPath),
+              Concat({ArrivalStampFrame(kStartMs + 5100), Status(3), Status(4)}));
+    EXPECT_EQ(FileDecodeReport(resumed.RecordingPath), writing.reports[1]);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("later/corvane-20261213-020005.csv")));
+    EXPECT_FALSE(session.AllWritten());
+}
+
+// A source never reached leaves no file behind.
+TEST_F(LiveSessionTest, SessionWithoutAByteWritesNoFile)
+{
+    CapturingHost writing(true);
+    LiveSession session(writing, dir.Path().string(), kStartMs);
+    session.ConnectionLost();
+    session.End(SessionEnd::Duration);
+    ASSERT_EQ(writing.results.size(), 1u);
+    EXPECT_TRUE(writing.results[0].AllWritten());
+    EXPECT_EQ(writing.results[0].RecordingPath, "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// After a full table the new recording opens with the stream's latest
+// timestamp frame, so its records keep the stream's time, not the clock's.
+TEST_F(LiveSessionTest, NewPartOpensWithTheStreamsLatestTimestamp)
+{
+    LiveSession session(host, dir.Path().string(), kStartMs);
+    const Bytes early = TimestampFrame("2026-12-13 01:00:00");
+    const Bytes latest = TimestampFrame("2026-12-13 01:30:00");
+    Bytes stream = Concat({early, Status(1), latest});
+    for (int k = 0; k < kTableCapacity; ++k) {
+        const Bytes frame = DataFrame(0, k % 256);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    session.Receive(stream, kStartMs + 60'000);
+    session.End(SessionEnd::Stopped);
+
+    ASSERT_EQ(host.results.size(), 2u);
+    const Bytes second = ReadBytes(host.results[1].RecordingPath);
+    ASSERT_GE(second.size(), latest.size());
+    EXPECT_EQ(Bytes(second.begin(), second.begin() + static_cast<long>(latest.size())), latest);
+    EXPECT_EQ(host.results[1].Live.StampsInserted, 0u);
+    const auto records = nlohmann::json::parse(host.reports[1])["records"];
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["timestamp"], "2026-12-13 01:30:00");
+    ExpectRecordingsDecodeAsSessions();
+}
+
+// A log decoded in place and split by a full table keeps each part's TLM
+// table and summary: BASE.csv, then BASE-2.csv.
+TEST_F(LiveSessionTest, LogSplitInPlaceWritesEachPartsFiles)
+{
+    CapturingHost writing(true);
+    Bytes log;
+    for (int k = 0; k < kTableCapacity + 100; ++k) {
+        const Bytes frame = DataFrame(k % kChannelCount, k % 256);
+        log.insert(log.end(), frame.begin(), frame.end());
+    }
+    const std::string path = dir.File("followed.kss");
+    WriteFileBytes(path, log);
+    LiveSession session(writing, SessionPlace{dir.Path().string(), path, false}, kStartMs);
+    session.Receive(log, kStartMs);
+    session.End(SessionEnd::Stopped);
+
+    ASSERT_EQ(writing.results.size(), 2u);
+    const auto lines = [](const std::string& file) {
+        const std::string text = ReadFileText(file);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    // A header line and a line for each sample of every channel.
+    EXPECT_EQ(lines(dir.File("followed.csv")), 1 + kTableCapacity / kChannelCount);
+    EXPECT_EQ(lines(dir.File("followed-2.csv")), 1 + 100 / kChannelCount);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("followed.info")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("followed-2.info")));
 }
 
 // Damaged streams as a TNC link gives them. Each is fed in random pieces,

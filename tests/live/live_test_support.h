@@ -34,11 +34,24 @@ public:
     void SessionStarted(const std::string& /*recordingPath*/) override { streamed.emplace_back(); }
     void RecordDecoded(const TelemetryStore& store, int record) override;
     void SessionEnded(const TelemetryStore& store, const LiveSessionResult& result) override;
+    void RecordingFailed(const std::string& path, int error, std::int64_t atMs) override
+    {
+        failures.push_back({path, error, atMs});
+    }
+    void RecordingResumed(const RecordingGap& gap) override { gaps.push_back(gap); }
+
+    struct Failure {
+        std::string path;
+        int error = 0;
+        std::int64_t atMs = 0;
+    };
 
     // One entry per session, in order.
     std::vector<std::vector<std::string>> streamed;
     std::vector<std::string> reports;
     std::vector<LiveSessionResult> results;
+    std::vector<Failure> failures;
+    std::vector<RecordingGap> gaps;
 
 private:
     bool writeTlm_;

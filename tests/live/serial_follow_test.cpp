@@ -66,11 +66,15 @@ public:
     }
 
     CapturingHost host;
+    // What the source said about the log on disk; read once stopped.
+    const std::vector<SourceChange>& Changes() const { return observer_.changes; }
 
 private:
     struct Observer final : LiveLoopObserver {
         bool StopRequested() const override { return stop; }
+        void SourceChanged(SourceChange change) override { changes.push_back(change); }
         std::atomic<bool> stop{false};
+        std::vector<SourceChange> changes;  // read once the loop has stopped
     };
     static LiveOptions Options(const std::string& folder)
     {
@@ -264,6 +268,9 @@ TEST_P(FollowSourceTest, FollowsAppendsAndStartsOver)
     live.Stop();
 
     const CapturingHost& host = live.host;
+    EXPECT_EQ(live.Changes(), std::vector<SourceChange>{GetParam() == StartOver::Truncated
+                                                            ? SourceChange::Truncated
+                                                            : SourceChange::Replaced});
     ASSERT_EQ(host.results.size(), 2U);
     EXPECT_EQ(host.results[0].End, SessionEnd::Replaced);
     EXPECT_EQ(host.results[1].End, SessionEnd::Stopped);

@@ -15,7 +15,9 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "decode/frame_index.h"
@@ -438,6 +440,45 @@ private slots:
         QTest::newRow("without connect")
             << QStringList{"--kiss-exit"} << QString() << "need --connect";
         QTest::newRow("a log after --") << QStringList{"--", "--init"} << QString() << QString();
+        QTest::newRow("bad silence")
+            << QStringList{"--connect", "tcp:127.0.0.1:8001", "--reconnect-after", "soon"}
+            << QString() << "--reconnect-after needs";
+    }
+
+    // The time a link may stay silent, from the arguments and the dialog.
+    void reconnectAfterSilence()
+    {
+        QString error;
+        const auto given = ParseConnectArguments(
+            {"corvane", "--connect", "tcp:127.0.0.1:8001", "--reconnect-after", "2.5"}, error);
+        QVERIFY(given.has_value());
+        QCOMPARE(given->ReconnectAfterSeconds, std::optional<double>(2.5));
+        {
+            ConnectDialog dialog;
+            QCOMPARE(dialog.Connection(error)->ReconnectAfterSeconds, std::nullopt);
+            dialog.findChild<QSpinBox*>("ReconnectAfter")->setValue(45);
+            dialog.accept();
+        }
+        ConnectDialog dialog;
+        QCOMPARE(dialog.Connection(error)->ReconnectAfterSeconds, std::optional<double>(45));
+    }
+
+    // A recording that cannot be made is said in the status bar at once,
+    // with the system's reason, while the records go on arriving.
+    void failingRecordingIsShownAtOnce()
+    {
+        ServePlan plan;
+        plan.Connections = {StatusFrames(5)};
+        KissTestServer server(plan);
+        Form1& form = fixture_->Window();
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir() + "/missing")));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 5, kStreamTimeoutMs);
+        QCOMPARE(form.statusBar()->currentMessage(),
+                 "Cannot record: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "; retrying");
+        QVERIFY(form.Text4->text().startsWith(fixture_->Dir() + "/missing/corvane-"));
+        SaveScreenshot(form);
+        live.Stop();
     }
 
     void connectArguments()
