@@ -252,6 +252,9 @@ TEST_F(LiveCommandTest, SourceReachedLateIsTriedAgain)
     ASSERT_EQ(output.sessions.size(), 1u);
     EXPECT_EQ(StatusEdacs(output.sessions[0]), Range(1, 3));
     EXPECT_NE(Err().find("connected again"), std::string::npos) << Err();
+    // Every retry says how long it waits.
+    EXPECT_NE(Err().find("; trying again in 1 s\n"), std::string::npos) << Err();
+    EXPECT_NE(Err().find("; trying again in 2 s\n"), std::string::npos) << Err();
 }
 
 TEST_F(LiveCommandTest, ExitStatus)
