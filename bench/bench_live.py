@@ -7,12 +7,16 @@ Three figures:
               record line on the command's standard output (median, 99th
               percentile, largest)
   throughput  a stream sent as fast as the command reads it, and one paced
-              at 10 MB/s: megabytes per second kept up with, megabytes per
-              CPU second (the figure that holds on a busy machine), and the
-              resident memory sampled every half second (smallest, largest)
+              at 10 MB/s, each printed as text and as JSON (--json): megabytes
+              per second kept up with, megabytes per CPU second (the figure
+              that holds on a busy machine), the resident memory sampled every
+              half second (smallest, largest) and the peak the kernel counted;
+              a table puts the text and JSON figures side by side at the end
   idle        a connection that sends nothing for a while: CPU seconds used
 
 Usage: python3 bench/bench_live.py [--build build] [--mb 200] [--frames 300]
+                                   [--outputs text json]
+                                   [--measure latency throughput idle]
 """
 import argparse
 import os
@@ -77,6 +81,15 @@ def rss_mib(pid: int) -> float:
     return 0.0
 
 
+def sample_rss(pid: int, samples, finished: threading.Event):
+    """The resident memory every half second until the process has ended."""
+    while not finished.wait(0.5):
+        try:
+            samples.append(rss_mib(pid))
+        except OSError:  # gone already
+            break
+
+
 def cpu_seconds(pid: int) -> float:
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
@@ -118,7 +131,10 @@ def latency(build: Path, record_dir: str, frames: int):
           f"99th percentile {delays[int(len(delays) * 0.99) - 1]:.2f} ms, largest {delays[-1]:.2f} ms")
 
 
-def throughput(build: Path, record_dir: str, name: str, block: bytes, megabytes: int, rate_mb_s):
+OUTPUT_ARGUMENTS = {"text": [], "json": ["--json"]}
+
+
+def throughput(build: Path, record_dir: str, name: str, block: bytes, megabytes: int, rate_mb_s, output: str):
     chunk = block * max(1, 65536 // len(block))
     total = megabytes * 1024 * 1024
     done = {}
@@ -138,27 +154,42 @@ def throughput(build: Path, record_dir: str, name: str, block: bytes, megabytes:
 
     server = Server(serve)
     with open(os.devnull, "wb") as null:
-        process = start_decode(build, server.port, record_dir, ["--idle", "1"], null)
+        process = start_decode(build, server.port, record_dir, ["--idle", "1", *OUTPUT_ARGUMENTS[output]], null)
         samples = []
-        while True:
-            pid, _, usage = os.wait4(process.pid, os.WNOHANG)
-            if pid == process.pid:
-                break
-            samples.append(rss_mib(process.pid))
-            time.sleep(0.5)
+        finished = threading.Event()
+        sampler = threading.Thread(target=sample_rss, args=(process.pid, samples, finished), daemon=True)
+        sampler.start()
+        # Waited for here, not between samples: the end is timed to the moment.
+        _, _, usage = os.wait4(process.pid, 0)
+        ended = time.perf_counter() - 1.0  # less the idle second that ends the session
+        finished.set()
+        sampler.join()
     server.close()
-    ended = time.perf_counter() - 1.0  # less the idle second that ends the session
     seconds = ended - done["start"]
     pace = f"paced at {rate_mb_s} MB/s" if rate_mb_s else "as fast as read"
-    samples = samples[1:] or [0.0]
+    samples = [sample for sample in samples if sample > 0] or [0.0]
     cpu = usage.ru_utime + usage.ru_stime
     megabytes_sent = done["sent"] / 1048576
-    print(f"throughput ({name}, {pace}): {megabytes_sent:.0f} MB in {seconds:.2f} s = "
+    peak_mib = usage.ru_maxrss / 1024.0  # Linux counts it in KiB
+    print(f"throughput ({name}, {pace}, {output}): {megabytes_sent:.0f} MB in {seconds:.2f} s = "
           f"{megabytes_sent / seconds:.1f} MB/s; {cpu:.2f} CPU seconds = "
           f"{megabytes_sent / cpu:.1f} MB per CPU second; resident memory {min(samples):.1f} .. "
-          f"{max(samples):.1f} MiB over {len(samples)} samples")
+          f"{max(samples):.1f} MiB over {len(samples)} samples, peak {peak_mib:.1f} MiB")
     for recording in Path(record_dir).glob("corvane-*"):
         recording.unlink()
+    return megabytes_sent / seconds, megabytes_sent / cpu, peak_mib
+
+
+def print_side_by_side(figures, outputs):
+    """One row per stream, the outputs' figures beside each other."""
+    header = "| stream | " + " | ".join(f"{output} MB/s | {output} MB/CPU-s | {output} peak RSS MiB"
+                                         for output in outputs) + " |"
+    print(header)
+    print("|---" * (1 + 3 * len(outputs)) + "|")
+    for stream, by_output in figures.items():
+        cells = " | ".join(f"{rate:.1f} | {per_cpu:.1f} | {peak:.1f}"
+                           for rate, per_cpu, peak in (by_output[output] for output in outputs))
+        print(f"| {stream} | {cells} |")
 
 
 def idle(build: Path, record_dir: str, seconds: float):
@@ -179,14 +210,25 @@ def main():
     parser.add_argument("--mb", type=int, default=200)
     parser.add_argument("--frames", type=int, default=300)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
+    parser.add_argument("--outputs", nargs="+", choices=list(OUTPUT_ARGUMENTS), default=list(OUTPUT_ARGUMENTS),
+                        help="what the throughput runs print (default: both, side by side)")
+    parser.add_argument("--measure", nargs="+", choices=["latency", "throughput", "idle"],
+                        default=["latency", "throughput", "idle"])
     arguments = parser.parse_args()
     build = Path(arguments.build)
     with tempfile.TemporaryDirectory() as record_dir:
-        latency(build, record_dir, arguments.frames)
-        for name, block in (("telemetry", telemetry_block()), ("other traffic", traffic_block())):
-            throughput(build, record_dir, name, block, arguments.mb, None)
-            throughput(build, record_dir, name, block, arguments.mb // 2, 10)
-        idle(build, record_dir, arguments.idle_seconds)
+        if "latency" in arguments.measure:
+            latency(build, record_dir, arguments.frames)
+        if "throughput" in arguments.measure:
+            figures = {}
+            for name, block in (("telemetry", telemetry_block()), ("other traffic", traffic_block())):
+                for megabytes, rate in ((arguments.mb, None), (arguments.mb // 2, 10)):
+                    stream = f"{name}, {megabytes} MB, " + (f"paced at {rate} MB/s" if rate else "as fast as read")
+                    figures[stream] = {output: throughput(build, record_dir, name, block, megabytes, rate, output)
+                                       for output in arguments.outputs}
+            print_side_by_side(figures, arguments.outputs)
+        if "idle" in arguments.measure:
+            idle(build, record_dir, arguments.idle_seconds)
 
 
 if __name__ == "__main__":

@@ -291,9 +291,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             store->ResetRun();
         }
         if (options.json) {
-            out << JsonRunReport(*store, log, result.IsComplete(), host.Address(),
-                                 result.Counts.Framing)
-                << '\n';
+            WriteJsonRunReport(out, *store, log, result.IsComplete(), host.Address(),
+                               result.Counts.Framing);
+            out << '\n';
         } else {
             PrintStatistics(out, *store, log, result.Counts.Framing);
         }

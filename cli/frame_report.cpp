@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/frame_report.h"
 
-#include <array>
-#include <charconv>
-#include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <span>
 
+#include "cli/json_text.h"
 #include "decode/ax25_header.h"
 #include "decode/telemetry_decoder.h"
-#include "output/cp1252.h"
 #include "runs/frame_texts.h"
 
 namespace corvane {
@@ -22,13 +18,6 @@ constexpr std::string_view kNull = "null";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr int kNibbleBits = 4;
 constexpr std::uint8_t kNibbleMask = 0x0F;
-
-void AppendNumber(std::string& line, std::uint64_t number)
-{
-    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-    line.append(digits.data(), end);
-}
 
 // Call signs are printable ASCII by construction: only the quote and the
 // backslash need escaping.
@@ -47,7 +36,7 @@ void AppendAsciiString(std::string& line, std::string_view text)
 void AppendOptionalNumber(std::string& line, std::optional<std::uint64_t> number)
 {
     if (number) {
-        AppendNumber(line, *number);
+        AppendJsonInteger(line, *number);
     } else {
         line += kNull;
     }
@@ -143,8 +132,8 @@ const std::string& FrameReport::TimestampJson(std::string_view timestamp)
 {
     if (!timestampConverted_ || timestamp != timestampText_) {
         timestampText_.assign(timestamp);
-        timestampJson_ = nlohmann::json(Cp1252ToUtf8(timestamp))
-                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        timestampJson_.clear();
+        AppendJsonCp1252String(timestampJson_, timestamp);
         timestampConverted_ = true;
     }
     return timestampJson_;
@@ -158,11 +147,11 @@ void FrameReport::WriteLine(const FrameVerdict& verdict, std::string_view timest
     const std::string_view reason = ReasonText(verdict.Reason);
     line_.clear();
     AppendKey(line_, "frame");
-    AppendNumber(line_, frameNumber_);
+    AppendJsonInteger(line_, frameNumber_);
     AppendKey(line_, "offset");
-    AppendNumber(line_, verdict.Offset);
+    AppendJsonInteger(line_, verdict.Offset);
     AppendKey(line_, "length");
-    AppendNumber(line_, bytes.size());
+    AppendJsonInteger(line_, bytes.size());
     AppendKey(line_, "command");
     AppendOptionalNumber(line_, command);
     AppendKey(line_, "port");

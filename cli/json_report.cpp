@@ -2,104 +2,218 @@
 #include "cli/json_report.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <initializer_list>
+#include <ostream>
+#include <span>
+#include <sstream>
+#include <utility>
 
+#include "cli/json_text.h"
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
 #include "runs/live_session.h"
 
 namespace corvane {
 namespace {
 
-using json = nlohmann::ordered_json;
+// The report reaches the stream in blocks of about this size, so a session
+// of any length is reported in the same memory.
+constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 
-json RecordJson(const TelemetryStore& store, const FrameRecord& record)
+// JSON text on its way to a stream: appended to, and passed on whenever a
+// block is full.
+class BlockWriter {
+public:
+    // Room for a full block and the value that filled it.
+    explicit BlockWriter(std::ostream& out) : out_(out) { text_.reserve(2 * kBlockBytes); }
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    std::string& Text() { return text_; }
+
+    void PassWhenFull()
+    {
+        if (text_.size() >= kBlockBytes) {
+            Pass();
+        }
+    }
+
+    void Pass()
+    {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+private:
+    std::ostream& out_;
+    std::string text_;
+};
+
+// A count the run or the session adds after the common fields.
+struct Counter {
+    std::string_view Key;
+    std::uint64_t Value;
+};
+
+template <typename Element, typename AppendElement>
+void AppendArray(std::string& out, std::span<const Element> elements, AppendElement appendElement)
 {
-    return json{
-        {"value", record.Value},
-        {"edac", record.Edac},
-        {"status1", StatusText(record.Status1)},
-        {"status2", StatusText(record.Status2)},
-        {"hex_line", HexLineText(record)},
-        {"timestamp", Cp1252ToUtf8(store.Text(record.Timestamp))},
-    };
+    out += '[';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        appendElement(out, elements[i]);
+    }
+    out += ']';
 }
 
-json ReportJson(const TelemetryStore& store, const std::string& logPath, bool complete,
-                const std::string& addressText)
+void AppendRecordFields(std::string& out, const TelemetryStore& store, const FrameRecord& record)
 {
-    json records = json::array();
+    out += R"("value":)";
+    AppendArray(out, std::span<const double>(record.Value), AppendJsonDouble);
+    out += R"(,"edac":)";
+    AppendJsonInteger(out, record.Edac);
+    out += R"(,"status1":)";
+    AppendJsonString(out, StatusText(record.Status1));
+    out += R"(,"status2":)";
+    AppendJsonString(out, StatusText(record.Status2));
+    out += R"(,"hex_line":)";
+    AppendJsonString(out, HexLineText(record));
+    out += R"(,"timestamp":)";
+    AppendJsonCp1252String(out, store.Text(record.Timestamp));
+}
+
+void AppendHead(std::string& out, const TelemetryStore& store, const std::string& logPath,
+                bool complete, const std::string& addressText)
+{
+    out += R"({"log":)";
+    AppendJsonString(out, logPath);
+    out += R"(,"complete":)";
+    AppendJsonBool(out, complete);
+    // The address box holds ASCII words or a file-system path: bytes as the
+    // file system names them, not Windows-1252.
+    out += R"(,"address":)";
+    AppendJsonString(out, addressText);
+    out += R"(,"record_count":)";
+    AppendJsonInteger(out, store.RecordCount);
+    out += R"(,"status_frame_count":)";
+    AppendJsonInteger(out, store.StatusFrameCount);
+    out += R"(,"time_frame_count":)";
+    AppendJsonInteger(out, store.TimeFrameCount);
+    out += R"(,"sample_count":)";
+    AppendArray(out, std::span<const std::int16_t>(store.SampleCount),
+                [](std::string& text, std::int16_t count) { AppendJsonInteger(text, count); });
+}
+
+void WriteRecords(BlockWriter& writer, const TelemetryStore& store)
+{
+    writer.Text() += R"(,"records":[)";
     for (int r = 1; r <= store.RecordCount; ++r) {
-        records.push_back(RecordJson(store, store.Records[static_cast<std::size_t>(r)]));
+        writer.Text() += r > 1 ? ",{" : "{";
+        AppendRecordFields(writer.Text(), store, store.Records[static_cast<std::size_t>(r)]);
+        writer.Text() += '}';
+        writer.PassWhenFull();
     }
-    json samples = json::array();
-    for (int c = 0; c < kChannelCount; ++c) {
-        const auto& table = store.SampleTable[c];
-        samples.push_back(
-            std::vector<double>(table.begin() + 1, table.begin() + 1 + store.SampleCount[c]));
-    }
-    const int largestCount = *std::max_element(store.SampleCount.begin(), store.SampleCount.end());
-    json timestamps = json::array();
-    for (int n = 1; n <= largestCount; ++n) {
-        timestamps.push_back(
-            Cp1252ToUtf8(store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)])));
-    }
-    return json{
-        {"log", logPath},
-        {"complete", complete},
-        // The address box holds ASCII words or a file-system path: bytes
-        // as the file system names them, not Windows-1252.
-        {"address", addressText},
-        {"record_count", store.RecordCount},
-        {"status_frame_count", store.StatusFrameCount},
-        {"time_frame_count", store.TimeFrameCount},
-        {"sample_count", store.SampleCount},
-        {"records", std::move(records)},
-        {"samples", std::move(samples)},
-        {"sample_timestamps", std::move(timestamps)},
-    };
+    writer.Text() += ']';
 }
 
-std::string Dumped(const json& report)
+void WriteSamples(BlockWriter& writer, const TelemetryStore& store)
 {
-    // A path given on the command line need not be valid UTF-8.
-    return report.dump(-1, ' ', false, json::error_handler_t::replace);
+    writer.Text() += R"(,"samples":[)";
+    for (int c = 0; c < kChannelCount; ++c) {
+        writer.Text() += c > 0 ? ",[" : "[";
+        const auto& table = store.SampleTable[c];
+        for (int n = 1; n <= store.SampleCount[c]; ++n) {
+            if (n > 1) {
+                writer.Text() += ',';
+            }
+            AppendJsonDouble(writer.Text(), table[static_cast<std::size_t>(n)]);
+            writer.PassWhenFull();
+        }
+        writer.Text() += ']';
+    }
+    writer.Text() += ']';
+}
+
+void WriteSampleTimestamps(BlockWriter& writer, const TelemetryStore& store)
+{
+    writer.Text() += R"(,"sample_timestamps":[)";
+    const int largestCount = *std::max_element(store.SampleCount.begin(), store.SampleCount.end());
+    for (int n = 1; n <= largestCount; ++n) {
+        if (n > 1) {
+            writer.Text() += ',';
+        }
+        AppendJsonCp1252String(writer.Text(),
+                               store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)]));
+        writer.PassWhenFull();
+    }
+    writer.Text() += ']';
+}
+
+void WriteReport(std::ostream& out, const TelemetryStore& store, const std::string& logPath,
+                 bool complete, const std::string& addressText,
+                 std::initializer_list<Counter> counters)
+{
+    BlockWriter writer(out);
+    AppendHead(writer.Text(), store, logPath, complete, addressText);
+    WriteRecords(writer, store);
+    WriteSamples(writer, store);
+    WriteSampleTimestamps(writer, store);
+    for (const Counter& counter : counters) {
+        writer.Text().append(",\"").append(counter.Key).append("\":");
+        AppendJsonInteger(writer.Text(), counter.Value);
+    }
+    writer.Text() += '}';
+    writer.Pass();
 }
 
 }  // namespace
 
+// Room for a record line with long values and a long timestamp: one
+// allocation holds it.
+constexpr std::size_t kRecordLineCapacity = 320;
+
 std::string JsonRecordLine(const TelemetryStore& store, int record)
 {
-    json line{{"record", record}};
-    line.update(RecordJson(store, store.Records[static_cast<std::size_t>(record)]));
-    return Dumped(line);
+    std::string line;
+    line.reserve(kRecordLineCapacity);
+    line += R"({"record":)";
+    AppendJsonInteger(line, record);
+    line += ',';
+    AppendRecordFields(line, store, store.Records[static_cast<std::size_t>(record)]);
+    line += '}';
+    return line;
 }
 
 std::string JsonReport(const TelemetryStore& store, const std::string& logPath, bool complete,
                        const std::string& addressText)
 {
-    return Dumped(ReportJson(store, logPath, complete, addressText));
+    std::ostringstream report;
+    WriteReport(report, store, logPath, complete, addressText, {});
+    return std::move(report).str();
 }
 
-std::string JsonRunReport(const TelemetryStore& store, const std::string& logPath, bool complete,
-                          const std::string& addressText, const FramingCounts& framing)
+void WriteJsonRunReport(std::ostream& out, const TelemetryStore& store, const std::string& logPath,
+                        bool complete, const std::string& addressText, const FramingCounts& framing)
 {
-    json report = ReportJson(store, logPath, complete, addressText);
-    report["skipped_bytes"] = framing.SkippedBytes;
-    return Dumped(report);
+    WriteReport(out, store, logPath, complete, addressText,
+                {{"skipped_bytes", framing.SkippedBytes}});
 }
 
-std::string JsonSessionReport(const TelemetryStore& store, const std::string& logPath,
-                              bool complete, const std::string& addressText, const LiveCounts& live)
+void WriteJsonSessionReport(std::ostream& out, const TelemetryStore& store,
+                            const std::string& logPath, bool complete,
+                            const std::string& addressText, const LiveCounts& live)
 {
-    json report = ReportJson(store, logPath, complete, addressText);
-    report["frames"] = live.Frames;
-    report["empty_frames"] = live.Framing.EmptyFrames;
-    report["cut_frames"] = live.Framing.CutFrames;
-    report["too_long_frames"] = live.Framing.TooLongFrames;
-    report["dropped_bytes"] = live.Framing.DroppedBytes;
-    report["skipped_bytes"] = live.Framing.SkippedBytes;
-    return Dumped(report);
+    WriteReport(out, store, logPath, complete, addressText,
+                {
+                    {"frames", live.Frames},
+                    {"empty_frames", live.Framing.EmptyFrames},
+                    {"cut_frames", live.Framing.CutFrames},
+                    {"too_long_frames", live.Framing.TooLongFrames},
+                    {"dropped_bytes", live.Framing.DroppedBytes},
+                    {"skipped_bytes", live.Framing.SkippedBytes},
+                });
 }
 
 }  // namespace corvane

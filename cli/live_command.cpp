@@ -264,9 +264,9 @@ public:
                                             ? CannotWriteText(result.FailedPaths.front())
                                         : store.StatusFrameCount > 0 ? kStatusAddressText
                                                                      : "";
-            out_ << JsonSessionReport(store, result.RecordingPath, result.AllWritten(), address,
-                                      result.Live)
-                 << '\n';
+            WriteJsonSessionReport(out_, store, result.RecordingPath, result.AllWritten(), address,
+                                   result.Live);
+            out_ << '\n';
         } else {
             PrintStatistics(out_, store, result.RecordingPath, result.Live.Framing, &result.Live);
         }

@@ -45,30 +45,53 @@ void TelemetryStore::ResetRun()
     TimestampPool.clear();
 }
 
-std::string Hex2(std::uint8_t b)
+namespace {
+
+constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+// Room for the longer hex line, "FF 80              [data frame channel #255]".
+constexpr std::size_t kHexLineCapacity = 48;
+
+void AppendHex2(std::string& text, std::uint8_t b)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[b >> 4], kDigits[b & 0x0F]};
+    text += kUpperHexDigits[b >> 4];
+    text += kUpperHexDigits[b & 0x0F];
 }
+
+}  // namespace
+
+std::string Hex2(std::uint8_t b) { return {kUpperHexDigits[b >> 4], kUpperHexDigits[b & 0x0F]}; }
 
 std::string StatusText(std::int16_t status)
 {
     return status < 0 ? std::string() : std::to_string(status);
 }
 
+// Built in one buffer: the JSON output asks for it once per record.
 std::string HexLineText(const FrameRecord& record)
 {
     const auto& b = record.HexBytes;
+    std::string text;
     switch (record.HexKind) {
         case HexLineKind::Data:
-            return Hex2(b[0]) + " " + Hex2(b[1]) + "              [data frame channel #" +
-                   std::to_string(b[0]) + "]";
+            text.reserve(kHexLineCapacity);
+            AppendHex2(text, b[0]);
+            text += ' ';
+            AppendHex2(text, b[1]);
+            text.append("              [data frame channel #").append(std::to_string(b[0])) += ']';
+            break;
         case HexLineKind::Status:
-            return Hex2(b[0]) + " " + Hex2(b[1]) + " " + Hex2(b[2]) + " " + Hex2(b[3]) +
-                   "      [status frame]";
+            text.reserve(kHexLineCapacity);
+            for (std::size_t i = 0; i < b.size(); ++i) {
+                if (i > 0) {
+                    text += ' ';
+                }
+                AppendHex2(text, b[i]);
+            }
+            text += "      [status frame]";
+            break;
         case HexLineKind::None: break;
     }
-    return {};
+    return text;
 }
 
 }  // namespace corvane

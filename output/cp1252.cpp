@@ -82,10 +82,15 @@ std::string Cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
+    AppendCp1252AsUtf8(out, bytes);
+    return out;
+}
+
+void AppendCp1252AsUtf8(std::string& out, std::string_view bytes)
+{
     for (const char c : bytes) {
         AppendUtf8(out, CodePoint(static_cast<unsigned char>(c)));
     }
-    return out;
 }
 
 std::string Utf8ToCp1252(std::string_view utf8)

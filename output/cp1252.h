@@ -9,6 +9,8 @@
 namespace corvane {
 
 std::string Cp1252ToUtf8(std::string_view bytes);
+// Cp1252ToUtf8 onto the end of `out`, for writers that reuse one buffer.
+void AppendCp1252AsUtf8(std::string& out, std::string_view bytes);
 
 // Characters without a Windows-1252 byte become '?'; malformed UTF-8
 // sequences too.
