@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream frameLines;
     std::optional<corvane::FrameReport> frameReport;
     if (log.size() <= kLargestListedLog) {
-        frameReport.emplace(decoder, &frameLines);
+        frameReport.emplace(&frameLines);
+        frameReport->Watch(decoder);
     }
     const corvane::RunResult result = corvane::DecodeLogBytes(decoder, host, log, logPath);
     if (frameReport) {
