@@ -18,12 +18,12 @@
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/statistics_text.h"
+#include "io/byte_source.h"
+#include "io/live_source.h"
+#include "io/serial_source.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
-#include "runs/byte_source.h"
-#include "runs/live_source.h"
 #include "runs/run_texts.h"
-#include "runs/serial_source.h"
 
 namespace corvane {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/live_source.h"
 #include "runs/live_loop.h"
-#include "runs/live_source.h"
 
 namespace corvane {
 

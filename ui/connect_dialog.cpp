@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "runs/serial_source.h"
-#include "runs/tcp_source.h"
+#include "io/serial_source.h"
+#include "io/tcp_source.h"
 #include "ui/user_settings.h"
 
 namespace corvane {

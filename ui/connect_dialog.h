@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "runs/live_source.h"
+#include "io/live_source.h"
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;

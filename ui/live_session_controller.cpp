@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/byte_source.h"
+#include "io/live_source.h"
 #include "model/telemetry_store.h"
-#include "runs/byte_source.h"
-#include "runs/live_source.h"
 #include "runs/run_texts.h"
 #include "ui/form1.h"
 #include "ui/frame_inspector.h"

@@ -17,9 +17,9 @@
 #include <fstream>
 #include <thread>
 
-#include "runs/follow_source.h"
-#include "runs/live_source.h"
-#include "runs/serial_source.h"
+#include "io/follow_source.h"
+#include "io/live_source.h"
+#include "io/serial_source.h"
 #include "tests/live/live_test_support.h"
 #include "tests/support/scratch_files.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
 
 namespace corvane {
 

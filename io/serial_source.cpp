@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runs/serial_source.h"
+#include "io/serial_source.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -11,7 +11,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "runs/fd_wait.h"
+#include "io/fd_read.h"
+#include "io/fd_wait.h"
 
 namespace corvane {
 namespace {
@@ -167,24 +168,14 @@ bool SerialSource::WriteAll(std::span<const std::uint8_t> bytes, int timeoutMs)
 
 ReadResult SerialSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
-    switch (WaitReadable(port_, timeoutMs)) {
-        case FdWait::TimedOut:
-        case FdWait::Interrupted: return {ReadStatus::NoData, 0};
-        case FdWait::Failed:
-            error_ = std::strerror(errno);
-            Drop();
-            return {ReadStatus::Lost, 0};
-        case FdWait::Ready: break;
+    const FdRead read = ReadWhenReady(port_, buffer, timeoutMs);
+    switch (read.Status) {
+        case FdReadStatus::Data: return {ReadStatus::Data, read.Size};
+        case FdReadStatus::NoData: return {ReadStatus::NoData, 0};
+        // A hang-up: the adapter is gone, or the other end of the line closed.
+        case FdReadStatus::End: error_ = "the port was closed"; break;
+        case FdReadStatus::Failed: error_ = read.Error; break;
     }
-    const ssize_t size = ::read(port_, buffer.data(), buffer.size());
-    if (size > 0) {
-        return {ReadStatus::Data, static_cast<std::size_t>(size)};
-    }
-    if (size < 0 && (errno == EINTR || errno == EAGAIN)) {
-        return {ReadStatus::NoData, 0};
-    }
-    // A hang-up: the adapter is gone, or the other end of the line closed.
-    error_ = size == 0 ? "the port was closed" : std::strerror(errno);
     Drop();
     return {ReadStatus::Lost, 0};
 }

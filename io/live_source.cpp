@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runs/live_source.h"
+#include "io/live_source.h"
 
 #include <charconv>
 
-#include "runs/follow_source.h"
-#include "runs/serial_source.h"
-#include "runs/stdin_source.h"
-#include "runs/tcp_source.h"
+#include "io/follow_source.h"
+#include "io/serial_source.h"
+#include "io/stdin_source.h"
+#include "io/tcp_source.h"
 
 namespace corvane {
 namespace {

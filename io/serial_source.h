@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
 
 namespace corvane {
 

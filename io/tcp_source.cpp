@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runs/tcp_source.h"
+#include "io/tcp_source.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,7 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "runs/fd_wait.h"
+#include "io/fd_read.h"
+#include "io/fd_wait.h"
 
 namespace corvane {
 namespace {
@@ -119,20 +120,13 @@ bool TcpSource::ConnectTo(const void* address, unsigned addressLength, int famil
 
 ReadResult TcpSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
-    switch (WaitReadable(socket_, timeoutMs)) {
-        case FdWait::TimedOut:
-        case FdWait::Interrupted: return {ReadStatus::NoData, 0};
-        case FdWait::Failed: error_ = std::strerror(errno); return {ReadStatus::Lost, 0};
-        case FdWait::Ready: break;
+    const FdRead read = ReadWhenReady(socket_, buffer, timeoutMs);
+    switch (read.Status) {
+        case FdReadStatus::Data: return {ReadStatus::Data, read.Size};
+        case FdReadStatus::NoData: return {ReadStatus::NoData, 0};
+        case FdReadStatus::End: error_ = "connection closed"; break;
+        case FdReadStatus::Failed: error_ = read.Error; break;
     }
-    const ssize_t size = ::recv(socket_, buffer.data(), buffer.size(), 0);
-    if (size > 0) {
-        return {ReadStatus::Data, static_cast<std::size_t>(size)};
-    }
-    if (size < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-        return {ReadStatus::NoData, 0};
-    }
-    error_ = size == 0 ? "connection closed" : std::strerror(errno);
     Disconnect();
     return {ReadStatus::Lost, 0};
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
 
 namespace corvane {
 
