@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "io/fd_read.h"
 #include "io/fd_wait.h"
@@ -61,41 +61,6 @@ bool IsSupportedBaudRate(long long rate)
 {
     return std::any_of(kBaudRates.begin(), kBaudRates.end(),
                        [rate](const BaudRate& b) { return b.Rate == rate; });
-}
-
-std::optional<long long> RequestedBaudRate(std::string_view text)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view rateText = text.substr(colon + 1);
-    long long rate = 0;
-    const auto [end, error] =
-        std::from_chars(rateText.data(), rateText.data() + rateText.size(), rate);
-    if (error != std::errc{} || end != rateText.data() + rateText.size()) {
-        return std::nullopt;
-    }
-    return rate;
-}
-
-std::optional<SerialSettings> ParseSerialAddress(std::string_view text)
-{
-    SerialSettings settings;
-    std::string_view device = text;
-    if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
-        const auto rate = RequestedBaudRate(text);
-        if (!rate || !IsSupportedBaudRate(*rate)) {
-            return std::nullopt;
-        }
-        settings.BaudRate = static_cast<int>(*rate);
-        device = text.substr(0, colon);
-    }
-    if (device.empty()) {
-        return std::nullopt;
-    }
-    settings.Device = std::string(device);
-    return settings;
 }
 
 std::string SerialSource::Name() const

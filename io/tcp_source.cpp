@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 
@@ -41,32 +40,7 @@ void SetKeepAlive(int socket)
     ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
 }
 
-bool IsPortNumber(std::string_view text)
-{
-    int port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    return error == std::errc{} && end == text.data() + text.size() && port >= 1 &&
-           port <= kLargestTcpPort;
-}
-
 }  // namespace
-
-std::optional<TcpAddress> ParseTcpAddress(std::string_view text)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::string_view host = text.substr(0, colon);
-    const std::string_view port = text.substr(colon + 1);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
-    }
-    if (host.empty() || !IsPortNumber(port)) {
-        return std::nullopt;
-    }
-    return TcpAddress{std::string(host), std::string(port)};
-}
 
 bool TcpSource::Connect(int timeoutMs)
 {
