@@ -5,17 +5,20 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <variant>
 
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/live_command.h"
 #include "cli/statistics_text.h"
 #include "decode/telemetry_decoder.h"
+#include "io/serial_source.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
 #include "output/product_info.h"
 #include "output/settings_file.h"
 #include "runs/decode_run.h"
+#include "runs/live_arguments.h"
 #include "runs/run_host.h"
 #include "runs/run_texts.h"
 
@@ -88,8 +91,7 @@ struct Options {
     std::string callSign;
     std::vector<std::string> logs;
     std::optional<std::string> live;
-    LiveOptions liveOptions;
-    SerialOptions serialOptions;
+    LiveArguments liveArguments;
     bool liveOptionGiven = false;
 };
 
@@ -118,46 +120,7 @@ private:
 
 enum class Parse { Run, Help, Version, Error };
 
-bool ParseLiveOption(const std::string& option, const std::string& value, Options& options,
-                     std::string& error)
-{
-    if (option == "--live") {
-        options.live = value;
-        return true;
-    }
-    options.liveOptionGiven = true;
-    if (option == "--record-dir") {
-        options.liveOptions.RecordFolder = value;
-        return true;
-    }
-    if (option == "--init") {
-        auto bytes = UnescapeInitText(value);
-        if (!bytes) {
-            error = "--init takes " + std::string(kInitTextEscapes) + " as escapes";
-            return false;
-        }
-        options.serialOptions.InitBytes = std::move(*bytes);
-        return true;
-    }
-    const std::optional<double> seconds = ParseSeconds(value);
-    if (!seconds) {
-        error = option + " needs a number of seconds above 0";
-        return false;
-    }
-    LiveOptions& live = options.liveOptions;
-    (option == "--duration"          ? live.DurationSeconds
-     : option == "--idle"            ? live.IdleSeconds
-     : option == "--reconnect-after" ? live.ReconnectAfterSeconds
-                                     : live.StatusEverySeconds) = seconds;
-    return true;
-}
-
-bool TakesLiveValue(const std::string& argument)
-{
-    return argument == "--live" || argument == "--record-dir" || argument == "--duration" ||
-           argument == "--idle" || argument == "--init" || argument == "--reconnect-after" ||
-           argument == "--status-every";
-}
+constexpr const char* kLive = "--live";
 
 Parse ParseArguments(const std::vector<std::string>& arguments, Options& options,
                      std::string& error)
@@ -177,20 +140,26 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             options.writeTlm = false;
         } else if (argument == "--json") {
             options.json = true;
-        } else if (argument == "--kiss-exit") {
-            options.serialOptions.KissExitOnClose = true;
-            options.liveOptionGiven = true;
-        } else if (TakesLiveValue(argument)) {
+        } else if (argument == kLive) {
             if (i + 1 == arguments.size()) {
                 error = argument + " needs a value";
                 return Parse::Error;
             }
-            if (!ParseLiveOption(argument, arguments[++i], options, error)) {
+            options.live = arguments[++i];
+        } else if (const LiveOption* live = FindLiveOption(argument, /*unattended=*/true)) {
+            if (live->TakesValue && i + 1 == arguments.size()) {
+                error = argument + " needs a value";
+                return Parse::Error;
+            }
+            options.liveOptionGiven = true;
+            const std::string_view value = live->TakesValue ? arguments[++i] : std::string_view();
+            if (const auto refused = TakeLiveOption(*live, value, options.liveArguments)) {
+                error = LiveArgumentErrorText(*refused);
                 return Parse::Error;
             }
         } else if (argument == "--resync") {
             options.resync = true;
-            options.liveOptions.Resync = true;
+            options.liveArguments.Loop.Resync = true;
         } else if (argument == "--frames") {
             options.frames = true;
             options.json = true;
@@ -229,6 +198,39 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
     return Parse::Run;
 }
 
+std::string SupportedRatesText()
+{
+    std::string text;
+    for (const int rate : SupportedBaudRates()) {
+        text += (text.empty() ? "" : ", ") + std::to_string(rate);
+    }
+    return text;
+}
+
+std::string LiveSourceErrorText(const LiveSourceError& error, const std::string& source)
+{
+    if (error.Problem == LiveSourceProblem::UnsupportedBaudRate) {
+        return "the serial port cannot be set to " + std::to_string(error.BaudRate) +
+               " baud; it takes " + SupportedRatesText();
+    }
+    return "--live needs tcp:HOST:PORT, serial:DEVICE[:BAUD], follow:FILE or -, not " + source;
+}
+
+// The session of --live; a usage error for a source it does not name.
+int RunLive(const Options& options, const std::string& callSign, std::ostream& out,
+            std::ostream& err)
+{
+    const LiveSourceParse source = LiveSourceOf(*options.live, options.liveArguments);
+    if (const auto* refused = std::get_if<LiveSourceError>(&source)) {
+        err << "corvane-decode: " << LiveSourceErrorText(*refused, *options.live) << '\n';
+        return kExitUsage;
+    }
+    return RunLiveCommand(
+        {std::get<LiveSourceSettings>(source), options.liveArguments.Loop, options.json,
+         options.writeTlm, callSign, options.frames, options.pcapPath},
+        out, err);
+}
+
 std::string DefaultCallSign()
 {
     const std::string path =
@@ -253,10 +255,7 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
 
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
     if (options.live) {
-        return RunLiveCommand(
-            {*options.live, options.liveOptions, options.serialOptions, options.json,
-             options.writeTlm, callSign, options.frames, options.pcapPath},
-            out, err);
+        return RunLive(options, callSign, out, err);
     }
     BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();

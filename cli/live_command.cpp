@@ -18,12 +18,11 @@
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/statistics_text.h"
+#include "io/byte_source.h"
+#include "io/live_source.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
-#include "runs/byte_source.h"
-#include "runs/live_source.h"
 #include "runs/run_texts.h"
-#include "runs/serial_source.h"
 
 namespace corvane {
 namespace {
@@ -343,40 +342,11 @@ private:
     std::string reason_;
 };
 
-std::string SupportedRatesText()
-{
-    std::string text;
-    for (const int rate : SupportedBaudRates()) {
-        text += (text.empty() ? "" : ", ") + std::to_string(rate);
-    }
-    return text;
-}
-
 }  // namespace
-
-std::string LiveSourceError(std::string_view source)
-{
-    if (LiveSourceKindOf(source) == LiveSourceKind::Serial) {
-        const std::string_view address = source.substr(kSerialPrefix.size());
-        if (const auto rate = RequestedBaudRate(address); rate && !IsSupportedBaudRate(*rate)) {
-            return "the serial port cannot be set to " + std::to_string(*rate) +
-                   " baud; it takes " + SupportedRatesText();
-        }
-    }
-    if (!MakeLiveSource(source)) {
-        return "--live needs tcp:HOST:PORT, serial:DEVICE[:BAUD], follow:FILE or -, not " +
-               std::string(source);
-    }
-    return {};
-}
 
 int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::ostream& err)
 {
-    if (const std::string error = LiveSourceError(options.Source); !error.empty()) {
-        err << kProgram << error << '\n';
-        return kExitUsage;
-    }
-    const std::unique_ptr<ByteSource> source = MakeLiveSource(options.Source, options.Serial);
+    const std::unique_ptr<ByteSource> source = MakeLiveSource(options.Source);
     const StopSignals signals;
     LiveCommandHost host(options, *source, out, err);
     std::optional<FrameReport> frames;

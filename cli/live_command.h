@@ -9,17 +9,15 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "io/live_source_settings.h"
 #include "runs/live_loop.h"
-#include "runs/live_source.h"
 
 namespace corvane {
 
 struct LiveCommandOptions {
-    std::string Source;  // as MakeLiveSource() takes it
+    LiveSourceSettings Source;
     LiveOptions Loop;
-    SerialOptions Serial;
     bool Json = false;
     bool WriteTlm = true;
     std::string CallSign;  // Windows-1252 bytes
@@ -27,14 +25,10 @@ struct LiveCommandOptions {
     std::optional<std::string> PcapPath;
 };
 
-// The source's usage error, or empty when MakeLiveSource() takes it.
-std::string LiveSourceError(std::string_view source);
-
 // Runs live sessions until one ends as asked; returns the exit status: 0
 // when the source was reached and every file written (also after SIGHUP,
 // SIGINT or SIGTERM), 1 otherwise (a source never reached or no serial
-// port, a file not written, standard output failing), 2 for a source
-// MakeLiveSource() does not take.
+// port, a file not written, standard output failing).
 int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

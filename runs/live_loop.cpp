@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "runs/byte_source.h"
-#include "runs/fd_wait.h"
+#include "io/byte_source.h"
+#include "io/fd_wait.h"
 
 namespace corvane {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
 #include "runs/live_session.h"
 
 namespace corvane {

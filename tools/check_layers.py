@@ -1,30 +1,43 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Checks that every folder includes only from its own layer or the layers
-below it, and that the core (all but ui/) includes nothing of Qt.
+"""Checks that every folder includes only from itself and the folders it
+builds on, and that the core (all but ui/) includes nothing of Qt.
 
-Layers, bottom up: model <- decode <- output <- runs <- front ends (cli, ui).
+What each folder builds on, bottom up:
+
+    model                 nothing
+    decode, output, io    model, and not one another
+    runs                  model, decode, output, io
+    cli, ui               every folder of the core, and not one another
+
 Exit status 0 when every include keeps to that, 1 otherwise."""
 import pathlib
 import re
 import sys
 
-LAYERS = ["model", "decode", "output", "runs"]
+CORE = ["model", "decode", "output", "io", "runs"]
 FRONT_ENDS = ["cli", "ui"]
+BUILDS_ON = {
+    "model": set(),
+    "decode": {"model"},
+    "output": {"model"},
+    "io": {"model"},
+    "runs": {"model", "decode", "output", "io"},
+    "cli": set(CORE),
+    "ui": set(CORE),
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
 
-def allowed_folders(folder):
-    if folder in FRONT_ENDS:
-        return set(LAYERS) | {folder}
-    return set(LAYERS[: LAYERS.index(folder) + 1])
+def builds_on_text(folder):
+    below = sorted(BUILDS_ON[folder])
+    return ", ".join(f"{name}/" for name in below) if below else "nothing"
 
 
 def violations(root):
     found = []
-    for folder in LAYERS + FRONT_ENDS:
-        allowed = allowed_folders(folder)
+    for folder, allowed in BUILDS_ON.items():
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in SOURCE_SUFFIXES:
                 continue
@@ -35,8 +48,10 @@ def violations(root):
                 bracket, name = match.groups()
                 where = f"{path.relative_to(root)}:{number}"
                 top = name.split("/")[0]
-                if bracket == '"' and "/" in name and top in LAYERS + FRONT_ENDS and top not in allowed:
-                    found.append(f"{where}: {folder}/ includes {name} from a layer above it")
+                if (bracket == '"' and "/" in name and top in BUILDS_ON and top != folder
+                        and top not in allowed):
+                    found.append(f"{where}: {folder}/ includes {name}; it builds on "
+                                 f"{builds_on_text(folder)}")
                 if folder != "ui" and bracket == "<" and re.match(r"Q[A-Za-z]*($|/)", name):
                     found.append(f"{where}: the core includes Qt ({name})")
     return found

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,8 +19,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "runs/serial_source.h"
-#include "runs/tcp_source.h"
+#include "io/serial_source.h"
 #include "ui/user_settings.h"
 
 namespace corvane {
@@ -193,8 +193,9 @@ std::optional<LiveConnection> ConnectDialog::Connection(QString& error) const
                 error = "Enter the host of the KISS TCP server.";
                 return std::nullopt;
             }
-            const QString bracketed = host.contains(':') ? "[" + host + "]" : host;
-            connection.Source = QString("tcp:%1:%2").arg(bracketed).arg(port_->value());
+            connection.Source.Kind = LiveSourceKind::Tcp;
+            connection.Source.Host = QFile::encodeName(host).toStdString();
+            connection.Source.Port = port_->value();
             break;
         }
         case kKindSerial: {
@@ -202,16 +203,18 @@ std::optional<LiveConnection> ConnectDialog::Connection(QString& error) const
                 error = "Enter the serial device.";
                 return std::nullopt;
             }
-            const auto init = UnescapeInitText(init_->text().toStdString());
+            auto init = UnescapeInitText(init_->text().toStdString());
             if (!init) {
                 error = QString("The init text takes %1 as escapes.")
                             .arg(QString::fromLatin1(kInitTextEscapes.data(),
                                                      qsizetype(kInitTextEscapes.size())));
                 return std::nullopt;
             }
-            connection.Source =
-                QString("serial:%1:%2").arg(device_->text(), baud_->currentData().toString());
-            connection.Serial = {*init, kissExit_->isChecked()};
+            connection.Source.Kind = LiveSourceKind::Serial;
+            connection.Source.Device = QFile::encodeName(device_->text()).toStdString();
+            connection.Source.BaudRate = baud_->currentData().toInt();
+            connection.Source.InitBytes = std::move(*init);
+            connection.Source.KissExitOnClose = kissExit_->isChecked();
             break;
         }
         default:
@@ -219,7 +222,8 @@ std::optional<LiveConnection> ConnectDialog::Connection(QString& error) const
                 error = "Choose the log to follow.";
                 return std::nullopt;
             }
-            connection.Source = "follow:" + file_->text();
+            connection.Source.Kind = LiveSourceKind::Follow;
+            connection.Source.Path = QFile::encodeName(file_->text()).toStdString();
             break;
     }
     return connection;

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "runs/live_source.h"
+#include "io/live_source_settings.h"
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
@@ -20,10 +20,9 @@ QT_END_NAMESPACE
 
 namespace corvane {
 
-// A live session to start: the source as the batch command names it.
+// A live session to start.
 struct LiveConnection {
-    QString Source;
-    SerialOptions Serial;
+    LiveSourceSettings Source;
     QString RecordFolder;
     // Drop a silent link after this long and reach the source again.
     std::optional<double> ReconnectAfterSeconds;

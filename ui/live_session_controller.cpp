@@ -10,10 +10,12 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <cstring>
+#include <variant>
 
+#include "io/byte_source.h"
+#include "io/live_source.h"
 #include "model/telemetry_store.h"
-#include "runs/byte_source.h"
-#include "runs/live_source.h"
+#include "runs/live_arguments.h"
 #include "runs/run_texts.h"
 #include "ui/form1.h"
 #include "ui/frame_inspector.h"
@@ -71,53 +73,40 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
         words.push_back(LocalPath(arguments[i]));
     }
     const StartOptions given = ParseStartOptions(words);
-    LiveConnection parsed;
-    parsed.RecordFolder = ".";
+    std::string source;
+    LiveArguments taken;
     bool optionGiven = false;
     for (const GivenOption& option : given.Connect) {
-        const QString value = QFile::decodeName(QByteArray::fromStdString(option.Value));
         if (option.Name == "--connect") {
-            parsed.Source = value;
+            source = option.Value;
             continue;
         }
         optionGiven = true;
-        if (option.Name == "--kiss-exit") {
-            parsed.Serial.KissExitOnClose = true;
-        } else if (option.Name == "--record-dir") {
-            parsed.RecordFolder = value;
-        } else if (option.Name == "--reconnect-after") {
-            parsed.ReconnectAfterSeconds = ParseSeconds(option.Value);
-            if (!parsed.ReconnectAfterSeconds) {
-                error = "--reconnect-after needs a number of seconds above 0";
-                return std::nullopt;
-            }
-        } else {
-            const auto bytes = UnescapeInitText(option.Value);
-            if (!bytes) {
-                error = QString("--init takes %1 as escapes")
-                            .arg(QString::fromLatin1(kInitTextEscapes.data(),
-                                                     qsizetype(kInitTextEscapes.size())));
-                return std::nullopt;
-            }
-            parsed.Serial.InitBytes = *bytes;
+        const LiveOption& live = *FindLiveOption(option.Name, /*unattended=*/false);
+        if (const auto refused = TakeLiveOption(live, option.Value, taken)) {
+            error = QString::fromStdString(LiveArgumentErrorText(*refused));
+            return std::nullopt;
         }
     }
     if (!given.ValueMissing.empty()) {
         error = QString::fromStdString(given.ValueMissing) + " needs a value";
         return std::nullopt;
     }
-    if (parsed.Source.isEmpty()) {
+    if (source.empty()) {
         if (optionGiven) {
             error = "--record-dir, --init, --kiss-exit and --reconnect-after need --connect";
         }
         return std::nullopt;
     }
-    if (!MakeLiveSource(LocalPath(parsed.Source), parsed.Serial)) {
+    const LiveSourceParse parsed = LiveSourceOf(source, taken);
+    if (std::holds_alternative<LiveSourceError>(parsed)) {
         error = "--connect needs tcp:HOST:PORT, serial:DEVICE[:BAUD] or follow:FILE, not " +
-                parsed.Source;
+                QFile::decodeName(QByteArray::fromStdString(source));
         return std::nullopt;
     }
-    return parsed;
+    return LiveConnection{std::get<LiveSourceSettings>(parsed),
+                          QFile::decodeName(QByteArray::fromStdString(taken.Loop.RecordFolder)),
+                          taken.Loop.ReconnectAfterSeconds};
 }
 
 // What the worker hands to the window's thread, in the order it happened.
@@ -252,11 +241,7 @@ bool LiveSessionController::Start(const LiveConnection& connection)
         form_.statusBar()->showMessage("Connect waits: a log is being decoded", kMessageTimeoutMs);
         return false;
     }
-    source_ = MakeLiveSource(LocalPath(connection.Source), connection.Serial);
-    if (!source_) {
-        form_.statusBar()->showMessage("Not a source: " + connection.Source, kMessageTimeoutMs);
-        return false;
-    }
+    source_ = MakeLiveSource(connection.Source);
     if (label_ == nullptr) {
         label_ = new LiveStatusLabel(&form_);
         form_.statusBar()->addPermanentWidget(label_);

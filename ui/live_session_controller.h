@@ -53,8 +53,8 @@ public:
     void AddMenuActions(QMenu* menu);
     void SetConnectionChooser(ConnectionChooser chooser) { chooser_ = std::move(chooser); }
 
-    // Starts a session; false (and the reason in the status bar) when the
-    // source is not valid or something else is running.
+    // Starts a session; false (and the reason in the status bar) when
+    // something else is running.
     bool Start(const LiveConnection& connection);
     // Ends the session cleanly: every byte received is decoded and recorded
     // and the files are written.

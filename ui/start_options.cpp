@@ -4,17 +4,15 @@
 #include <algorithm>
 
 #include "output/product_info.h"
+#include "runs/live_arguments.h"
 
 namespace corvane {
 namespace {
 
 constexpr const char* kEndOfOptions = "--";
-// The options of a live session at start: those that take a value, and
-// the one flag.
+// The source of a live session at start; its companions are the live
+// options the window takes.
 constexpr const char* kConnect = "--connect";
-constexpr std::initializer_list<const char*> kConnectValueOptions = {kConnect, "--record-dir",
-                                                                     "--init", "--reconnect-after"};
-constexpr const char* kConnectFlag = "--kiss-exit";
 constexpr const char* kResync = "--resync";
 
 bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
@@ -56,11 +54,12 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
             options.Resync = true;
             continue;
         }
-        if (option && *it == kConnectFlag) {
+        const LiveOption* live = option ? FindLiveOption(*it, /*unattended=*/false) : nullptr;
+        if (live != nullptr && !live->TakesValue) {
             options.Connect.push_back({*it, {}});
             continue;
         }
-        if (option && IsOneOf(*it, kConnectValueOptions)) {
+        if (option && (*it == kConnect || live != nullptr)) {
             connect = connect || *it == kConnect;
             // A missing value is for ParseConnectArguments to report.
             if (std::next(it) == optionsEnd) {

@@ -234,7 +234,11 @@ int main(int argc, char** argv)
         }
     });
     corvane::LiveSessionController& live = form.Live();
-    live.Start({QString("tcp:127.0.0.1:%1").arg(server.Port()), {}, scratch.path(), {}});
+    corvane::LiveSourceSettings source;
+    source.Kind = corvane::LiveSourceKind::Tcp;
+    source.Host = "127.0.0.1";
+    source.Port = server.Port();
+    live.Start({source, scratch.path(), {}});
 
     std::vector<double> resident;
     Clock::time_point pacedStart{};

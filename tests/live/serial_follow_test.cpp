@@ -15,11 +15,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <variant>
 
-#include "runs/follow_source.h"
-#include "runs/live_source.h"
-#include "runs/serial_source.h"
+#include "io/follow_source.h"
+#include "io/live_source.h"
+#include "io/serial_source.h"
 #include "tests/live/live_test_support.h"
 #include "tests/support/scratch_files.h"
 
@@ -156,6 +160,24 @@ void AppendBytes(const std::string& path, const Bytes& bytes)
               static_cast<std::streamsize>(bytes.size()));
 }
 
+// The source settings `text` names; nullopt when it names none.
+std::optional<LiveSourceSettings> SettingsOf(std::string_view text)
+{
+    const LiveSourceParse parsed = ParseLiveSource(text);
+    if (const auto* settings = std::get_if<LiveSourceSettings>(&parsed)) {
+        return *settings;
+    }
+    return std::nullopt;
+}
+
+// The source `text` names, as a front end makes it; nullptr when it names
+// none.
+std::unique_ptr<ByteSource> SourceFromText(std::string_view text)
+{
+    const auto settings = SettingsOf(text);
+    return settings ? MakeLiveSource(*settings) : nullptr;
+}
+
 TEST(SerialSourceTest, ParsesDeviceAndRate)
 {
     struct Case {
@@ -174,7 +196,7 @@ TEST(SerialSourceTest, ParsesDeviceAndRate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
-        const auto settings = ParseSerialAddress(c.text);
+        const auto settings = SettingsOf("serial:" + std::string(c.text));
         ASSERT_EQ(settings.has_value(), c.expected.has_value());
         if (settings) {
             EXPECT_EQ(settings->Device, c.expected->first);
@@ -194,11 +216,11 @@ TEST(SerialSourceTest, InitTextEscapes)
 
 TEST(SerialSourceTest, SourceNamesFromBothFrontEnds)
 {
-    EXPECT_NE(MakeLiveSource("serial:/dev/ttyUSB0:4800"), nullptr);
-    EXPECT_NE(MakeLiveSource("follow:log.kss"), nullptr);
-    EXPECT_EQ(MakeLiveSource("follow:"), nullptr);
-    EXPECT_EQ(MakeLiveSource("serial:/dev/ttyUSB0:4801"), nullptr);
-    EXPECT_EQ(MakeLiveSource("file:log.kss"), nullptr);
+    EXPECT_NE(SourceFromText("serial:/dev/ttyUSB0:4800"), nullptr);
+    EXPECT_NE(SourceFromText("follow:log.kss"), nullptr);
+    EXPECT_EQ(SourceFromText("follow:"), nullptr);
+    EXPECT_EQ(SourceFromText("serial:/dev/ttyUSB0:4801"), nullptr);
+    EXPECT_EQ(SourceFromText("file:log.kss"), nullptr);
 }
 
 // The init text arrives on every open, the stream is decoded as a file run

@@ -13,9 +13,9 @@
 #include <array>
 #include <filesystem>
 
-#include "runs/follow_source.h"
-#include "runs/serial_source.h"
-#include "runs/tcp_source.h"
+#include "io/follow_source.h"
+#include "io/serial_source.h"
+#include "io/tcp_source.h"
 #include "tests/support/kiss_log.h"
 #include "tests/support/scratch_files.h"
 

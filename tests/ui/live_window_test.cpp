@@ -105,7 +105,25 @@ void ZoomIn(ChannelChart& chart)
 
 LiveConnection TcpConnection(int port, const QString& folder)
 {
-    return {QString("tcp:127.0.0.1:%1").arg(port), {}, folder, {}};
+    LiveSourceSettings source;
+    source.Kind = LiveSourceKind::Tcp;
+    source.Host = "127.0.0.1";
+    source.Port = port;
+    return {source, folder, {}};
+}
+
+LiveConnection FollowConnection(const QString& log, const QString& folder)
+{
+    LiveSourceSettings source;
+    source.Kind = LiveSourceKind::Follow;
+    source.Path = QFile::encodeName(log).toStdString();
+    return {source, folder, {}};
+}
+
+// The source as the command lines name it.
+QString SourceText(const LiveSourceSettings& source)
+{
+    return QString::fromStdString(LiveSourceText(source));
 }
 
 int CheckedChannel(const Form1& form)
@@ -340,7 +358,7 @@ private slots:
         const QString log = fixture_->Dir() + "/growing.kss";
         Append(log, Concat(DataFrames(1, 20), StatusFrames(20)));
         Form1& form = fixture_->Window();
-        QVERIFY(form.Live().Start({"follow:" + log, {}, fixture_->Dir(), {}}));
+        QVERIFY(form.Live().Start(FollowConnection(log, fixture_->Dir())));
         ChannelChart& chart = *form.MSChart1;
         QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 20, kStreamTimeoutMs);
         form.findChild<ChartSelection*>("ChartSelection")->SetShown(EdacSeriesKey(), true);
@@ -368,7 +386,7 @@ private slots:
         const QString log = fixture_->Write(ShortPassLog(), "growing.kss");
         Form1& form = fixture_->Window();
         LiveSessionController& live = form.Live();
-        QVERIFY(live.Start({"follow:" + log, {}, fixture_->Dir(), {}}));
+        QVERIFY(live.Start(FollowConnection(log, fixture_->Dir())));
         QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 2, kStreamTimeoutMs);
         const QDateTime lastFrame = live.Status().LastFrameAt;
         QVERIFY(lastFrame.isValid());
@@ -406,16 +424,16 @@ private slots:
         QString error;
         const auto connection = dialog.Connection(error);
         QVERIFY(connection.has_value());
-        QCOMPARE(connection->Source, QString("serial:/dev/ttyUSB3:1200"));
-        QCOMPARE(connection->Serial.InitBytes,
+        QCOMPARE(SourceText(connection->Source), QString("serial:/dev/ttyUSB3:1200"));
+        QCOMPARE(connection->Source.InitBytes,
                  (std::vector<std::uint8_t>{'K', 'I', 'S', 'S', ' ', 'O', 'N', '\r'}));
-        QVERIFY(connection->Serial.KissExitOnClose);
+        QVERIFY(connection->Source.KissExitOnClose);
         QCOMPARE(connection->RecordFolder, fixture_->Dir());
         // Another kind keeps its own last entry.
         dialog.findChild<QComboBox*>("SourceKind")->setCurrentIndex(0);
         dialog.findChild<QLineEdit*>("Host")->setText("::1");
         dialog.findChild<QSpinBox*>("Port")->setValue(8001);
-        QCOMPARE(dialog.Connection(error)->Source, QString("tcp:[::1]:8001"));
+        QCOMPARE(SourceText(dialog.Connection(error)->Source), QString("tcp:[::1]:8001"));
         dialog.findChild<QLineEdit*>("Host")->clear();
         QVERIFY(!dialog.Connection(error).has_value());
         QVERIFY(error.contains("host"));
@@ -488,7 +506,7 @@ private slots:
         QFETCH(QString, error);
         QString said;
         const auto connection = ParseConnectArguments(QStringList{"corvane"} + arguments, said);
-        QCOMPARE(connection ? connection->Source : QString(), source);
+        QCOMPARE(connection ? SourceText(connection->Source) : QString(), source);
         QVERIFY(error.isEmpty() ? said.isEmpty() : said.contains(error));
     }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runs/fd_wait.h"
+#include "io/fd_wait.h"
 
 #include <poll.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runs/follow_source.h"
+#include "io/follow_source.h"
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -11,7 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runs/fd_wait.h"
+#include "io/fd_read.h"
+#include "io/fd_wait.h"
 
 namespace corvane {
 namespace {
@@ -92,13 +93,13 @@ ReadResult FollowSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
             deletedSaid_ = true;
             return {ReadStatus::NoData, 0, change};
         }
-        const ssize_t size = ::pread(file_, buffer.data(), buffer.size(), offset_);
-        if (size > 0) {
-            offset_ += size;
-            return {ReadStatus::Data, static_cast<std::size_t>(size)};
+        const FdRead read = ReadNow(file_, buffer);
+        if (read.Status == FdReadStatus::Data) {
+            offset_ += static_cast<off_t>(read.Size);
+            return {ReadStatus::Data, read.Size};
         }
-        if (size < 0 && errno != EINTR) {
-            error_ = std::strerror(errno);
+        if (read.Status == FdReadStatus::Failed) {
+            error_ = read.Error;
             Close();
             return {ReadStatus::Lost, 0};
         }

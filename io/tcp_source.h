@@ -4,24 +4,16 @@
 // the live loop allows, with TCP keepalive so a half-open link is noticed.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
 
 namespace corvane {
-
-inline constexpr int kLargestTcpPort = 65535;
 
 struct TcpAddress {
     std::string Host;
     std::string Port;
 };
-
-// "HOST:PORT", the host optionally in brackets ("[::1]:8001"); nullopt when
-// either part is missing or the port is not a number from 1 to 65535.
-std::optional<TcpAddress> ParseTcpAddress(std::string_view text);
 
 class TcpSource final : public ByteSource {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runs/tcp_source.h"
+#include "io/tcp_source.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 
-#include "runs/fd_wait.h"
+#include "io/fd_read.h"
+#include "io/fd_wait.h"
 
 namespace corvane {
 namespace {
@@ -40,32 +40,7 @@ void SetKeepAlive(int socket)
     ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
 }
 
-bool IsPortNumber(std::string_view text)
-{
-    int port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    return error == std::errc{} && end == text.data() + text.size() && port >= 1 &&
-           port <= kLargestTcpPort;
-}
-
 }  // namespace
-
-std::optional<TcpAddress> ParseTcpAddress(std::string_view text)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::string_view host = text.substr(0, colon);
-    const std::string_view port = text.substr(colon + 1);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
-    }
-    if (host.empty() || !IsPortNumber(port)) {
-        return std::nullopt;
-    }
-    return TcpAddress{std::string(host), std::string(port)};
-}
 
 bool TcpSource::Connect(int timeoutMs)
 {
@@ -119,20 +94,13 @@ bool TcpSource::ConnectTo(const void* address, unsigned addressLength, int famil
 
 ReadResult TcpSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
-    switch (WaitReadable(socket_, timeoutMs)) {
-        case FdWait::TimedOut:
-        case FdWait::Interrupted: return {ReadStatus::NoData, 0};
-        case FdWait::Failed: error_ = std::strerror(errno); return {ReadStatus::Lost, 0};
-        case FdWait::Ready: break;
+    const FdRead read = ReadWhenReady(socket_, buffer, timeoutMs);
+    switch (read.Status) {
+        case FdReadStatus::Data: return {ReadStatus::Data, read.Size};
+        case FdReadStatus::NoData: return {ReadStatus::NoData, 0};
+        case FdReadStatus::End: error_ = "connection closed"; break;
+        case FdReadStatus::Failed: error_ = read.Error; break;
     }
-    const ssize_t size = ::recv(socket_, buffer.data(), buffer.size(), 0);
-    if (size > 0) {
-        return {ReadStatus::Data, static_cast<std::size_t>(size)};
-    }
-    if (size < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-        return {ReadStatus::NoData, 0};
-    }
-    error_ = size == 0 ? "connection closed" : std::strerror(errno);
     Disconnect();
     return {ReadStatus::Lost, 0};
 }

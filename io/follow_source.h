@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
 
 namespace corvane {
 
@@ -40,7 +40,7 @@ private:
     std::string path_;
     int file_ = -1;
     int watch_ = -1;
-    off_t offset_ = 0;
+    off_t offset_ = 0;  // the bytes read so far, where the descriptor stands
     dev_t device_ = 0;
     ino_t inode_ = 0;
     bool deletedSaid_ = false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runs/serial_source.h"
+#include "io/serial_source.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
+#include <optional>
 
-#include "runs/fd_wait.h"
+#include "io/fd_read.h"
+#include "io/fd_wait.h"
 
 namespace corvane {
 namespace {
@@ -60,41 +61,6 @@ bool IsSupportedBaudRate(long long rate)
 {
     return std::any_of(kBaudRates.begin(), kBaudRates.end(),
                        [rate](const BaudRate& b) { return b.Rate == rate; });
-}
-
-std::optional<long long> RequestedBaudRate(std::string_view text)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view rateText = text.substr(colon + 1);
-    long long rate = 0;
-    const auto [end, error] =
-        std::from_chars(rateText.data(), rateText.data() + rateText.size(), rate);
-    if (error != std::errc{} || end != rateText.data() + rateText.size()) {
-        return std::nullopt;
-    }
-    return rate;
-}
-
-std::optional<SerialSettings> ParseSerialAddress(std::string_view text)
-{
-    SerialSettings settings;
-    std::string_view device = text;
-    if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
-        const auto rate = RequestedBaudRate(text);
-        if (!rate || !IsSupportedBaudRate(*rate)) {
-            return std::nullopt;
-        }
-        settings.BaudRate = static_cast<int>(*rate);
-        device = text.substr(0, colon);
-    }
-    if (device.empty()) {
-        return std::nullopt;
-    }
-    settings.Device = std::string(device);
-    return settings;
 }
 
 std::string SerialSource::Name() const
@@ -167,24 +133,14 @@ bool SerialSource::WriteAll(std::span<const std::uint8_t> bytes, int timeoutMs)
 
 ReadResult SerialSource::Read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
-    switch (WaitReadable(port_, timeoutMs)) {
-        case FdWait::TimedOut:
-        case FdWait::Interrupted: return {ReadStatus::NoData, 0};
-        case FdWait::Failed:
-            error_ = std::strerror(errno);
-            Drop();
-            return {ReadStatus::Lost, 0};
-        case FdWait::Ready: break;
+    const FdRead read = ReadWhenReady(port_, buffer, timeoutMs);
+    switch (read.Status) {
+        case FdReadStatus::Data: return {ReadStatus::Data, read.Size};
+        case FdReadStatus::NoData: return {ReadStatus::NoData, 0};
+        // A hang-up: the adapter is gone, or the other end of the line closed.
+        case FdReadStatus::End: error_ = "the port was closed"; break;
+        case FdReadStatus::Failed: error_ = read.Error; break;
     }
-    const ssize_t size = ::read(port_, buffer.data(), buffer.size());
-    if (size > 0) {
-        return {ReadStatus::Data, static_cast<std::size_t>(size)};
-    }
-    if (size < 0 && (errno == EINTR || errno == EAGAIN)) {
-        return {ReadStatus::NoData, 0};
-    }
-    // A hang-up: the adapter is gone, or the other end of the line closed.
-    error_ = size == 0 ? "the port was closed" : std::strerror(errno);
     Drop();
     return {ReadStatus::Lost, 0};
 }

@@ -3,7 +3,7 @@
 // file, ended for good at the end of the input. It never disconnects.
 #pragma once
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
 
 namespace corvane {
 

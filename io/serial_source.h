@@ -8,16 +8,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "runs/byte_source.h"
+#include "io/byte_source.h"
+#include "io/live_source_settings.h"
 
 namespace corvane {
-
-inline constexpr int kDefaultBaudRate = 9600;
 
 struct SerialSettings {
     std::string Device;
@@ -29,12 +26,6 @@ struct SerialSettings {
 // The rates a port can be set to, 1200 to 115200, from the slowest.
 std::vector<int> SupportedBaudRates();
 bool IsSupportedBaudRate(long long rate);
-// The number after the last colon of "DEVICE:BAUD", supported or not;
-// nullopt when there is none.
-std::optional<long long> RequestedBaudRate(std::string_view text);
-// "DEVICE" or "DEVICE:BAUD"; nullopt when the device is missing or the rate
-// is not supported.
-std::optional<SerialSettings> ParseSerialAddress(std::string_view text);
 
 class SerialSource final : public ByteSource {
 public:

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The byte source that live source settings name: a KISS TCP server, a
+// serial TNC, a log still being written or standard input.
+#pragma once
+
+#include <memory>
+
+#include "io/byte_source.h"
+#include "io/live_source_settings.h"
+
+namespace corvane {
+
+std::unique_ptr<ByteSource> MakeLiveSource(const LiveSourceSettings& settings);
+
+}  // namespace corvane

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "runs/live_arguments.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corvane {
+namespace {
+
+constexpr std::array<LiveOption, 7> kLiveOptions = {{
+    {LiveOptionId::RecordDir, "--record-dir", true, false},
+    {LiveOptionId::Init, "--init", true, false},
+    {LiveOptionId::KissExit, "--kiss-exit", false, false},
+    {LiveOptionId::ReconnectAfter, "--reconnect-after", true, false},
+    {LiveOptionId::Duration, "--duration", true, true},
+    {LiveOptionId::Idle, "--idle", true, true},
+    {LiveOptionId::StatusEvery, "--status-every", true, true},
+}};
+
+std::optional<LiveArgumentError> TakeSeconds(const LiveOption& option, std::string_view value,
+                                             std::optional<double>& seconds)
+{
+    seconds = ParseSeconds(value);
+    if (!seconds) {
+        return LiveArgumentError{LiveArgumentProblem::NotSeconds, option.Name};
+    }
+    return std::nullopt;
+}
+
+std::optional<LiveArgumentError> TakeInitText(const LiveOption& option, std::string_view value,
+                                              std::vector<std::uint8_t>& bytes)
+{
+    auto unescaped = UnescapeInitText(value);
+    if (!unescaped) {
+        return LiveArgumentError{LiveArgumentProblem::BadInitEscapes, option.Name};
+    }
+    bytes = std::move(*unescaped);
+    return std::nullopt;
+}
+
+}  // namespace
+
+const LiveOption* FindLiveOption(std::string_view name, bool unattended)
+{
+    const auto found = std::find_if(kLiveOptions.begin(), kLiveOptions.end(),
+                                    [name](const LiveOption& o) { return o.Name == name; });
+    if (found == kLiveOptions.end() || (found->UnattendedOnly && !unattended)) {
+        return nullptr;
+    }
+    return &*found;
+}
+
+std::optional<LiveArgumentError> TakeLiveOption(const LiveOption& option, std::string_view value,
+                                                LiveArguments& arguments)
+{
+    LiveOptions& loop = arguments.Loop;
+    switch (option.Id) {
+        case LiveOptionId::RecordDir: loop.RecordFolder = std::string(value); break;
+        case LiveOptionId::KissExit: arguments.KissExitOnClose = true; break;
+        case LiveOptionId::Init: return TakeInitText(option, value, arguments.InitBytes);
+        case LiveOptionId::ReconnectAfter:
+            return TakeSeconds(option, value, loop.ReconnectAfterSeconds);
+        case LiveOptionId::Duration: return TakeSeconds(option, value, loop.DurationSeconds);
+        case LiveOptionId::Idle: return TakeSeconds(option, value, loop.IdleSeconds);
+        case LiveOptionId::StatusEvery: return TakeSeconds(option, value, loop.StatusEverySeconds);
+    }
+    return std::nullopt;
+}
+
+LiveSourceParse LiveSourceOf(std::string_view text, const LiveArguments& arguments)
+{
+    LiveSourceParse parsed = ParseLiveSource(text);
+    if (auto* settings = std::get_if<LiveSourceSettings>(&parsed)) {
+        settings->InitBytes = arguments.InitBytes;
+        settings->KissExitOnClose = arguments.KissExitOnClose;
+    }
+    return parsed;
+}
+
+std::string LiveArgumentErrorText(const LiveArgumentError& error)
+{
+    const std::string option(error.Option);
+    switch (error.Problem) {
+        case LiveArgumentProblem::NotSeconds: return option + " needs a number of seconds above 0";
+        case LiveArgumentProblem::BadInitEscapes:
+            return option + " takes " + std::string(kInitTextEscapes) + " as escapes";
+    }
+    return {};
+}
+
+}  // namespace corvane
