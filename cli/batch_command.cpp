@@ -226,7 +226,7 @@ int RunLive(const Options& options, const std::string& callSign, std::ostream& o
         return kExitUsage;
     }
     return RunLiveCommand(
-        {std::get<LiveSourceSettings>(source), options.liveArguments.Loop, options.json,
+        {std::get<LiveSourceSpec>(source), options.liveArguments.Loop, options.json,
          options.writeTlm, callSign, options.frames, options.pcapPath},
         out, err);
 }

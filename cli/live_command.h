@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "io/live_source_settings.h"
+#include "io/live_source_spec.h"
 #include "runs/live_loop.h"
 
 namespace corvane {
 
 struct LiveCommandOptions {
-    LiveSourceSettings Source;
+    LiveSourceSpec Source;
     LiveOptions Loop;
     bool Json = false;
     bool WriteTlm = true;

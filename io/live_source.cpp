@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-std::unique_ptr<ByteSource> MakeLiveSource(const LiveSourceSettings& settings)
+std::unique_ptr<ByteSource> MakeLiveSource(const LiveSourceSpec& settings)
 {
     switch (settings.Kind) {
         case LiveSourceKind::StandardInput: return std::make_unique<StdinSource>();

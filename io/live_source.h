@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "io/byte_source.h"
-#include "io/live_source_settings.h"
+#include "io/live_source_spec.h"
 
 namespace corvane {
 
-std::unique_ptr<ByteSource> MakeLiveSource(const LiveSourceSettings& settings);
+std::unique_ptr<ByteSource> MakeLiveSource(const LiveSourceSpec& settings);
 
 }  // namespace corvane

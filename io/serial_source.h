@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "io/byte_source.h"
-#include "io/live_source_settings.h"
+#include "io/live_source_spec.h"
 
 namespace corvane {
 

@@ -70,7 +70,7 @@ std::optional<LiveArgumentError> TakeLiveOption(const LiveOption& option, std::s
 LiveSourceParse LiveSourceOf(std::string_view text, const LiveArguments& arguments)
 {
     LiveSourceParse parsed = ParseLiveSource(text);
-    if (auto* settings = std::get_if<LiveSourceSettings>(&parsed)) {
+    if (auto* settings = std::get_if<LiveSourceSpec>(&parsed)) {
         settings->InitBytes = arguments.InitBytes;
         settings->KissExitOnClose = arguments.KissExitOnClose;
     }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/live_source_settings.h"
+#include "io/live_source_spec.h"
 #include "runs/live_loop.h"
 
 namespace corvane {

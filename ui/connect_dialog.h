@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "io/live_source_settings.h"
+#include "io/live_source_spec.h"
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
@@ -22,7 +22,7 @@ namespace corvane {
 
 // A live session to start.
 struct LiveConnection {
-    LiveSourceSettings Source;
+    LiveSourceSpec Source;
     QString RecordFolder;
     // Drop a silent link after this long and reach the source again.
     std::optional<double> ReconnectAfterSeconds;

@@ -104,7 +104,7 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
                 QFile::decodeName(QByteArray::fromStdString(source));
         return std::nullopt;
     }
-    return LiveConnection{std::get<LiveSourceSettings>(parsed),
+    return LiveConnection{std::get<LiveSourceSpec>(parsed),
                           QFile::decodeName(QByteArray::fromStdString(taken.Loop.RecordFolder)),
                           taken.Loop.ReconnectAfterSeconds};
 }

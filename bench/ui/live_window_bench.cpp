@@ -234,7 +234,7 @@ int main(int argc, char** argv)
         }
     });
     corvane::LiveSessionController& live = form.Live();
-    corvane::LiveSourceSettings source;
+    corvane::LiveSourceSpec source;
     source.Kind = corvane::LiveSourceKind::Tcp;
     source.Host = "127.0.0.1";
     source.Port = server.Port();

@@ -10,33 +10,33 @@
 #include <variant>
 #include <vector>
 
-#include "io/live_source_settings.h"
+#include "io/live_source_spec.h"
 #include "runs/live_arguments.h"
 
 namespace corvane::testing {
 namespace {
 
-LiveSourceSettings Tcp(std::string host, int port)
+LiveSourceSpec Tcp(std::string host, int port)
 {
-    LiveSourceSettings settings;
+    LiveSourceSpec settings;
     settings.Kind = LiveSourceKind::Tcp;
     settings.Host = std::move(host);
     settings.Port = port;
     return settings;
 }
 
-LiveSourceSettings Serial(std::string device, int baudRate)
+LiveSourceSpec Serial(std::string device, int baudRate)
 {
-    LiveSourceSettings settings;
+    LiveSourceSpec settings;
     settings.Kind = LiveSourceKind::Serial;
     settings.Device = std::move(device);
     settings.BaudRate = baudRate;
     return settings;
 }
 
-LiveSourceSettings Follow(std::string path)
+LiveSourceSpec Follow(std::string path)
 {
-    LiveSourceSettings settings;
+    LiveSourceSpec settings;
     settings.Kind = LiveSourceKind::Follow;
     settings.Path = std::move(path);
     return settings;
@@ -55,7 +55,7 @@ TEST(LiveSourceTextTest, ReadsEveryKindAndSaysWhatIsWrong)
     };
     using enum LiveSourceProblem;
     const std::vector<Case> cases{
-        {"-", LiveSourceSettings{}},
+        {"-", LiveSourceSpec{}},
         {"tcp:127.0.0.1:8001", Tcp("127.0.0.1", 8001)},
         {"tcp:localhost:1", Tcp("localhost", 1)},
         {"tcp:[::1]:8001", Tcp("::1", 8001)},
@@ -101,11 +101,11 @@ TEST(LiveSourceTextTest, ReadsEveryKindAndSaysWhatIsWrong)
 TEST(LiveSourceTextTest, WritesSettingsBackAsTheirText)
 {
     struct Case {
-        LiveSourceSettings settings;
+        LiveSourceSpec settings;
         std::string text;
     };
     const std::vector<Case> cases{
-        {LiveSourceSettings{}, "-"},
+        {LiveSourceSpec{}, "-"},
         {Tcp("127.0.0.1", 8001), "tcp:127.0.0.1:8001"},
         {Tcp("::1", 8001), "tcp:[::1]:8001"},
         {Serial("/dev/ttyUSB0", kDefaultBaudRate), "serial:/dev/ttyUSB0:9600"},
@@ -147,7 +147,7 @@ TEST(LiveSourceTextTest, OptionsAddTheSerialPortsBytesOrRefuseTheirValue)
 {
     const auto taken = Take({{{"--init", "KISS ON\\r\\x1B"}, {"--kiss-exit", ""}}});
     ASSERT_TRUE(std::holds_alternative<LiveArguments>(taken));
-    LiveSourceSettings expected = Serial("/dev/ttyUSB0", 1200);
+    LiveSourceSpec expected = Serial("/dev/ttyUSB0", 1200);
     expected.InitBytes = {'K', 'I', 'S', 'S', ' ', 'O', 'N', '\r', 0x1B};
     expected.KissExitOnClose = true;
     EXPECT_EQ(LiveSourceOf("serial:/dev/ttyUSB0:1200", std::get<LiveArguments>(taken)),

@@ -161,10 +161,10 @@ void AppendBytes(const std::string& path, const Bytes& bytes)
 }
 
 // The source settings `text` names; nullopt when it names none.
-std::optional<LiveSourceSettings> SettingsOf(std::string_view text)
+std::optional<LiveSourceSpec> SettingsOf(std::string_view text)
 {
     const LiveSourceParse parsed = ParseLiveSource(text);
-    if (const auto* settings = std::get_if<LiveSourceSettings>(&parsed)) {
+    if (const auto* settings = std::get_if<LiveSourceSpec>(&parsed)) {
         return *settings;
     }
     return std::nullopt;

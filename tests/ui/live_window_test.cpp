@@ -105,7 +105,7 @@ void ZoomIn(ChannelChart& chart)
 
 LiveConnection TcpConnection(int port, const QString& folder)
 {
-    LiveSourceSettings source;
+    LiveSourceSpec source;
     source.Kind = LiveSourceKind::Tcp;
     source.Host = "127.0.0.1";
     source.Port = port;
@@ -114,14 +114,14 @@ LiveConnection TcpConnection(int port, const QString& folder)
 
 LiveConnection FollowConnection(const QString& log, const QString& folder)
 {
-    LiveSourceSettings source;
+    LiveSourceSpec source;
     source.Kind = LiveSourceKind::Follow;
     source.Path = QFile::encodeName(log).toStdString();
     return {source, folder, {}};
 }
 
 // The source as the command lines name it.
-QString SourceText(const LiveSourceSettings& source)
+QString SourceText(const LiveSourceSpec& source)
 {
     return QString::fromStdString(LiveSourceText(source));
 }

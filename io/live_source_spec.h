@@ -22,7 +22,7 @@ inline constexpr int kLargestTcpPort = 65535;
 // The rate of a serial port whose text names none.
 inline constexpr int kDefaultBaudRate = 9600;
 
-struct LiveSourceSettings {
+struct LiveSourceSpec {
     LiveSourceKind Kind = LiveSourceKind::StandardInput;
     // A KISS TCP server.
     std::string Host;
@@ -35,7 +35,7 @@ struct LiveSourceSettings {
     // A log still being written.
     std::string Path;
 
-    bool operator==(const LiveSourceSettings&) const = default;
+    bool operator==(const LiveSourceSpec&) const = default;
 };
 
 enum class LiveSourceProblem {
@@ -55,13 +55,13 @@ struct LiveSourceError {
     bool operator==(const LiveSourceError&) const = default;
 };
 
-using LiveSourceParse = std::variant<LiveSourceSettings, LiveSourceError>;
+using LiveSourceParse = std::variant<LiveSourceSpec, LiveSourceError>;
 
 // The source `text` names, without init bytes or KISS exit; a TCP host may
 // be written in brackets ("tcp:[::1]:8001").
 LiveSourceParse ParseLiveSource(std::string_view text);
 // The text that names `settings`, as ParseLiveSource() reads it back.
-std::string LiveSourceText(const LiveSourceSettings& settings);
+std::string LiveSourceText(const LiveSourceSpec& settings);
 
 // "KISS ON\r" as bytes: \r, \n, \t, \\ and \xHH are replaced; nullopt for
 // any other escape or a lone backslash at the end.

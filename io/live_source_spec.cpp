@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "io/live_source_settings.h"
+#include "io/live_source_spec.h"
 
 #include <charconv>
 
@@ -50,7 +50,7 @@ LiveSourceParse ParseTcpAddress(std::string_view address)
     if (!port || *port < 1 || *port > kLargestTcpPort) {
         return LiveSourceError{LiveSourceProblem::BadPort};
     }
-    LiveSourceSettings settings;
+    LiveSourceSpec settings;
     settings.Kind = LiveSourceKind::Tcp;
     settings.Host = std::string(host);
     settings.Port = *port;
@@ -61,7 +61,7 @@ LiveSourceParse ParseTcpAddress(std::string_view address)
 // before the device, so that a rate the port cannot take is said as such.
 LiveSourceParse ParseSerialAddress(std::string_view address)
 {
-    LiveSourceSettings settings;
+    LiveSourceSpec settings;
     settings.Kind = LiveSourceKind::Serial;
     std::string_view device = address;
     if (const std::size_t colon = address.rfind(':'); colon != std::string_view::npos) {
@@ -87,7 +87,7 @@ LiveSourceParse ParseFollowedPath(std::string_view path)
     if (path.empty()) {
         return LiveSourceError{LiveSourceProblem::MissingPath};
     }
-    LiveSourceSettings settings;
+    LiveSourceSpec settings;
     settings.Kind = LiveSourceKind::Follow;
     settings.Path = std::string(path);
     return settings;
@@ -98,7 +98,7 @@ LiveSourceParse ParseFollowedPath(std::string_view path)
 LiveSourceParse ParseLiveSource(std::string_view text)
 {
     if (text == kStandardInputSource) {
-        return LiveSourceSettings{};
+        return LiveSourceSpec{};
     }
     if (text.starts_with(kTcpPrefix)) {
         return ParseTcpAddress(text.substr(kTcpPrefix.size()));
@@ -112,7 +112,7 @@ LiveSourceParse ParseLiveSource(std::string_view text)
     return LiveSourceError{LiveSourceProblem::NotASource};
 }
 
-std::string LiveSourceText(const LiveSourceSettings& settings)
+std::string LiveSourceText(const LiveSourceSpec& settings)
 {
     switch (settings.Kind) {
         case LiveSourceKind::Tcp: {
