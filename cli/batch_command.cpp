@@ -108,7 +108,14 @@ public:
     std::string CallSign() const override { return callSign_; }
     // Nothing to show while a log decodes and no way to stop it.
     bool WantsFrameProgress() const override { return false; }
-    void AddressChanged(std::string_view text) override { address_ = text; }
+    void LogOpened() override { address_.clear(); }
+    void StatusFramesSeen() override { address_ = kStatusAddressText; }
+    void RunEnded(const RunResult& result) override
+    {
+        if (std::string words = OutcomeText(result); !words.empty()) {
+            address_ = std::move(words);
+        }
+    }
 
     const std::string& Address() const { return address_; }
 
@@ -274,7 +281,6 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     }
     int status = kExitAllComplete;
     for (const std::string& log : options.logs) {
-        store->LogPath = log;
         if (frameReport) {
             frameReport->LogStarted();
         }
@@ -287,7 +293,7 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         }
         if (!result.Began) {
             // A log that was never decoded reports nothing of the one before.
-            store->ResetRun();
+            decoder.ClearTables();
         }
         if (options.json) {
             WriteJsonRunReport(out, *store, log, result.IsComplete(), host.Address(),

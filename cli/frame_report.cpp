@@ -7,13 +7,13 @@
 
 #include "cli/json_text.h"
 #include "decode/ax25_header.h"
+#include "decode/kiss_frame_reader.h"
 #include "decode/telemetry_decoder.h"
 #include "runs/frame_texts.h"
 
 namespace corvane {
 namespace {
 
-constexpr int kPortShift = 4;  // the port is the command byte's high nibble
 constexpr std::string_view kNull = "null";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr int kNibbleBits = 4;
@@ -124,7 +124,7 @@ void FrameReport::Report(const TelemetryStore& store, const FrameVerdict& verdic
         WriteLine(verdict, timestamp);
     }
     if (capture_.IsOpen()) {
-        capture_.Write(FrameBytes(verdict), timestamp);
+        capture_.Write(FrameBytes(verdict), store.InstantOf(verdict.Timestamp));
     }
 }
 
@@ -155,7 +155,7 @@ void FrameReport::WriteLine(const FrameVerdict& verdict, std::string_view timest
     AppendKey(line_, "command");
     AppendOptionalNumber(line_, command);
     AppendKey(line_, "port");
-    AppendOptionalNumber(line_, command ? std::optional(*command >> kPortShift) : std::nullopt);
+    AppendOptionalNumber(line_, command ? std::optional(*command >> kKissPortShift) : std::nullopt);
     AppendKey(line_, "facts");
     AppendFacts(line_, verdict.Facts);
     AppendKey(line_, "reason");

@@ -117,7 +117,14 @@ std::optional<std::uint64_t> BinaryInstant(std::span<const std::uint8_t> content
     return ms;
 }
 
-TextRef TimestampText(TelemetryStore& store, const KissFrameReader& frame)
+// A text timestamp's instant is the first date and time in it, read once
+// here for every view that places it in time.
+TimestampRef AddTextTimestamp(TelemetryStore& store, std::string_view text, TimestampForm form)
+{
+    return store.AddTimestamp(text, form, TimestampInstantMs(text));
+}
+
+TimestampRef StoredTimestamp(TelemetryStore& store, const KissFrameReader& frame)
 {
     const int framePos = frame.FramePos();
     const auto contentLength = static_cast<std::size_t>(std::max(framePos - 1, 0));
@@ -125,13 +132,16 @@ TextRef TimestampText(TelemetryStore& store, const KissFrameReader& frame)
         LocateTimestamp({frame.Data() + 1, contentLength}, frame.At(framePos));
     const auto text = [&] { return frame.Text(place.First, place.Last - place.First + 1); };
     switch (place.Form) {
-        case TimestampForm::Binary:
-            return store.AddTimestampText(
-                std::string(kTimestampPrefix) +
-                UtcDateTimeText(static_cast<std::int64_t>(place.InstantMs)) + " UTC");
-        case TimestampForm::AfterPid: return store.AddTimestampText(text());
+        case TimestampForm::Binary: {
+            const auto instantMs = static_cast<std::int64_t>(place.InstantMs);
+            return store.AddTimestamp(
+                std::string(kTimestampPrefix) + UtcDateTimeText(instantMs) + " UTC",
+                TimestampForm::Binary, instantMs);
+        }
+        case TimestampForm::AfterPid: return AddTextTimestamp(store, text(), place.Form);
         case TimestampForm::Dated:
-            return store.AddTimestampText(std::string(kTimestampPrefix) + std::string(text()));
+            return AddTextTimestamp(store, std::string(kTimestampPrefix) + std::string(text()),
+                                    place.Form);
         case TimestampForm::None: break;
     }
     return {};
@@ -147,7 +157,7 @@ void DecodeTimestamp(TelemetryStore& store, const KissFrameReader& frame, Decode
         return;
     }
     ++store.TimeFrameCount;
-    state.CurrentTimestamp = TimestampText(store, frame);
+    state.CurrentTimestamp = StoredTimestamp(store, frame);
 }
 
 void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,

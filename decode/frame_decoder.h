@@ -19,8 +19,8 @@ inline constexpr std::uint8_t kTimestampCommand = 0x09;
 
 // What a decoding carries from frame to frame besides the store.
 struct DecodeState {
-    TextRef CurrentTimestamp;  // text of the latest timestamp frame
-    bool Truncated = false;    // a frame was dropped because a table was full
+    TimestampRef CurrentTimestamp;  // the latest timestamp frame's
+    bool Truncated = false;         // a frame was dropped because a table was full
 };
 
 // Decodes the frame in `frame` into `store` and returns the facts, reason,
@@ -29,14 +29,6 @@ struct DecodeState {
 // record instead of opening a new one.
 FrameVerdict DecodeFrame(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,
                          bool endOfStream);
-
-// The forms a timestamp frame gives its time in, in the order they are tried.
-enum class TimestampForm : std::uint8_t {
-    None,      // no time: the current timestamp becomes empty
-    Binary,    // eight bytes after the command byte: milliseconds since 1970
-    AfterPid,  // the text after the first 0xF0 past the command byte
-    Dated,     // a text that starts with a date right after the command byte
-};
 
 // Where a timestamp frame's time stands, in positions from 1 (the command
 // byte). The text after a 0xF0 can be empty: then Last is First - 1.

@@ -58,7 +58,7 @@ void FrameIndex::NoteChanges(const FrameVerdict& verdict)
         offsetHigh_ = high;
         offsetHighs_.push_back({size_, high});
     }
-    if (!SameText(verdict.Timestamp, timestamp_)) {
+    if (verdict.Timestamp != timestamp_) {
         timestamp_ = verdict.Timestamp;
         timestamps_.push_back({size_, verdict.Timestamp});
     }
@@ -86,9 +86,9 @@ std::uint32_t FrameIndex::OffsetHighAt(std::size_t row) const
     return ValueAt(offsetHighs_, row, std::uint32_t{0});
 }
 
-TextRef FrameIndex::TimestampAt(std::size_t row) const
+TimestampRef FrameIndex::TimestampAt(std::size_t row) const
 {
-    return ValueAt(timestamps_, row, TextRef{});
+    return ValueAt(timestamps_, row, TimestampRef{});
 }
 
 std::int16_t FrameIndex::RecordAt(std::size_t row) const

@@ -29,7 +29,7 @@ namespace corvane {
 // One frame of the index, unpacked.
 struct FrameIndexEntry {
     std::uint64_t Offset = 0;  // of the FEND that opened the frame
-    TextRef Timestamp;         // the current timestamp once the frame was decoded
+    TimestampRef Timestamp;    // the current timestamp once the frame was decoded
     std::int16_t Record = 0;   // 0 for none
     std::uint16_t Length = 0;  // positions used, the command byte included
     std::uint8_t Facts = 0;
@@ -52,7 +52,7 @@ public:
         }
         *next_++ = frame_word::Packed(verdict);
         if (verdict.Offset >> frame_word::kOffsetBits != offsetHigh_ ||
-            !SameText(verdict.Timestamp, timestamp_) || verdict.Record != 0) {
+            verdict.Timestamp != timestamp_ || verdict.Record != 0) {
             NoteChanges(verdict);
         }
         ++verdictCounts_[verdict.Facts | static_cast<std::size_t>(verdict.Reason)
@@ -115,10 +115,6 @@ private:
     using ChunkPtr = std::unique_ptr<std::uint64_t[], ChunkFree>;
 
     static ChunkPtr NewChunk();
-    static bool SameText(TextRef a, TextRef b)
-    {
-        return a.offset == b.offset && a.length == b.length;
-    }
     void AddChunk();
     // Keeps what changed with this frame beside the words.
     void NoteChanges(const FrameVerdict& verdict);
@@ -127,7 +123,7 @@ private:
         return chunks_[row >> kChunkBits][row & kChunkMask];
     }
     std::uint32_t OffsetHighAt(std::size_t row) const;
-    TextRef TimestampAt(std::size_t row) const;
+    TimestampRef TimestampAt(std::size_t row) const;
     std::int16_t RecordAt(std::size_t row) const;
 
     std::vector<ChunkPtr> chunks_;
@@ -136,10 +132,10 @@ private:
     std::uint64_t* chunkEnd_ = nullptr;
     std::size_t size_ = 0;
     std::vector<Change<std::uint32_t>> offsetHighs_;  // empty while offsets fit 32 bits
-    std::vector<Change<TextRef>> timestamps_;
+    std::vector<Change<TimestampRef>> timestamps_;
     std::vector<RecordedFrame> recordedFrames_;
     std::uint32_t offsetHigh_ = 0;  // of the last frame
-    TextRef timestamp_;             // of the last frame
+    TimestampRef timestamp_;        // of the last frame
     std::array<std::uint64_t, kVerdictKinds> verdictCounts_{};
 };
 

@@ -44,7 +44,7 @@ struct FrameVerdict {
     // For a status frame shorter than 21 positions: the first of positions
     // 18..21 it read beyond its own content (stale bytes of earlier frames); 0 otherwise.
     int StaleFrom = 0;
-    TextRef Timestamp;  // the current timestamp once the frame is decoded
+    TimestampRef Timestamp;  // the current timestamp once the frame is decoded
     // For a data frame: channel and raw reading.
     std::uint8_t Channel = 0;
     std::uint8_t Raw = 0;

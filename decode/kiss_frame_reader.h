@@ -25,6 +25,8 @@ inline constexpr std::uint8_t FEND = 0xC0;
 inline constexpr std::uint8_t FESC = 0xDB;
 inline constexpr std::uint8_t TFEND = 0xDC;
 inline constexpr std::uint8_t TFESC = 0xDD;
+// A KISS command byte names its port in its high nibble.
+inline constexpr int kKissPortShift = 4;
 
 inline constexpr int kFrameCapacity = 512;
 

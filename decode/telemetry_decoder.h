@@ -74,6 +74,9 @@ public:
     // timestamp, the reader outside any frame. The frame buffer keeps its
     // bytes, as it does between the logs of one process.
     void Begin();
+    // Empties the store's tables without starting a stream: a log that was
+    // never decoded shows nothing of the one before.
+    void ClearTables() { store_.ResetRun(); }
     // Decodes every frame the bytes complete.
     PushStatus Push(std::span<const std::uint8_t> bytes);
     // The stream has ended: a frame it cut off is decoded as such.
@@ -88,7 +91,6 @@ public:
     // the frame buffer stay as they are.
     void StartConnection();
 
-    TelemetryStore& Store() { return store_; }
     const TelemetryStore& Store() const { return store_; }
     const KissFrameReader& Reader() const { return reader_; }
     // For driving the reader alone (its tests); decoding goes through Push().

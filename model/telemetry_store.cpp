@@ -8,30 +8,42 @@ namespace corvane {
 TelemetryStore::TelemetryStore()
     : Records(kTableCapacity + 1),
       Channels(DefaultChannelTable()),
-      SampleTimestamp(kTableCapacity + 1)
+      SampleTimestamp(kTableCapacity + 1),
+      Timestamps(1)
 {
     for (auto& samples : SampleTable) {
         samples.assign(kTableCapacity + 1, 0.0);
     }
     for (auto& timestamps : ChannelSampleTimestamp) {
-        timestamps.assign(kTableCapacity + 1, TextRef{});
+        timestamps.assign(kTableCapacity + 1, TimestampRef{});
     }
 }
 
-std::string_view TelemetryStore::Text(TextRef ref) const
+// Sample timestamps past the current counts may still refer to a timestamp
+// of an earlier run; they read as none rather than outside the table.
+std::string_view TelemetryStore::Text(TimestampRef ref) const
 {
-    // Sample timestamps past the current counts may still refer to the pool
-    // of an earlier run; they read as empty rather than outside the pool.
-    const std::string_view pool = TimestampPool;
-    return ref.offset > pool.size() ? std::string_view() : pool.substr(ref.offset, ref.length);
+    if (ref.Index >= Timestamps.size()) {
+        return {};
+    }
+    const TextRef text = Timestamps[ref.Index].Text;
+    return std::string_view(TimestampPool).substr(text.offset, text.length);
 }
 
-TextRef TelemetryStore::AddTimestampText(std::string_view text)
+std::optional<std::int64_t> TelemetryStore::InstantOf(TimestampRef ref) const
 {
-    const TextRef ref{static_cast<std::uint32_t>(TimestampPool.size()),
-                      static_cast<std::uint32_t>(text.size())};
+    return ref.Index < Timestamps.size() ? Timestamps[ref.Index].InstantMs : std::nullopt;
+}
+
+TimestampRef TelemetryStore::AddTimestamp(std::string_view text, TimestampForm form,
+                                          std::optional<std::int64_t> instantMs)
+{
+    Timestamps.push_back({{static_cast<std::uint32_t>(TimestampPool.size()),
+                           static_cast<std::uint32_t>(text.size())},
+                          form,
+                          instantMs});
     TimestampPool.append(text);
-    return ref;
+    return {static_cast<std::uint32_t>(Timestamps.size() - 1)};
 }
 
 void TelemetryStore::ResetRun()
@@ -42,6 +54,7 @@ void TelemetryStore::ResetRun()
     RecordCount = 0;
     TimeFrameCount = 0;
     StatusFrameCount = 0;
+    Timestamps.resize(1);
     TimestampPool.clear();
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The telemetry store: the one set of tables a decode run fills and every
-// other part of Corvane reads (records, samples, counters, output paths).
+// other part of Corvane reads (records, samples, timestamps, counters). Only
+// the decoder writes it; every other part gets it as const.
 // Tables are fixed-size and allocated once; numbering follows the operator's
 // view: records and samples count from 1, channels from 0.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,29 @@ struct TextRef {
     std::uint32_t length = 0;
 };
 
+// The forms a timestamp frame gives its time in, in the order they are tried.
+enum class TimestampForm : std::uint8_t {
+    None,      // no time: the current timestamp becomes empty
+    Binary,    // eight bytes after the command byte: milliseconds since 1970
+    AfterPid,  // the text after the first 0xF0 past the command byte
+    Dated,     // a text that starts with a date right after the command byte
+};
+
+// A timestamp as the decoder stored it: the text every view shows, the form
+// it came in and, when it names one, its instant (milliseconds since
+// 1970-01-01 00:00:00 UTC), read once when it was stored.
+struct Timestamp {
+    TextRef Text;
+    TimestampForm Form = TimestampForm::None;
+    std::optional<std::int64_t> InstantMs;
+};
+
+// One of the store's timestamps; the first (0) is none, with an empty text.
+struct TimestampRef {
+    std::uint32_t Index = 0;
+    friend bool operator==(TimestampRef, TimestampRef) = default;
+};
+
 // What produced a record's hex line, with the payload bytes it shows.
 enum class HexLineKind : std::uint8_t { None, Data, Status };
 
@@ -34,37 +59,33 @@ struct FrameRecord {
     std::int16_t Status2 = -1;
     HexLineKind HexKind = HexLineKind::None;
     std::array<std::uint8_t, 4> HexBytes{};
-    TextRef Timestamp;
+    TimestampRef Timestamp;
 };
 
 struct TelemetryStore {
     TelemetryStore();
-
-    std::string LogPath;
-    std::string TlmPath;
-    std::string InfoPath;
-    std::string SettingsPath;
 
     std::vector<FrameRecord> Records;                            // [0] unused
     std::array<ChannelInfo, kChannelCount> Channels;             // channel table
     std::array<std::vector<double>, kChannelCount> SampleTable;  // [c][0] unused
     // The timestamp of the n-th sample of whichever channel stored one last;
     // the TLM rows and the batch report pair samples by this shared rule.
-    std::vector<TextRef> SampleTimestamp;  // [0] unused
+    std::vector<TimestampRef> SampleTimestamp;  // [0] unused
     // Each channel's own n-th sample's timestamp, for a true time axis.
-    std::array<std::vector<TextRef>, kChannelCount> ChannelSampleTimestamp;  // [c][0] unused
+    std::array<std::vector<TimestampRef>, kChannelCount> ChannelSampleTimestamp;  // [c][0] unused
     std::array<std::int16_t, kChannelCount> SampleCount{};
-    std::array<double, kChannelCount> ChannelAverage{};
-    std::int16_t MinSampleCount = 0;
     std::int16_t RecordCount = 0;
     std::int16_t StatusFrameCount = 0;
     std::int16_t TimeFrameCount = 0;
 
-    // Texts of the timestamp frames of the current run, referred to by TextRef.
+    // The timestamps of the current run, [0] none, and the pool of their texts.
+    std::vector<Timestamp> Timestamps;
     std::string TimestampPool;
 
-    std::string_view Text(TextRef ref) const;
-    TextRef AddTimestampText(std::string_view text);
+    std::string_view Text(TimestampRef ref) const;
+    std::optional<std::int64_t> InstantOf(TimestampRef ref) const;
+    TimestampRef AddTimestamp(std::string_view text, TimestampForm form,
+                              std::optional<std::int64_t> instantMs);
 
     // Empties the records and the timestamp pool and zeroes the run counters.
     void ResetRun();

@@ -6,12 +6,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::size_t kPrefixLength = kTimestampPrefix.size();
-constexpr std::size_t kTlmColumnLength = 23;
-constexpr std::size_t kRecordViewLength = 28;
-constexpr std::size_t kTimeOfDayStart = 16;
-constexpr std::size_t kTimeOfDayLength = 8;
-
 // "YYYY-MM-DD HH:MM:SS": digits at every position but these.
 // N stands for a digit, ? for the space or "T" between date and time.
 constexpr std::string_view kDateTimePattern = "NNNN-NN-NN?NN:NN:NN";
@@ -19,11 +13,6 @@ constexpr std::string_view kDatePattern = kDateTimePattern.substr(0, 10);
 constexpr std::int64_t kMsPerSecond = 1000;
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr int kMaxFractionDigits = 3;
-
-std::string_view Slice(std::string_view text, std::size_t start, std::size_t count)
-{
-    return start < text.size() ? text.substr(start, count) : std::string_view();
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -111,19 +100,9 @@ std::optional<std::int64_t> InstantAt(std::string_view text, std::size_t at)
 
 }  // namespace
 
-std::string_view TlmTimestampColumn(std::string_view text)
+std::string_view TextSlice(std::string_view text, std::size_t start, std::size_t count)
 {
-    return Slice(text, kPrefixLength, kTlmColumnLength);
-}
-
-std::string_view RecordViewTimestamp(std::string_view text)
-{
-    return Slice(text, kPrefixLength, kRecordViewLength);
-}
-
-std::string_view ChartTimeLabel(std::string_view text)
-{
-    return Slice(text, kTimeOfDayStart, kTimeOfDayLength);
+    return start < text.size() ? text.substr(start, count) : std::string_view();
 }
 
 std::optional<std::int64_t> TimestampInstantMs(std::string_view text)

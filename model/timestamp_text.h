@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Timestamp texts as the decoder stores them ("Time " and what follows) and
-// the slices of them that each view shows: the TLM column, the record view
-// and the chart label. Also the instant a text names, for a time axis or a
-// capture file, whichever of the timestamp forms it came from.
+// Timestamp texts as the decoder stores them ("Time " and what follows), and
+// the instant a text names, read once when the decoder stores it.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +13,9 @@ namespace corvane {
 // The prefix every stored timestamp text starts with.
 inline constexpr std::string_view kTimestampPrefix = "Time ";
 
-// The TLM file's column: the 23 characters after the prefix.
-std::string_view TlmTimestampColumn(std::string_view text);
-// The record view's box: the 28 characters after the prefix.
-std::string_view RecordViewTimestamp(std::string_view text);
-// The chart label: the time of day, 8 characters from position 16.
-std::string_view ChartTimeLabel(std::string_view text);
+// The part of a text from `start`, at most `count` characters; empty when
+// the text ends before `start`. The views cut their slices with it.
+std::string_view TextSlice(std::string_view text, std::size_t start, std::size_t count);
 
 // Milliseconds since 1970-01-01 00:00:00 UTC of the first date and time of
 // the form "YYYY-MM-DD HH:MM:SS" (or with "T" between them), with optional

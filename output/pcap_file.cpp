@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "model/timestamp_text.h"
-
 namespace corvane {
 namespace {
 
@@ -49,27 +47,22 @@ bool PcapFile::Open(const std::string& path)
         capture_ = nullptr;
         return false;
     }
-    parsedOnce_ = false;
     lastInstantMs_ = 0;
     return true;
 }
 
-std::int64_t PcapFile::PacketInstantMs(std::string_view timestampText)
+std::int64_t PcapFile::PacketInstantMs(std::optional<std::int64_t> instantMs)
 {
-    if (!parsedOnce_ || timestampText != parsedText_) {
-        parsedText_.assign(timestampText);
-        parsedInstantMs_ = TimestampInstantMs(timestampText);
-        parsedOnce_ = true;
-    }
-    if (parsedInstantMs_ && FitsTheFile(*parsedInstantMs_)) {
-        lastInstantMs_ = *parsedInstantMs_;
+    if (instantMs && FitsTheFile(*instantMs)) {
+        lastInstantMs_ = *instantMs;
     }
     return lastInstantMs_;
 }
 
-void PcapFile::Write(std::span<const std::uint8_t> frame, std::string_view timestampText)
+void PcapFile::Write(std::span<const std::uint8_t> frame,
+                     std::optional<std::int64_t> frameInstantMs)
 {
-    const std::int64_t instantMs = PacketInstantMs(timestampText);
+    const std::int64_t instantMs = PacketInstantMs(frameInstantMs);
     pcap_pkthdr header{};
     header.ts.tv_sec = static_cast<time_t>(instantMs / kMsPerSecond);
     header.ts.tv_usec = static_cast<suseconds_t>(instantMs % kMsPerSecond * kUsPerMs);

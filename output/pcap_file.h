@@ -4,15 +4,14 @@
 // unescaped, command byte first. Packets are written as frames arrive; the
 // file never holds more than one in memory.
 //
-// Each packet is dated by its frame's timestamp text when a date and time
-// in it parse, else by the last dated packet, else 1970-01-01.
+// Each packet is dated by its frame's timestamp when that names an instant,
+// else by the last dated packet, else 1970-01-01.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 struct pcap;
 struct pcap_dumper;
@@ -31,20 +30,18 @@ public:
     bool Open(const std::string& path);
     // Appends one packet (after a successful Open); an empty frame is a
     // packet of length 0.
-    void Write(std::span<const std::uint8_t> frame, std::string_view timestampText);
+    // `instantMs` is the frame's timestamp's instant; a frame without one
+    // (or one the file cannot hold) keeps the time of the packet before.
+    void Write(std::span<const std::uint8_t> frame, std::optional<std::int64_t> instantMs);
     // Writes what is buffered and closes the file; false when any write failed.
     bool Close();
     bool IsOpen() const { return dumper_ != nullptr; }
 
 private:
-    std::int64_t PacketInstantMs(std::string_view timestampText);
+    std::int64_t PacketInstantMs(std::optional<std::int64_t> instantMs);
 
     pcap* capture_ = nullptr;
     pcap_dumper* dumper_ = nullptr;
-    // Frames share a timestamp text for long runs: it is parsed once.
-    std::string parsedText_;
-    std::optional<std::int64_t> parsedInstantMs_;
-    bool parsedOnce_ = false;
     std::int64_t lastInstantMs_ = 0;
 };
 

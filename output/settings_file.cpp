@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/telemetry_store.h"
 #include "output/text_file.h"
 
 namespace corvane {
@@ -31,21 +30,21 @@ std::optional<std::string> ReadSettingsLine(const std::string& path)
     return line;
 }
 
-LoadedSettings LoadSettings(TelemetryStore& store)
+LoadedSettings LoadSettings()
 {
-    store.SettingsPath = (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
     LoadedSettings loaded;
-    if (auto line = ReadSettingsLine(store.SettingsPath)) {
+    loaded.Path = (std::filesystem::path(CurrentDirectory()) / kSettingsFileName).string();
+    if (auto line = ReadSettingsLine(loaded.Path)) {
         loaded.CallSign = std::move(*line);
-    } else if (!SaveSettings(store, kDefaultCallSign)) {
-        loaded.UnwrittenPath = store.SettingsPath;
+    } else if (!SaveSettings(loaded.Path, kDefaultCallSign)) {
+        loaded.UnwrittenPath = loaded.Path;
     }
     return loaded;
 }
 
-bool SaveSettings(const TelemetryStore& store, const std::string& callSign)
+bool SaveSettings(const std::string& path, const std::string& callSign)
 {
-    return ReplaceFile(store.SettingsPath, callSign + std::string(kLineEnd));
+    return ReplaceFile(path, callSign + std::string(kLineEnd));
 }
 
 }  // namespace corvane

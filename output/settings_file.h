@@ -8,8 +8,6 @@
 
 namespace corvane {
 
-struct TelemetryStore;
-
 inline constexpr const char* kSettingsFileName = "corvane.ini";
 inline constexpr const char* kDefaultCallSign = "QX7ZB";
 
@@ -21,16 +19,18 @@ std::string CurrentDirectory();
 std::optional<std::string> ReadSettingsLine(const std::string& path);
 
 struct LoadedSettings {
+    std::string Path;           // the settings file in the current directory
     std::string CallSign;       // the text for the call-sign box
     std::string UnwrittenPath;  // the default file that could not be written, if any
 };
 
-// Sets SettingsPath and reads the call sign. A file that cannot be read is
-// created anew with the default call sign; the box then stays empty until
-// the next start.
-LoadedSettings LoadSettings(TelemetryStore& store);
+// Reads the call sign from the settings file in the current directory. A
+// file that cannot be read is created anew with the default call sign; the
+// box then stays empty until the next start.
+LoadedSettings LoadSettings();
 
-// Replaces the settings file with the one line `callSign`. False on failure.
-bool SaveSettings(const TelemetryStore& store, const std::string& callSign);
+// Replaces the settings file at `path` with the one line `callSign`. False
+// on failure.
+bool SaveSettings(const std::string& path, const std::string& callSign);
 
 }  // namespace corvane

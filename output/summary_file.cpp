@@ -17,7 +17,7 @@ constexpr std::string_view kNoSamplesLine = "no complete data record found";
 
 }  // namespace
 
-bool WriteSummaryHeader(const TelemetryStore& store)
+bool WriteSummaryHeader(const std::string& path)
 {
     std::string header =
         std::string(kProductName) + " Ver. " + kVersionText + "     " + kCreditText;
@@ -27,13 +27,13 @@ bool WriteSummaryHeader(const TelemetryStore& store)
     header += "(average values)";
     header += kLineEnd;
     header += kLineEnd;
-    return ReplaceFile(store.InfoPath, header);
+    return ReplaceFile(path, header);
 }
 
-bool WriteSummaryAverages(TelemetryStore& store)
+SummaryAverages WriteSummaryAverages(const TelemetryStore& store, const std::string& path)
 {
     std::string text;
-    store.ChannelAverage.fill(0.0);
+    SummaryAverages summary;
     for (int c = 0; c < kChannelCount; ++c) {
         const int count = store.SampleCount[c];
         if (count < 1) {
@@ -42,7 +42,7 @@ bool WriteSummaryAverages(TelemetryStore& store)
             text += kLineEnd;
             continue;
         }
-        double& average = store.ChannelAverage[c];
+        double& average = summary.Averages[c];
         for (int n = 1; n <= count; ++n) {
             average += store.SampleTable[c][static_cast<std::size_t>(n)];
         }
@@ -53,12 +53,13 @@ bool WriteSummaryAverages(TelemetryStore& store)
         const ChannelInfo& channel = store.Channels[c];
         text += channel.Name;
         text += ": ";
-        AppendFixed2(text, store.ChannelAverage[c], separator);
+        AppendFixed2(text, summary.Averages[c], separator);
         text += ' ';
         text += channel.Unit;
         text += kLineEnd;
     }
-    return AppendToFile(store.InfoPath, text);
+    summary.Written = AppendToFile(path, text);
+    return summary;
 }
 
 }  // namespace corvane

@@ -3,15 +3,27 @@
 // the average of every channel appended when it ends.
 #pragma once
 
+#include <array>
+#include <string>
+
+#include "model/channel_table.h"
+
 namespace corvane {
 
 struct TelemetryStore;
 
-// Creates InfoPath anew with its four header lines. False on failure.
-bool WriteSummaryHeader(const TelemetryStore& store);
+// Creates the summary at `path` anew with its four header lines. False on
+// failure.
+bool WriteSummaryHeader(const std::string& path);
 
-// Computes ChannelAverage and appends the averages to InfoPath, numbers with
-// the locale's decimal separator. False on failure.
-bool WriteSummaryAverages(TelemetryStore& store);
+// What the averages part of a summary held.
+struct SummaryAverages {
+    bool Written = false;
+    std::array<double, kChannelCount> Averages{};  // 0 for a channel without samples
+};
+
+// Appends every channel's average to the summary at `path`, numbers with
+// the locale's decimal separator.
+SummaryAverages WriteSummaryAverages(const TelemetryStore& store, const std::string& path);
 
 }  // namespace corvane

@@ -12,6 +12,7 @@ namespace corvane {
 namespace {
 
 constexpr char kCsvDecimalSeparator = '.';  // a decimal comma would split every value
+constexpr std::size_t kTlmColumnLength = 23;
 
 #ifdef _WIN32
 constexpr std::string_view kPathSeparators = "/\\";
@@ -38,13 +39,12 @@ std::string HeaderLine(const TelemetryStore& store)
     return line;
 }
 
-std::int16_t MinimumSampleCount(const TelemetryStore& store)
-{
-    return std::min<std::int16_t>(
-        kTableCapacity, *std::min_element(store.SampleCount.begin(), store.SampleCount.end()));
-}
-
 }  // namespace
+
+std::string_view TlmTimestampColumn(std::string_view text)
+{
+    return TextSlice(text, kTimestampPrefix.size(), kTlmColumnLength);
+}
 
 std::string CsvField(std::string_view text)
 {
@@ -62,23 +62,30 @@ std::string CsvField(std::string_view text)
     return quoted;
 }
 
-void MakeOutputPaths(TelemetryStore& store, const std::string& logPath, int part)
+OutputPaths OutputPathsFor(const std::string& logPath, int part)
 {
     std::string base = OutputBase(logPath);
     if (part > 1) {
         base += '-' + std::to_string(part);
     }
-    store.TlmPath = base + ".csv";
-    store.InfoPath = base + ".info";
+    return {base + ".csv", base + ".info"};
 }
 
-bool WriteTlmFile(TelemetryStore& store, const std::string& callSign)
+int TlmRowCount(const TelemetryStore& store)
 {
-    store.MinSampleCount = MinimumSampleCount(store);
+    return std::min<int>(kTableCapacity,
+                         *std::min_element(store.SampleCount.begin(), store.SampleCount.end()));
+}
+
+TlmTable WriteTlmFile(const TelemetryStore& store, const std::string& path,
+                      const std::string& callSign)
+{
+    TlmTable table;
+    table.Rows = TlmRowCount(store);
     const std::string call = CsvField(callSign);
     std::string content = HeaderLine(store);
-    content.reserve(content.size() + static_cast<std::size_t>(store.MinSampleCount) * 80);
-    for (int i = 1; i <= store.MinSampleCount; ++i) {
+    content.reserve(content.size() + static_cast<std::size_t>(table.Rows) * 80);
+    for (int i = 1; i <= table.Rows; ++i) {
         const std::string_view timestamp =
             store.Text(store.SampleTimestamp[static_cast<std::size_t>(i)]);
         content += CsvField(TlmTimestampColumn(timestamp));
@@ -90,7 +97,8 @@ bool WriteTlmFile(TelemetryStore& store, const std::string& callSign)
         }
         content += kLineEnd;
     }
-    return ReplaceFile(store.TlmPath, content);
+    table.Written = ReplaceFile(path, content);
+    return table;
 }
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/decode_run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,7 +13,6 @@
 #include "output/summary_file.h"
 #include "output/tlm_file.h"
 #include "runs/run_host.h"
-#include "runs/run_texts.h"
 
 namespace corvane {
 namespace {
@@ -27,6 +27,8 @@ public:
     // The next block; empty at the end of the log or on a read error.
     virtual std::span<const std::uint8_t> NextBlock() = 0;
     virtual bool Failed() const = 0;
+    // The operating system's error of a failed open or read; 0 when none.
+    virtual int Error() const { return 0; }
     // The run has read what it needs: the output files may replace the log.
     virtual void Close() {}
 };
@@ -40,7 +42,10 @@ public:
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
             file_ = std::fopen(path.c_str(), "rb");
+            error_ = file_ == nullptr ? errno : 0;
             size_ = std::filesystem::file_size(path, error);
+        } else {
+            error_ = error.value();
         }
     }
     ~FileSource() override { Close(); }
@@ -62,12 +67,17 @@ public:
             block_ = std::make_unique<std::uint8_t[]>(kReadBlockSize);
         }
         const std::size_t size = std::fread(block_.get(), 1, kReadBlockSize, file_);
+        if (std::ferror(file_) != 0 && error_ == 0) {
+            error_ = errno;
+        }
         return {block_.get(), size};
     }
     bool Failed() const override { return std::ferror(file_) != 0; }
+    int Error() const override { return error_; }
 
 private:
     std::FILE* file_ = nullptr;
+    int error_ = 0;
     std::uint64_t size_ = 0;
     std::unique_ptr<std::uint8_t[]> block_;
 };
@@ -95,7 +105,7 @@ struct RunProgress {
     void ShowAddressOnce()
     {
         if (!addressShown && store.StatusFrameCount > 0) {
-            host.AddressChanged(kStatusAddressText);
+            host.StatusFramesSeen();
             addressShown = true;
         }
     }
@@ -132,12 +142,18 @@ ScanEnd ScanLog(LogSource& log, TelemetryDecoder& decoder)
     return ScanEnd::EndOfLog;
 }
 
+// The result of a run that could not begin, or could not write `path`.
+RunResult Failed(RunOutcome outcome, std::string path, int error)
+{
+    RunResult result;
+    result.Outcome = outcome;
+    result.FailedPath = std::move(path);
+    result.Error = error;
+    return result;
+}
+
 RunResult Ended(RunHost& host, RunResult result)
 {
-    const std::string text = OutcomeText(result);
-    if (!text.empty()) {
-        host.AddressChanged(text);
-    }
     host.RunEnded(result);
     return result;
 }
@@ -146,18 +162,17 @@ RunResult Ended(RunHost& host, RunResult result)
 RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string& path,
                      LogSource& log)
 {
-    TelemetryStore& store = decoder.Store();
-    // Whatever the box showed belongs to an earlier log.
-    host.AddressChanged({});
+    const TelemetryStore& store = decoder.Store();
+    host.LogOpened();
     const bool headerWritten = host.WriteTlm();
     if (headerWritten) {
-        MakeOutputPaths(store, path);
-        if (!WriteSummaryHeader(store)) {
-            return Ended(host, {RunOutcome::CannotWrite, store.InfoPath, {}});
+        const std::string info = OutputPathsFor(path).Info;
+        if (!WriteSummaryHeader(info)) {
+            return Ended(host, Failed(RunOutcome::CannotWrite, info, 0));
         }
     }
     decoder.Begin();
-    RunResult result{RunOutcome::Complete, {}, {}};
+    RunResult result;
     result.Began = true;
     RunProgress progress{host, store, log.Size()};
     if (host.WantsFrameProgress()) {
@@ -173,6 +188,7 @@ RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string
         case ScanEnd::TooLong: result.Outcome = RunOutcome::NoKissFile; return Ended(host, result);
         case ScanEnd::ReadError:
             result.Outcome = RunOutcome::CannotReadLog;
+            result.Error = log.Error();
             return Ended(host, result);
         case ScanEnd::Stopped: result.Outcome = RunOutcome::Stopped; return Ended(host, result);
         case ScanEnd::EndOfLog: break;
@@ -185,11 +201,11 @@ RunResult RunOpenLog(TelemetryDecoder& decoder, RunHost& host, const std::string
         // A run that began unchecked has no summary header yet: it gets one
         // for this log, never the paths of an earlier log, whose files this
         // run's data must not replace.
-        std::vector<std::string> failedPaths = WriteEndOfRunFiles(
-            store, path, host.CallSign(), headerWritten, AfterFailedHeader::Stop);
-        if (!failedPaths.empty()) {
+        result.Files = WriteEndOfRunFiles(store, path, host.CallSign(), headerWritten,
+                                          AfterFailedHeader::Stop);
+        if (!result.Files.FailedPaths.empty()) {
             result.Outcome = RunOutcome::CannotWrite;
-            result.FailedPath = std::move(failedPaths.front());
+            result.FailedPath = result.Files.FailedPaths.front();
         }
     }
     return Ended(host, result);
@@ -213,33 +229,39 @@ RunCounts CountsOf(const TelemetryDecoder& decoder)
     return counts;
 }
 
-std::vector<std::string> WriteEndOfRunFiles(TelemetryStore& store, const std::string& path,
-                                            const std::string& callSign, bool headerWritten,
-                                            AfterFailedHeader afterFailedHeader, int part)
+EndOfRunFiles WriteEndOfRunFiles(const TelemetryStore& store, const std::string& path,
+                                 const std::string& callSign, bool headerWritten,
+                                 AfterFailedHeader afterFailedHeader, int part)
 {
+    EndOfRunFiles files;
+    files.Paths = OutputPathsFor(path, part);
     bool headerReady = headerWritten;
     if (!headerWritten) {
-        MakeOutputPaths(store, path, part);
-        headerReady = WriteSummaryHeader(store);
+        headerReady = WriteSummaryHeader(files.Paths.Info);
         if (!headerReady && afterFailedHeader == AfterFailedHeader::Stop) {
-            return {store.InfoPath};
+            files.FailedPaths.push_back(files.Paths.Info);
+            return files;
         }
     }
-    std::vector<std::string> failedPaths;
-    if (!WriteTlmFile(store, callSign)) {
-        failedPaths.push_back(store.TlmPath);
+    const TlmTable table = WriteTlmFile(store, files.Paths.Tlm, callSign);
+    files.TlmRows = table.Rows;
+    if (!table.Written) {
+        files.FailedPaths.push_back(files.Paths.Tlm);
     }
-    if (!headerReady || !WriteSummaryAverages(store)) {
-        failedPaths.push_back(store.InfoPath);
+    const SummaryAverages summary =
+        headerReady ? WriteSummaryAverages(store, files.Paths.Info) : SummaryAverages{};
+    files.Averages = summary.Averages;
+    if (!summary.Written) {
+        files.FailedPaths.push_back(files.Paths.Info);
     }
-    return failedPaths;
+    return files;
 }
 
 RunResult DecodeLogFile(TelemetryDecoder& decoder, RunHost& host, const std::string& path)
 {
     FileSource log(path);
     if (!log.IsOpen()) {
-        return Ended(host, {RunOutcome::CannotOpenLog, {}, {}});
+        return Ended(host, Failed(RunOutcome::CannotOpenLog, {}, log.Error()));
     }
     return RunOpenLog(decoder, host, path, log);
 }

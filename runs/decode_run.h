@@ -12,6 +12,7 @@
 
 #include "decode/resync_framer.h"
 #include "model/channel_table.h"
+#include "output/tlm_file.h"
 
 namespace corvane {
 
@@ -43,10 +44,23 @@ struct RunCounts {
 // What `decoder` has decoded so far in its stream.
 RunCounts CountsOf(const TelemetryDecoder& decoder);
 
+// What the end of a run wrote beside its log.
+struct EndOfRunFiles {
+    OutputPaths Paths;
+    // Every file that could not be written, the TLM file before the summary.
+    std::vector<std::string> FailedPaths;
+    int TlmRows = 0;
+    std::array<double, kChannelCount> Averages{};
+};
+
 struct RunResult {
     RunOutcome Outcome = RunOutcome::Complete;
     std::string FailedPath;  // the file that could not be written (CannotWrite)
+    // The operating system's error (an errno value) behind CannotOpenLog or
+    // CannotReadLog; 0 where none is known (a log that is no regular file).
+    int Error = 0;
     RunCounts Counts;
+    EndOfRunFiles Files;  // when the run wrote its files
     // Decoding began: the store holds this log's tables, whole or in part.
     bool Began = false;
     // The whole log was decoded into the store (even when a file could not
@@ -67,12 +81,11 @@ enum class AfterFailedHeader {
 
 // The files of a finished run beside the log at `path`: the summary's
 // header (unless `headerWritten`, when the run began), the TLM file and the
-// summary's averages. Returns every file that could not be written, the
-// TLM file before the summary. Part 2 and on of a log split into parts have
-// files of their own (see MakeOutputPaths).
-std::vector<std::string> WriteEndOfRunFiles(TelemetryStore& store, const std::string& path,
-                                            const std::string& callSign, bool headerWritten,
-                                            AfterFailedHeader afterFailedHeader, int part = 1);
+// summary's averages. Part 2 and on of a log split into parts have files of
+// their own (see OutputPathsFor).
+EndOfRunFiles WriteEndOfRunFiles(const TelemetryStore& store, const std::string& path,
+                                 const std::string& callSign, bool headerWritten,
+                                 AfterFailedHeader afterFailedHeader, int part = 1);
 
 // Decodes the log at `path` (a file-system path). Only a regular file is a
 // log. Runs to completion on the caller's thread. A frame observer the

@@ -132,7 +132,7 @@ FrameExportOutcome ExportFrames(const FrameIndex& index, const TelemetryStore& s
             capture.Close();
             return FrameExportOutcome::CannotReadLog;
         }
-        capture.Write(frame->Bytes, store.Text(entry.Timestamp));
+        capture.Write(frame->Bytes, store.InstantOf(entry.Timestamp));
     }
     return capture.Close() ? FrameExportOutcome::Written : FrameExportOutcome::CannotWrite;
 }

@@ -120,7 +120,6 @@ void LiveSession::OpenPart(std::int64_t arrivalMs, std::optional<LiveRecording> 
             recording_.Open(place_.RecordFolder, partStartMs_);
         }
     }
-    store_->LogPath = RecordingPath();
     host_.SessionStarted(RecordingPath());
     if (!InPlace()) {
         DecodeOpeningFrame(arrivalMs, ready.has_value());
@@ -489,10 +488,11 @@ void LiveSession::End(SessionEnd how)
     if (opened_ && host_.WriteTlm()) {
         // A session writes every file it can: a summary that cannot be
         // written leaves the TLM file to be written all the same.
-        std::vector<std::string> failedPaths =
+        const EndOfRunFiles files =
             WriteEndOfRunFiles(*store_, RecordingPath(), host_.CallSign(), false,
                                AfterFailedHeader::WriteTlm, InPlace() ? part_ : 1);
-        result.FailedPaths.insert(result.FailedPaths.end(), failedPaths.begin(), failedPaths.end());
+        result.FailedPaths.insert(result.FailedPaths.end(), files.FailedPaths.begin(),
+                                  files.FailedPaths.end());
     }
     result.Counts = CountsOf(*decoder_);
     result.Live = Counts();

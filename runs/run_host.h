@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a decode run needs from whoever drives it (the main window, the batch
 // command, a test): the check mark and the call sign, and the moments it
-// reports (start, address box, each frame, end). Every report has a default
-// that does nothing, so a driver implements only what it shows.
+// reports (log opened, start, status frames seen, each frame, end with its
+// outcome). Every report has a default that does nothing, so a driver
+// implements only what it shows.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace corvane {
 
@@ -22,11 +22,14 @@ public:
     // The call sign written into every TLM row, as Windows-1252 bytes.
     virtual std::string CallSign() const = 0;
 
-    // The log is open and decoding begins.
+    // The log is open: what the address box showed belongs to an earlier log.
+    virtual void LogOpened() {}
+    // Decoding begins.
     virtual void RunStarted() {}
-    // What the address box shows: the status frames' addresses, or what
-    // went wrong.
-    virtual void AddressChanged(std::string_view /*text*/) {}
+    // The run's first status frame is decoded (for a host without per-frame
+    // progress: at the end of the run), so the address box can show the
+    // status frames' addresses.
+    virtual void StatusFramesSeen() {}
     // Whether the run reports every frame to FrameDecoded. A host that shows
     // no progress and never stops a run says no and decodes faster.
     virtual bool WantsFrameProgress() const { return true; }

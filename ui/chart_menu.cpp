@@ -66,7 +66,7 @@ void Export(Form1& form, ChartSelection& selection, const QString& caption,
 {
     const QString path = selection.ChooseExportFile(caption, filters);
     if (!path.isEmpty() && !save(path)) {
-        form.SetAddressText(CannotWriteText(QFile::encodeName(path).toStdString()));
+        form.ShowCannotWrite(QFile::encodeName(path).toStdString());
     }
 }
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "model/telemetry_store.h"
-#include "model/timestamp_text.h"
 #include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
 #include "ui/form1.h"
+#include "ui/timestamp_views.h"
 
 namespace corvane {
 namespace {

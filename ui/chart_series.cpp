@@ -2,7 +2,6 @@
 #include "ui/chart_series.h"
 
 #include "model/telemetry_store.h"
-#include "model/timestamp_text.h"
 #include "ui/cp1252_text.h"
 
 namespace corvane {
@@ -10,28 +9,10 @@ namespace {
 
 constexpr int kTopBit = 7;
 
-// Reads the instants of timestamp texts; runs of points under one timestamp
-// frame share its text, which is read once.
-class InstantReader {
-public:
-    explicit InstantReader(const TelemetryStore& store) : store_(store) {}
-
-    std::int64_t operator()(TextRef timestamp)
-    {
-        if (!read_ || timestamp.offset != last_.offset || timestamp.length != last_.length) {
-            instant_ = TimestampInstantMs(store_.Text(timestamp)).value_or(kNoInstant);
-            last_ = timestamp;
-            read_ = true;
-        }
-        return instant_;
-    }
-
-private:
-    const TelemetryStore& store_;
-    TextRef last_;
-    std::int64_t instant_ = kNoInstant;
-    bool read_ = false;
-};
+std::int64_t InstantOf(const TelemetryStore& store, TimestampRef timestamp)
+{
+    return store.InstantOf(timestamp).value_or(kNoInstant);
+}
 
 QString WithoutTrailingSpaces(QString text)
 {
@@ -45,15 +26,14 @@ QString WithoutTrailingSpaces(QString text)
 template <typename ValueOf>
 ChartSeries StatusSeries(const TelemetryStore& store, ChartSeries series, ValueOf valueOf)
 {
-    std::vector<TextRef> timestamps;
-    InstantReader instantOf(store);
+    std::vector<TimestampRef> timestamps;
     for (int n = 1; n <= store.RecordCount; ++n) {
         const FrameRecord& record = store.Records[static_cast<std::size_t>(n)];
         if (record.Status1 < 0 || record.Status2 < 0) {
             continue;
         }
         series.Values.push_back(valueOf(record));
-        series.InstantMs.push_back(instantOf(record.Timestamp));
+        series.InstantMs.push_back(InstantOf(store, record.Timestamp));
         timestamps.push_back(record.Timestamp);
     }
     series.TimestampOf = [&store, timestamps = std::move(timestamps)](std::size_t i) {
@@ -87,9 +67,8 @@ ChartSeries ChannelSeries(const TelemetryStore& store, int channel)
     series.Values.assign(samples.begin() + 1,
                          samples.begin() + 1 + static_cast<std::ptrdiff_t>(count));
     series.InstantMs.reserve(count);
-    InstantReader instantOf(store);
     for (std::size_t n = 1; n <= count; ++n) {
-        series.InstantMs.push_back(instantOf(timestamps[n]));
+        series.InstantMs.push_back(InstantOf(store, timestamps[n]));
     }
     series.TimestampOf = [&store, channel](std::size_t i) {
         const auto& own = store.ChannelSampleTimestamp[static_cast<std::size_t>(channel)];

@@ -31,14 +31,11 @@ int ElidedLineEdit::TextRoom() const
     return contents.marginsRemoved(textMargins()).width() - 2 * kLineEditInnerMargin;
 }
 
-QString ElidedLineEdit::KeptHead() const
+void ElidedLineEdit::ShowText(const QString& text, qsizetype keptHead)
 {
-    for (const QString& head : keptHeads_) {
-        if (text().startsWith(head)) {
-            return head;
-        }
-    }
-    return {};
+    keptHead_ = keptHead;
+    setText(text);
+    update();
 }
 
 QString ElidedLineEdit::DisplayedText() const
@@ -48,7 +45,7 @@ QString ElidedLineEdit::DisplayedText() const
     if (metrics.horizontalAdvance(text()) <= room) {
         return text();
     }
-    const QString head = KeptHead();
+    const QString head = text().left(keptHead_);
     const QString tail = text().mid(head.size());
     return head + metrics.elidedText(tail, Qt::ElideMiddle, room - metrics.horizontalAdvance(head));
 }

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ElidedLineEdit: a read-only text box that keeps its whole text (text() and
 // the tool tip) but, when the text is wider than the box, shows it with the
-// middle left out, so both ends stay readable. A text that starts with one of
-// the kept heads (such as "cannot write ") keeps that head whole and loses
+// middle left out, so both ends stay readable. A text shown with a kept head
+// (the words before a path, "cannot write ") keeps that head whole and loses
 // the middle of what follows it.
 #pragma once
 
 #include <QLineEdit>
-#include <QStringList>
 
 namespace corvane {
 
@@ -16,7 +15,8 @@ class ElidedLineEdit : public QLineEdit {
 public:
     explicit ElidedLineEdit(QWidget* parent = nullptr);
 
-    void SetKeptHeads(const QStringList& heads) { keptHeads_ = heads; }
+    // Shows `text`; its first `keptHead` characters are never left out.
+    void ShowText(const QString& text, qsizetype keptHead = 0);
 
     // The text as the box shows it now.
     QString DisplayedText() const;
@@ -27,9 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString KeptHead() const;
-
-    QStringList keptHeads_;
+    qsizetype keptHead_ = 0;
 };
 
 }  // namespace corvane

@@ -198,7 +198,7 @@ void Form1::BuildTopRow(QWidget* area)
     auto* address = MakeControl<ElidedLineEdit>(area, "Text3_3", kAddressLeft, kTopRowTop,
                                                 kAddressWidth, kTopRowHeight);
     SetBoxColours(address, ButtonFace(area), timestampText);
-    address->SetKeptHeads({kCannotWriteText});
+    address_ = address;
     Text3[3] = address;
     Text6 = MakeButtonFaceBox(area, "Text6", kHexLineLeft, kTopRowTop, kHexLineWidth, kTopRowHeight,
                               palette().color(QPalette::Text));
@@ -348,10 +348,11 @@ void Form1::BuildMenus()
 void Form1::Load()
 {
     InitChannels();
-    const LoadedSettings settings = LoadSettings(store_);
+    const LoadedSettings settings = LoadSettings();
+    settingsPath_ = settings.Path;
     Text7->setText(FromCp1252(settings.CallSign));
     if (!settings.UnwrittenPath.empty()) {
-        SetAddressText(CannotWriteText(settings.UnwrittenPath));
+        ShowCannotWrite(settings.UnwrittenPath);
     }
 }
 
@@ -359,7 +360,6 @@ void Form1::RefreshChart() { chartSelection_->Refresh(); }
 
 void Form1::InitChannels()
 {
-    store_.Channels = DefaultChannelTable();
     for (int k = 0; k < kChannelCount; ++k) {
         Label1[k]->setText(FromCp1252(store_.Channels[k].Name));
         Label2[k]->setText(FromCp1252(store_.Channels[k].Unit));
@@ -384,8 +384,28 @@ void Form1::SetBusy(bool on)
 // file-system path, so they are read in the file system's encoding.
 void Form1::SetAddressText(std::string_view text)
 {
-    Text3[3]->setText(
+    address_->ShowText(
         QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
+}
+
+void Form1::ShowCannotWrite(const std::string& path)
+{
+    const QString words = QString::fromLatin1(kCannotWriteText);
+    address_->ShowText(words + QFile::decodeName(QByteArray::fromStdString(path)), words.size());
+}
+
+// What a run's end says in the address box; a complete or stopped run
+// leaves what the run showed.
+void Form1::ShowOutcome(const RunResult& result)
+{
+    if (result.Outcome == RunOutcome::CannotWrite) {
+        ShowCannotWrite(result.FailedPath);
+        return;
+    }
+    const std::string words = OutcomeText(result);
+    if (!words.empty()) {
+        SetAddressText(words);
+    }
 }
 
 void Form1::ProcessPendingEvents()
@@ -406,7 +426,9 @@ bool Form1::WriteTlm() const { return IsTlmChecked(); }
 
 void Form1::RunStarted() { SetBusy(true); }
 
-void Form1::AddressChanged(std::string_view text) { SetAddressText(text); }
+void Form1::LogOpened() { SetAddressText({}); }
+
+void Form1::StatusFramesSeen() { SetAddressText(kStatusAddressText); }
 
 bool Form1::FrameDecoded(std::uint64_t bytesDone, std::uint64_t bytesTotal)
 {
@@ -418,6 +440,7 @@ bool Form1::FrameDecoded(std::uint64_t bytesDone, std::uint64_t bytesTotal)
 
 void Form1::RunEnded(const RunResult& result)
 {
+    ShowOutcome(result);
     if (result.LogDecoded) {
         EndOfRunRefresh();
     } else {
@@ -447,7 +470,7 @@ void Form1::OpenLog(const QString& path)
     if (running_ || live_->RefuseWhileRunning("Open")) {
         return;
     }
-    store_.LogPath = QFile::encodeName(path).toStdString();
+    currentLog_ = QFile::encodeName(path).toStdString();
     InitChannels();
     const QString shownBefore = Text4->text();
     Text4->setText(path);
@@ -470,7 +493,7 @@ void Form1::OnFilesDropped(const QList<QUrl>& urls)
     if (path.isEmpty()) {
         return;
     }
-    store_.LogPath = QFile::encodeName(path).toStdString();
+    currentLog_ = QFile::encodeName(path).toStdString();
     DecodeLog(path);
 }
 
@@ -538,8 +561,8 @@ void Form1::OnMenuFileExit()
 
 void Form1::OnText7Change(const QString& text)
 {
-    if (!SaveSettings(store_, ToCp1252(text))) {
-        SetAddressText(CannotWriteText(store_.SettingsPath));
+    if (!SaveSettings(settingsPath_, ToCp1252(text))) {
+        ShowCannotWrite(settingsPath_);
     }
 }
 

@@ -70,8 +70,9 @@ public:
     // RunHost
     bool WriteTlm() const override;
     std::string CallSign() const override;
+    void LogOpened() override;
     void RunStarted() override;
-    void AddressChanged(std::string_view text) override;
+    void StatusFramesSeen() override;
     bool FrameDecoded(std::uint64_t bytesDone, std::uint64_t bytesTotal) override;
     void RunEnded(const RunResult& result) override;
 
@@ -81,7 +82,10 @@ public:
     // run replaces them.
     void LiveSessionStarted() { liveShown_ = true; }
     void SetBusy(bool on);
+    // The address box: words (status addresses, what went wrong), or that a
+    // file could not be written, its path elided before the words are.
     void SetAddressText(std::string_view text);
+    void ShowCannotWrite(const std::string& path);
     void ProcessPendingEvents();
     void EndOfRunRefresh();
 
@@ -95,6 +99,10 @@ public:
     void RefreshChart();
 
     bool IsRunning() const { return running_; }
+    // The log last opened, dropped or recorded by a live session, as the
+    // file system names it.
+    const std::string& CurrentLog() const { return currentLog_; }
+    void SetCurrentLog(std::string path) { currentLog_ = std::move(path); }
     // The live session: "Connect...", "Disconnect", the session's status.
     LiveSessionController& Live() const { return *live_; }
     // The outcome of the last decode run started from this window.
@@ -189,8 +197,12 @@ private:
     int RecordPageStep() const;
     void SelectChannel(int k);
     void ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status);
+    void ShowOutcome(const RunResult& result);
 
-    TelemetryStore& store_;
+    const TelemetryStore& store_;
+    ElidedLineEdit* address_ = nullptr;  // Text3[3]
+    std::string currentLog_;
+    std::string settingsPath_;
     TelemetryDecoder decoder_;
     LogFileChooser chooser_;
     LiveSessionController* live_ = nullptr;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "decode/frame_decoder.h"
+#include "decode/kiss_frame_reader.h"
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
 #include "ui/window_style.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kBytesPerLine = 16;
 constexpr double kDumpPointSize = 9;
-constexpr int kPortShift = 4;
 constexpr int kBitsPerByte = 8;
 constexpr int kDataFrameLength = 3;  // command, channel, raw value
 constexpr char kFirstPrintable = 0x20;
@@ -147,7 +147,7 @@ QString FieldValue(const std::vector<DumpByte>& bytes, DumpField field, int firs
             return QString::fromStdString(UtcDateTimeText(static_cast<std::int64_t>(ms)) + " UTC");
         }
         case DumpField::Command:
-            return QString("%1 (port %2)").arg(HexByte(at(first))).arg(at(first) >> kPortShift);
+            return QString("%1 (port %2)").arg(HexByte(at(first))).arg(at(first) >> kKissPortShift);
         case DumpField::Edac: return QString::number(256 * at(first) + at(last));
         case DumpField::Status1:
         case DumpField::Status2:

@@ -30,7 +30,7 @@ void ShowComplaint(QWidget* parent, const QString& text)
 
 }  // namespace
 
-FrameInspector::FrameInspector(TelemetryStore& store, TelemetryDecoder& decoder,
+FrameInspector::FrameInspector(const TelemetryStore& store, TelemetryDecoder& decoder,
                                QScrollBar* recordSlider, QWidget* window)
     : QObject(window),
       store_(store),

@@ -38,7 +38,7 @@ public:
     // Tells the operator that something failed.
     using Complaint = std::function<void(QWidget* parent, const QString& text)>;
 
-    FrameInspector(TelemetryStore& store, TelemetryDecoder& decoder, QScrollBar* recordSlider,
+    FrameInspector(const TelemetryStore& store, TelemetryDecoder& decoder, QScrollBar* recordSlider,
                    QWidget* window);
 
     // "Export Frames..." before `before` in `file`, "Frames" at the end of `info`.
@@ -75,7 +75,7 @@ private:
     void OnRecordShown(int record);
     void OnRecordActivated(int record);
 
-    TelemetryStore& store_;
+    const TelemetryStore& store_;
     TelemetryDecoder& decoder_;
     QScrollBar* recordSlider_;
     QWidget* mainWindow_;

@@ -6,11 +6,13 @@
 #include <array>
 #include <numeric>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "decode/frame_index_word.h"
 #include "decode/frame_read_back.h"
+#include "decode/kiss_frame_reader.h"
 #include "model/telemetry_store.h"
 #include "runs/frame_texts.h"
 #include "ui/cp1252_text.h"
@@ -18,7 +20,6 @@
 namespace corvane {
 namespace {
 
-constexpr int kPortShift = 4;  // the port is the command byte's high nibble
 constexpr std::array<const char*, kFrameColumnCount> kColumnTitles{
     "Frame", "Offset",          "Time",  "Port", "Command", "Length", "Destination", "Source",
     "PID",   "Facts or reason", "Record"};
@@ -86,6 +87,16 @@ std::uint64_t CallOrderNumber(std::string_view call)
         number = number << kCallCharacterBits | c;
     }
     return number;
+}
+
+// Timestamps in time order: those that name an instant by it, then the
+// others; equal instants, and those without one, in the order of their texts.
+using TimeSortKey = std::tuple<bool, std::int64_t, QString>;
+
+TimeSortKey TimeKeyOf(const TelemetryStore& store, TimestampRef timestamp)
+{
+    const std::optional<std::int64_t> instant = store.InstantOf(timestamp);
+    return {!instant, instant.value_or(0), FromCp1252(store.Text(timestamp))};
 }
 
 // The place of each value in sorted order, equal values alike.
@@ -438,7 +449,8 @@ std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column,
         std::optional<std::uint8_t> key;
         switch (column) {
             case FrameColumn::Port:
-                if (fields.Command) key = static_cast<std::uint8_t>(*fields.Command >> kPortShift);
+                if (fields.Command)
+                    key = static_cast<std::uint8_t>(*fields.Command >> kKissPortShift);
                 break;
             case FrameColumn::Command: key = fields.Command; break;
             default:
@@ -452,41 +464,41 @@ std::vector<std::uint16_t> FrameTableModel::SmallKeys(FrameColumn column,
 
 void FrameTableModel::SortByTime(bool ascending, const RowFrames& frames)
 {
-    // Each row first gets the number of its text in the order texts are
-    // met; once every text is known they are ranked as shown, equal texts
-    // alike. Times can go backwards, so pool order is not time order.
+    // Each row first gets the number of its timestamp in the order they
+    // are met; once every timestamp is known they are ranked, equal ones
+    // alike. Times can go backwards, so the order met is not time order.
     std::vector<std::uint32_t> keys;
     keys.reserve(frames.Size());
-    std::unordered_map<std::uint32_t, std::uint32_t> metTexts;  // by pool offset
-    std::vector<QString> texts;
+    std::unordered_map<std::uint32_t, std::uint32_t> metTimestamps;  // by index
+    std::vector<TimeSortKey> timeKeys;
     // Runs of frames share a timestamp: the last one found is asked first.
-    TextRef last;
+    std::optional<TimestampRef> last;
     std::uint32_t lastKey = kNoRank;
     for (std::size_t position = 0; position < frames.Size(); ++position) {
-        const TextRef text = index_.At(frames[position]).Timestamp;
-        if (text.offset != last.offset || text.length != last.length) {
-            last = text;
+        const TimestampRef timestamp = index_.At(frames[position]).Timestamp;
+        if (timestamp != last) {
+            last = timestamp;
             lastKey = kNoRank;
-            if (text.length != 0) {
-                const auto [at, added] =
-                    metTexts.try_emplace(text.offset, static_cast<std::uint32_t>(texts.size()));
+            if (!store_->Text(timestamp).empty()) {
+                const auto [at, added] = metTimestamps.try_emplace(
+                    timestamp.Index, static_cast<std::uint32_t>(timeKeys.size()));
                 if (added) {
-                    texts.push_back(FromCp1252(store_->Text(text)));
+                    timeKeys.push_back(TimeKeyOf(*store_, timestamp));
                 }
                 lastKey = at->second;
             }
         }
         keys.push_back(lastKey);
     }
-    const std::vector<std::uint32_t> rankOf = RanksOf(texts);
+    const std::vector<std::uint32_t> rankOf = RanksOf(timeKeys);
     for (std::uint32_t& key : keys) {
         if (key != kNoRank) {
             key = rankOf[key];
         }
     }
     rows_ = CountedOrder(
-        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; }, texts.size(),
-        ascending);
+        frames, [&](std::size_t position, std::uint32_t) { return keys[position]; },
+        timeKeys.size(), ascending);
 }
 
 void FrameTableModel::SortByCall(FrameColumn column, bool ascending, const RowFrames& frames)
@@ -619,7 +631,7 @@ QVariant FrameTableModel::CellText(std::size_t frame, FrameColumn column) const
     const HeaderFields& fields = FieldsOf(frame);
     switch (column) {
         case FrameColumn::Port:
-            return fields.Command ? QString::number(*fields.Command >> kPortShift) : "";
+            return fields.Command ? QString::number(*fields.Command >> kKissPortShift) : "";
         case FrameColumn::Command: return fields.Command ? QString::number(*fields.Command) : "";
         case FrameColumn::Destination:
             return fields.Header ? CallCellText(fields.Header->Destination) : "";

@@ -479,6 +479,7 @@ std::string LiveSessionController::CallSign() const { return form_.CallSign(); }
 
 void LiveSessionController::SessionStarted(const std::string& recordingPath)
 {
+    form_.SetCurrentLog(recordingPath);
     form_.Text4->setText(QFile::decodeName(QByteArray::fromStdString(recordingPath)));
     // A rotation starts afresh at the first record of the new session.
     form_.HScroll1->setValue(0);
@@ -492,7 +493,7 @@ void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
 {
     ended_.push_back(result);
     if (!result.AllWritten()) {
-        form_.SetAddressText(CannotWriteText(result.FailedPaths.front()));
+        form_.ShowCannotWrite(result.FailedPaths.front());
     }
 }
 

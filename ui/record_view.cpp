@@ -9,12 +9,12 @@
 #include <algorithm>
 
 #include "model/telemetry_store.h"
-#include "model/timestamp_text.h"
 #include "output/number_format.h"
 #include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
 #include "ui/form1.h"
 #include "ui/shape.h"
+#include "ui/timestamp_views.h"
 #include "ui/window_style.h"
 
 namespace corvane {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/ui/bench_scratch.h"
+#include "decode/resync_framer.h"
 #include "model/telemetry_store.h"
 #include "ui/form1.h"
 #include "ui/live_session_controller.h"
@@ -48,21 +49,7 @@ constexpr auto kIdleTime = 5s;
 constexpr std::size_t kPacedBlock = 64 * 1024;
 constexpr int kTrafficPerTelemetry = 9;
 
-Bytes Kiss(const Bytes& content)
-{
-    Bytes out{0xC0};
-    for (const std::uint8_t b : content) {
-        if (b == 0xC0) {
-            out.insert(out.end(), {0xDB, 0xDC});
-        } else if (b == 0xDB) {
-            out.insert(out.end(), {0xDB, 0xDD});
-        } else {
-            out.push_back(b);
-        }
-    }
-    out.push_back(0xC0);
-    return out;
-}
+Bytes Kiss(const Bytes& content) { return corvane::KissFramed(content); }
 
 Bytes Address(const char* call, bool last)
 {

@@ -112,7 +112,7 @@ TEST_F(CapacityTest, TableOfAFullRunHasOneRowPerSampleOfTheRarestChannel)
     const RunResult result = Decode(log);
     EXPECT_EQ(result.Outcome, RunOutcome::Truncated);
     EXPECT_EQ(store->RecordCount, kTableCapacity);
-    EXPECT_EQ(store->MinSampleCount, rows);
+    EXPECT_EQ(result.Files.TlmRows, rows);
     const std::string table = testing::ReadFileText(dir.File("big.csv"));
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), rows + 1);
 }

@@ -105,12 +105,12 @@ TEST_F(DecodeRunTest, ShortPassFromOpenToCounts)
     EXPECT_EQ(host.busyOn, 1);
     EXPECT_EQ(host.refreshes, 1);
 
-    EXPECT_EQ(store->TlmPath, dir.File("pass12.csv"));
-    EXPECT_EQ(store->InfoPath, dir.File("pass12.info"));
+    EXPECT_EQ(result.Files.Paths.Tlm, dir.File("pass12.csv"));
+    EXPECT_EQ(result.Files.Paths.Info, dir.File("pass12.info"));
     EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), kTlmHeader);
     EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")),
               SummaryHeader() + NoDataBlocks(6) + AverageLines("40.54"));
-    EXPECT_NEAR(store->ChannelAverage[2], 40.54, 1e-12);
+    EXPECT_NEAR(result.Files.Averages[2], 40.54, 1e-12);
 }
 
 TEST_F(DecodeRunTest, LogWithoutFendStillEndsNormally)
@@ -260,14 +260,12 @@ TEST_F(DecodeRunTest, TwoRunsOverOneLogWriteIdenticalFiles)
             log = Concat({log, DataFrame(c, raw + c)});
         }
     }
-    Decode(log);
+    const auto averages = Decode(log).Files.Averages;
     const std::string table = testing::ReadFileText(dir.File("pass12.csv"));
     const std::string summary = testing::ReadFileText(dir.File("pass12.info"));
-    const auto averages = store->ChannelAverage;
-    Decode(log);
+    EXPECT_EQ(Decode(log).Files.Averages, averages);
     EXPECT_EQ(testing::ReadFileText(dir.File("pass12.csv")), table);
     EXPECT_EQ(testing::ReadFileText(dir.File("pass12.info")), summary);
-    EXPECT_EQ(store->ChannelAverage, averages);
     // No temporary file is left beside the outputs.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
 }

@@ -232,32 +232,25 @@ TEST(FrameIndexTest, EveryFieldComesBackAsAppended)
         FrameReason Reason;
         int StaleFrom;
         bool Escape;
-        TextRef Timestamp;
+        TimestampRef Timestamp;
         int Record;
     };
     const std::vector<Case> cases{
         {0, 0, 0, FrameReason::Empty, 0, false, {}, 0},
         {7, 22, kFactStatus, FrameReason::None, 0, true, {}, 1},
-        {k4GiB - 1, 4, kFactData, FrameReason::None, 0, false, {0, 12}, 1},
-        {k4GiB, 3, kFactStatus, FrameReason::None, kStatusFieldsFirst, false, {0, 12}, 2},
-        {k4GiB + 9, 19, kFactStatus, FrameReason::None, 19, true, {12, 30}, 3},
-        {3 * k4GiB + 5,
-         20,
-         kFactStatus | kFactTableFull,
-         FrameReason::None,
-         20,
-         false,
-         {12, 30},
-         0},
+        {k4GiB - 1, 4, kFactData, FrameReason::None, 0, false, {1}, 1},
+        {k4GiB, 3, kFactStatus, FrameReason::None, kStatusFieldsFirst, false, {1}, 2},
+        {k4GiB + 9, 19, kFactStatus, FrameReason::None, 19, true, {2}, 3},
+        {3 * k4GiB + 5, 20, kFactStatus | kFactTableFull, FrameReason::None, 20, false, {2}, 0},
         {3 * k4GiB + 40,
          21,
          kFactStatus | kFactCutOff,
          FrameReason::None,
          kStatusFieldsLast,
          false,
-         {42, 8},
+         {3},
          4},
-        {11, kFrameCapacity, kFactTooLong | kFactCutOff, FrameReason::None, 0, true, {42, 8}, 0},
+        {11, kFrameCapacity, kFactTooLong | kFactCutOff, FrameReason::None, 0, true, {3}, 0},
         {12, 4, 0, FrameReason::ChannelOutOfRange, 0, false, {}, 0},
     };
     FrameIndex index;
@@ -287,8 +280,7 @@ TEST(FrameIndexTest, EveryFieldComesBackAsAppended)
         EXPECT_EQ(index.ReasonAt(row), c.Reason);
         EXPECT_EQ(entry.StaleFrom, c.StaleFrom);
         EXPECT_EQ(entry.EscapeAtStart, c.Escape);
-        EXPECT_EQ(entry.Timestamp.offset, c.Timestamp.offset);
-        EXPECT_EQ(entry.Timestamp.length, c.Timestamp.length);
+        EXPECT_EQ(entry.Timestamp, c.Timestamp);
         EXPECT_EQ(entry.Record, c.Record);
     }
     EXPECT_EQ(index.FirstFrameOfRecord(1), 1U);

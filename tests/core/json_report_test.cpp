@@ -30,10 +30,12 @@ std::string Dumped(const json& value)
 std::unique_ptr<TelemetryStore> SmallStore()
 {
     auto store = std::make_unique<TelemetryStore>();
-    const TextRef first = store->AddTimestampText("Time 2008-03-28 12:00:00 UTC");
-    const TextRef second = store->AddTimestampText(
+    const TimestampRef first =
+        store->AddTimestamp("Time 2008-03-28 12:00:00 UTC", TimestampForm::AfterPid, std::nullopt);
+    const TimestampRef second = store->AddTimestamp(
         "23\xB0"
-        "C\x01\"");
+        "C\x01\"",
+        TimestampForm::AfterPid, std::nullopt);
     store->RecordCount = 2;
     store->StatusFrameCount = 1;
     store->Records[1] = {{}, 300, 129, 5, HexLineKind::Status, {0x01, 0x2C, 0x81, 0x05}, first};

@@ -26,10 +26,9 @@ class OutputNamesTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(OutputNamesTest, BaseEndsAtTheFirstDotOfTheFileName)
 {
-    auto store = testing::NewStore();
-    MakeOutputPaths(*store, GetParam().log);
-    EXPECT_EQ(store->TlmPath, GetParam().tlm);
-    EXPECT_EQ(store->InfoPath, GetParam().info);
+    const OutputPaths paths = OutputPathsFor(GetParam().log);
+    EXPECT_EQ(paths.Tlm, GetParam().tlm);
+    EXPECT_EQ(paths.Info, GetParam().info);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,12 +90,6 @@ const std::string kTlmHeader =
 
 class TlmFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        store->TlmPath = dir.File("t.csv");
-        store->InfoPath = dir.File("t.info");
-    }
-
     // Stores `count` samples for `channel`, sample i being base + i/100.
     void FillChannel(int channel, int count, double base)
     {
@@ -108,16 +101,22 @@ protected:
 
     void SetSampleTimestamp(int sample, std::string_view text)
     {
-        store->SampleTimestamp[static_cast<std::size_t>(sample)] = store->AddTimestampText(text);
+        store->SampleTimestamp[static_cast<std::size_t>(sample)] =
+            store->AddTimestamp(text, TimestampForm::AfterPid, std::nullopt);
     }
 
     std::string WriteTable(const std::string& callSign = "QX7ZB")
     {
-        EXPECT_TRUE(WriteTlmFile(*store, callSign));
-        return testing::ReadFileText(store->TlmPath);
+        const TlmTable table = WriteTlmFile(*store, tlmPath, callSign);
+        EXPECT_TRUE(table.Written);
+        rows = table.Rows;
+        return testing::ReadFileText(tlmPath);
     }
 
     testing::ScratchDir dir;
+    const std::string tlmPath = dir.File("t.csv");
+    const std::string infoPath = dir.File("t.info");
+    int rows = -1;  // of the last table written
     std::unique_ptr<TelemetryStore> store = testing::NewStore();
 };
 
@@ -139,7 +138,7 @@ TEST_F(TlmFileTest, RowsPairTheIthSampleOfEveryChannelUpToTheSmallestCount)
         ",QX7ZB,0.03,10.03,20.03,30.03,40.03,50.03,60.03\r\n"
         ",QX7ZB,0.04,10.04,20.04,30.04,40.04,50.04,60.04\r\n";
     EXPECT_EQ(WriteTable(), expected);
-    EXPECT_EQ(store->MinSampleCount, 4);
+    EXPECT_EQ(rows, 4);
 }
 
 TEST_F(TlmFileTest, ValuesUseTheTwoDecimalFormat)
@@ -189,12 +188,12 @@ TEST_F(TlmFileTest, AnyChannelWithoutSamplesLeavesTheHeaderAlone)
         FillChannel(c, c == 5 ? 0 : 3, 0);
     }
     EXPECT_EQ(WriteTable(), kTlmHeader);
-    EXPECT_EQ(store->MinSampleCount, 0);
+    EXPECT_EQ(rows, 0);
 }
 
 TEST_F(TlmFileTest, ReplacesAnOlderLongerFile)
 {
-    testing::WriteFileText(store->TlmPath, std::string(5000, 'x'));
+    testing::WriteFileText(tlmPath, std::string(5000, 'x'));
     EXPECT_EQ(WriteTable(), kTlmHeader);
 }
 
@@ -221,8 +220,8 @@ std::string SummaryHeader()
 
 TEST_F(TlmFileTest, SummaryHeaderHasFourLines)
 {
-    ASSERT_TRUE(WriteSummaryHeader(*store));
-    EXPECT_EQ(testing::ReadFileText(store->InfoPath), SummaryHeader());
+    ASSERT_TRUE(WriteSummaryHeader(infoPath));
+    EXPECT_EQ(testing::ReadFileText(infoPath), SummaryHeader());
 }
 
 TEST_F(TlmFileTest, SummaryAveragesEveryChannelWithItsUnit)
@@ -239,9 +238,9 @@ TEST_F(TlmFileTest, SummaryAveragesEveryChannelWithItsUnit)
     }
     // Entries beyond the count are stale values of an earlier run: not averaged.
     store->SampleTable[0][4] = 1000.0;
-    store->ChannelAverage.fill(99.0);
-    ASSERT_TRUE(WriteSummaryHeader(*store));
-    ASSERT_TRUE(WriteSummaryAverages(*store));
+    ASSERT_TRUE(WriteSummaryHeader(infoPath));
+    const SummaryAverages summary = WriteSummaryAverages(*store, infoPath);
+    ASSERT_TRUE(summary.Written);
 
     const std::string expected = SummaryHeader() +
                                  "no complete data record found\r\n\r\n"
@@ -253,15 +252,15 @@ TEST_F(TlmFileTest, SummaryAveragesEveryChannelWithItsUnit)
                                  "+5V RX Bus         : 0.00 V\r\n"
                                  "+8.5V RX Bus       : 14.00 V\r\n"
                                  "+10V RX Bus        : 16.33 V\r\n";
-    EXPECT_EQ(testing::ReadFileText(store->InfoPath), expected);
-    EXPECT_NEAR(store->ChannelAverage[0], 7.0 / 3, 1e-12);
-    EXPECT_EQ(store->ChannelAverage[4], 0.0);
+    EXPECT_EQ(testing::ReadFileText(infoPath), expected);
+    EXPECT_NEAR(summary.Averages[0], 7.0 / 3, 1e-12);
+    EXPECT_EQ(summary.Averages[4], 0.0);
 }
 
 TEST_F(TlmFileTest, SummaryOfALogWithoutDataFrames)
 {
-    ASSERT_TRUE(WriteSummaryHeader(*store));
-    ASSERT_TRUE(WriteSummaryAverages(*store));
+    ASSERT_TRUE(WriteSummaryHeader(infoPath));
+    ASSERT_TRUE(WriteSummaryAverages(*store, infoPath).Written);
     std::string expected = SummaryHeader();
     for (int c = 0; c < kChannelCount; ++c) {
         expected += "no complete data record found\r\n\r\n";
@@ -275,7 +274,7 @@ TEST_F(TlmFileTest, SummaryOfALogWithoutDataFrames)
         "+5V RX Bus         : 0.00 V\r\n"
         "+8.5V RX Bus       : 0.00 V\r\n"
         "+10V RX Bus        : 0.00 V\r\n";
-    EXPECT_EQ(testing::ReadFileText(store->InfoPath), expected);
+    EXPECT_EQ(testing::ReadFileText(infoPath), expected);
 }
 
 TEST_F(TlmFileTest, SummaryWritesTheLocaleSeparator)
@@ -286,20 +285,21 @@ TEST_F(TlmFileTest, SummaryWritesTheLocaleSeparator)
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
     FillChannel(2, 1, 21.49);
-    const bool written = WriteSummaryHeader(*store) && WriteSummaryAverages(*store);
+    const bool written =
+        WriteSummaryHeader(infoPath) && WriteSummaryAverages(*store, infoPath).Written;
     std::setlocale(LC_NUMERIC, previous.c_str());
     ASSERT_TRUE(written);
-    EXPECT_NE(testing::ReadFileText(store->InfoPath).find("Base Temp          : 21,50 \xB0"),
+    EXPECT_NE(testing::ReadFileText(infoPath).find("Base Temp          : 21,50 \xB0"),
               std::string::npos);
 }
 
 TEST_F(TlmFileTest, WritingIntoAMissingFolderFails)
 {
-    store->TlmPath = dir.File("missing/t.csv");
-    store->InfoPath = dir.File("missing/t.info");
-    EXPECT_FALSE(WriteTlmFile(*store, "QX7ZB"));
-    EXPECT_FALSE(WriteSummaryHeader(*store));
-    EXPECT_FALSE(WriteSummaryAverages(*store));
+    const std::string missingTlm = dir.File("missing/t.csv");
+    const std::string missingInfo = dir.File("missing/t.info");
+    EXPECT_FALSE(WriteTlmFile(*store, missingTlm, "QX7ZB").Written);
+    EXPECT_FALSE(WriteSummaryHeader(missingInfo));
+    EXPECT_FALSE(WriteSummaryAverages(*store, missingInfo).Written);
 }
 
 }  // namespace

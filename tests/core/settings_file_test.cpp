@@ -19,7 +19,6 @@ protected:
 
     testing::ScratchDir dir;
     testing::CurrentDirectoryGuard inDir{dir.Path()};
-    std::unique_ptr<TelemetryStore> store = testing::NewStore();
 };
 
 TEST_F(SettingsFileTest, CurrentDirectoryIsTheProcessDirectory)
@@ -29,15 +28,14 @@ TEST_F(SettingsFileTest, CurrentDirectoryIsTheProcessDirectory)
 
 TEST_F(SettingsFileTest, FirstStartCreatesTheDefaultAndLeavesTheBoxEmpty)
 {
-    const LoadedSettings first = LoadSettings(*store);
-    EXPECT_EQ(store->SettingsPath, IniPath());
+    const LoadedSettings first = LoadSettings();
+    EXPECT_EQ(first.Path, IniPath());
     EXPECT_EQ(first.CallSign, "");
     EXPECT_EQ(first.UnwrittenPath, "");
     EXPECT_EQ(testing::ReadFileText(IniPath()), "QX7ZB\r\n");
 
     // The next start reads it.
-    auto nextStore = testing::NewStore();
-    EXPECT_EQ(LoadSettings(*nextStore).CallSign, "QX7ZB");
+    EXPECT_EQ(LoadSettings().CallSign, "QX7ZB");
     EXPECT_EQ(testing::ReadFileText(IniPath()), "QX7ZB\r\n");
 }
 
@@ -52,7 +50,7 @@ class SettingsLineTest : public SettingsFileTest, public ::testing::WithParamInt
 TEST_P(SettingsLineTest, OnlyTheFirstLineIsRead)
 {
     testing::WriteFileText(IniPath(), GetParam().content);
-    const LoadedSettings loaded = LoadSettings(*store);
+    const LoadedSettings loaded = LoadSettings();
     EXPECT_EQ(loaded.CallSign, GetParam().callSign);
     EXPECT_EQ(loaded.UnwrittenPath, "");
     // A file that could be read is left as it was.
@@ -73,24 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsFileTest, EmptyFileHasNoLineAndIsRecreatedWithTheDefault)
 {
     testing::WriteFileText(IniPath(), "");
-    const LoadedSettings loaded = LoadSettings(*store);
+    const LoadedSettings loaded = LoadSettings();
     EXPECT_EQ(loaded.CallSign, "");
     EXPECT_EQ(testing::ReadFileText(IniPath()), "QX7ZB\r\n");
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheWholeFile)
 {
-    LoadSettings(*store);
+    LoadSettings();
     // Typing a call sign letter by letter rewrites the file each time.
     for (const char* text : {"Q", "QX", "QX7", "QX7Z", "QX7ZB"}) {
-        ASSERT_TRUE(SaveSettings(*store, text));
+        ASSERT_TRUE(SaveSettings(IniPath(), text));
         EXPECT_EQ(testing::ReadFileText(IniPath()), std::string(text) + "\r\n");
     }
-    ASSERT_TRUE(SaveSettings(*store, "K1"));
+    ASSERT_TRUE(SaveSettings(IniPath(), "K1"));
     EXPECT_EQ(testing::ReadFileText(IniPath()), "K1\r\n");
-    ASSERT_TRUE(SaveSettings(*store, ""));
+    ASSERT_TRUE(SaveSettings(IniPath(), ""));
     EXPECT_EQ(testing::ReadFileText(IniPath()), "\r\n");
-    EXPECT_EQ(LoadSettings(*store).CallSign, "");
+    EXPECT_EQ(LoadSettings().CallSign, "");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
@@ -98,10 +96,10 @@ TEST_F(SettingsFileTest, SaveReplacesTheWholeFile)
 TEST_F(SettingsFileTest, SettingsThatCanNeitherBeReadNorWrittenDoNotStopTheProgram)
 {
     fs::create_directory(IniPath());  // a folder in the file's place
-    const LoadedSettings loaded = LoadSettings(*store);
+    const LoadedSettings loaded = LoadSettings();
     EXPECT_EQ(loaded.CallSign, "");
     EXPECT_NE(loaded.UnwrittenPath, "");
-    EXPECT_FALSE(SaveSettings(*store, "K1ABC"));
+    EXPECT_FALSE(SaveSettings(IniPath(), "K1ABC"));
     EXPECT_TRUE(fs::is_directory(IniPath()));
 }
 

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three forms of timestamp frame ground stations write: the binary
 // milliseconds some decoders put before every frame, the text after a UI
-// header's 0xF0, and a dated text right after the command byte; and the
-// slices of a timestamp text that each view shows.
+// header's 0xF0, and a dated text right after the command byte; the
+// instant each keeps, and the TLM file's slice of a timestamp text.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "model/timestamp_text.h"
+#include "output/tlm_file.h"
 #include "tests/core/test_support.h"
 #include "tests/support/frame_verdicts.h"
 
@@ -98,14 +99,47 @@ TEST_P(TimestampFormTest, GivesTheCurrentTimestamp)
 INSTANTIATE_TEST_SUITE_P(Forms, TimestampFormTest, ::testing::ValuesIn(FormCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TimestampSliceTest, EachViewShowsItsPartOfABinaryTimestamp)
+TEST(TimestampSliceTest, TheTlmColumnOfABinaryTimestamp)
 {
     const std::string text = "Time 2018-12-11 17:05:31.370 UTC";
     EXPECT_EQ(text.size(), 32u);
     EXPECT_EQ(TlmTimestampColumn(text), "2018-12-11 17:05:31.370");
-    EXPECT_EQ(RecordViewTimestamp(text), "2018-12-11 17:05:31.370 UTC");
-    EXPECT_EQ(ChartTimeLabel(text), "17:05:31");
     EXPECT_EQ(TlmTimestampColumn("Time"), "");
+}
+
+// Every stored timestamp keeps its form and, when it names one, its
+// instant, read once as it is stored; the records refer to it.
+TEST(TimestampEntryTest, EachFormKeepsItsInstant)
+{
+    struct Case {
+        const char* name;
+        Bytes frame;
+        TimestampForm form;
+        std::optional<std::int64_t> instantMs;
+    };
+    const Case cases[] = {
+        {"Binary", BinaryFrame(1544547931370), TimestampForm::Binary, 1544547931370},
+        {"TextAfterF0", testing::TimestampFrame("Time 2008-03-28 10:00:00 UTC"),
+         TimestampForm::AfterPid, 1206698400000},
+        {"UndatedTextAfterF0", testing::TimestampFrame("pass 12"), TimestampForm::AfterPid,
+         std::nullopt},
+        {"DatedText",
+         testing::KissFrame(
+             Concat({{kTimestampCommand}, testing::BytesOf("2019-01-31T12:00:00.5")})),
+         TimestampForm::Dated, 1548936000500},
+        {"NoTime", testing::KissFrame(Concat({{kTimestampCommand}, testing::BytesOf("12:00")})),
+         TimestampForm::None, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto store = testing::NewStore();
+        TelemetryDecoder decoder(*store);
+        testing::DecodeVerdicts(decoder, Concat({c.frame, testing::DataFrame(1, 10)}));
+        const TimestampRef ref = store->Records[1].Timestamp;
+        EXPECT_EQ(store->Timestamps.at(ref.Index).Form, c.form);
+        EXPECT_EQ(store->InstantOf(ref), c.instantMs);
+        EXPECT_EQ(store->ChannelSampleTimestamp[1][1], ref);
+    }
 }
 
 TEST(TimestampInstantTest, ReadsTheDateAndTimeOfEveryForm)

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "decode/kiss_frame_reader.h"
+#include "output/tlm_file.h"
 
 namespace corvane::testing {
 
@@ -61,7 +62,7 @@ RunSnapshot Snapshot(const TelemetryStore& store)
             store.Text(store.SampleTimestamp[static_cast<std::size_t>(n)]));
     }
     snapshot.Counters = {store.RecordCount, store.StatusFrameCount, store.TimeFrameCount,
-                         store.MinSampleCount};
+                         TlmRowCount(store)};
     snapshot.Counters.insert(snapshot.Counters.end(), store.SampleCount.begin(),
                              store.SampleCount.end());
     return snapshot;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/tlm_file.h"
 #include "reference_kiss_reader.h"
 
 namespace corvane::testing {
@@ -20,7 +21,7 @@ void ExpectCleanRun(const RunResult& result, const RecordingHost& host, const Te
     if (result.IsComplete() && host.IsTlmChecked()) {
         const auto tlm = TryReadFile(dir.File("pass.csv"));
         ASSERT_TRUE(tlm.has_value()) << "complete run without a TLM file";
-        EXPECT_EQ(ParseCsv(*tlm).size(), static_cast<std::size_t>(store.MinSampleCount) + 1);
+        EXPECT_EQ(ParseCsv(*tlm).size(), static_cast<std::size_t>(TlmRowCount(store)) + 1);
         EXPECT_TRUE(TryReadFile(dir.File("pass.info")).has_value());
     }
     if (result.Outcome == RunOutcome::Truncated) {

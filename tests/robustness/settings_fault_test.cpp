@@ -112,18 +112,17 @@ TEST_P(SettingsFaultTest, GoesOnAndKeepsAGoodFile)
     if (const std::string skip = c.setUp(folder, disk, cwd); !skip.empty()) {
         GTEST_SKIP() << skip;
     }
-    const auto store = NewStore();
-    const LoadedSettings loaded = LoadSettings(*store);
+    const LoadedSettings loaded = LoadSettings();
     EXPECT_EQ(loaded.CallSign, c.loadedCallSign);
     EXPECT_EQ(!loaded.UnwrittenPath.empty(), c.loadReportsError) << loaded.UnwrittenPath;
     if (c.loadReportsError) {
-        EXPECT_EQ(loaded.UnwrittenPath, store->SettingsPath);
+        EXPECT_EQ(loaded.UnwrittenPath, loaded.Path);
     }
-    EXPECT_EQ(SaveSettings(*store, "NEW"), c.saveSucceeds);
+    EXPECT_EQ(SaveSettings(loaded.Path, "NEW"), c.saveSucceeds);
     if (c.fileAfterSave) {
         std::error_code ignored;  // a read-only folder refuses; root reads the file anyway
-        fs::permissions(store->SettingsPath, fs::perms::owner_read, fs::perm_options::add, ignored);
-        EXPECT_EQ(TryReadFile(store->SettingsPath), c.fileAfterSave);
+        fs::permissions(loaded.Path, fs::perms::owner_read, fs::perm_options::add, ignored);
+        EXPECT_EQ(TryReadFile(loaded.Path), c.fileAfterSave);
     }
 }
 

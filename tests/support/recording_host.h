@@ -13,6 +13,7 @@
 
 #include "runs/decode_run.h"
 #include "runs/run_host.h"
+#include "runs/run_texts.h"
 
 namespace corvane::testing {
 
@@ -29,11 +30,9 @@ public:
         busy = true;
         ++busyOn;
     }
-    void AddressChanged(std::string_view text) override
-    {
-        address = text;
-        addressHistory.emplace_back(text);
-    }
+    // The address box as the window keeps it.
+    void LogOpened() override { ShowAddress({}); }
+    void StatusFramesSeen() override { ShowAddress(kStatusAddressText); }
     bool FrameDecoded(std::uint64_t /*bytesDone*/, std::uint64_t /*bytesTotal*/) override
     {
         ++events;
@@ -50,6 +49,9 @@ public:
     // pointer; any other end only gives back the pointer.
     void RunEnded(const RunResult& result) override
     {
+        if (const std::string words = OutcomeText(result); !words.empty()) {
+            ShowAddress(words);
+        }
         busy = false;
         ++(result.LogDecoded ? refreshes : busyOff);
     }
@@ -70,6 +72,13 @@ public:
     int refreshes = 0;
     mutable int tlmReads = 0;
     std::function<void()> onEvents;  // what the user does while the run yields
+
+private:
+    void ShowAddress(std::string_view text)
+    {
+        address = text;
+        addressHistory.emplace_back(text);
+    }
 };
 
 }  // namespace corvane::testing

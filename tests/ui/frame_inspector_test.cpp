@@ -430,9 +430,10 @@ private slots:
         QFETCH(QList<int>, ascending);
         QFETCH(QList<int>, descending);
         auto store = std::make_unique<TelemetryStore>();
-        const std::array<TextRef, 3> pool{store->AddTimestampText("Time 12:00:00"),
-                                          store->AddTimestampText("Time 12:10:00"),
-                                          store->AddTimestampText("Time 12:20:00")};
+        const std::array<TimestampRef, 3> pool{
+            store->AddTimestamp("Time 12:00:00", TimestampForm::AfterPid, std::nullopt),
+            store->AddTimestamp("Time 12:10:00", TimestampForm::AfterPid, std::nullopt),
+            store->AddTimestamp("Time 12:20:00", TimestampForm::AfterPid, std::nullopt)};
         FrameIndex index;
         constexpr int kFrameLength = 3;
         for (int frame = 0; frame < texts.size(); ++frame) {

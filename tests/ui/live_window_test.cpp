@@ -22,6 +22,7 @@
 
 #include "decode/frame_index.h"
 #include "model/telemetry_store.h"
+#include "output/tlm_file.h"
 #include "runs/frame_log.h"
 #include "tests/live/kiss_test_server.h"
 #include "tests/live/live_test_support.h"
@@ -214,13 +215,13 @@ private slots:
         SaveScreenshot(form);
 
         // While the session runs, other sources wait.
-        const std::string recording = store.LogPath;
+        const std::string recording = form.CurrentLog();
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QCOMPARE(store.LogPath, recording);
+        QCOMPARE(form.CurrentLog(), recording);
         QVERIFY(form.statusBar()->currentMessage().contains("live session"));
         QVERIFY(!live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QVERIFY(fixture_->Drop({fixture_->Write(ShortPassLog())}));
-        QCOMPARE(store.LogPath, recording);
+        QCOMPARE(form.CurrentLog(), recording);
 
         // Statistics counts the session's frames, and keeps its last counts
         // in view once it has ended.
@@ -236,7 +237,7 @@ private slots:
         QCOMPARE(FileDecodeReport(recording), ReportOf(store));
         QVERIFY(live.AllWritten());
         QVERIFY(label->text().contains("closed"));
-        QVERIFY(QFile::exists(QString::fromStdString(store.TlmPath)));
+        QVERIFY(QFile::exists(QString::fromStdString(OutputPathsFor(form.CurrentLog()).Tlm)));
     }
 
     void theOperatorsSliderAndChannelStayPut()
@@ -278,7 +279,7 @@ private slots:
         QTRY_COMPARE(form.Text2->text(), QString("#200 / 200"));
         QCOMPARE(live.EndedSessions().size(), std::size_t{1});
         QCOMPARE(live.EndedSessions()[0].End, SessionEnd::Rotation);
-        const std::string second = fixture_->Store().LogPath;
+        const std::string second = fixture_->Window().CurrentLog();
         QCOMPARE(form.Text4->text(), QString::fromStdString(second));
         live.Stop();
         QCOMPARE(FileDecodeReport(second), ReportOf(fixture_->Store()));
@@ -312,7 +313,7 @@ private slots:
         QVERIFY(model->ReadFrame(index.Size() - 1).has_value());
         QVERIFY(!model->ReadFailed());
 
-        const std::string recording = fixture_->Store().LogPath;
+        const std::string recording = fixture_->Window().CurrentLog();
         live.Stop();
         CompareWithFileRun(index, recording);
     }
@@ -332,7 +333,7 @@ private slots:
                                   kStreamTimeoutMs);
         form.close();
         QVERIFY(!live.IsRunning());
-        QCOMPARE(FileDecodeReport(fixture_->Store().LogPath), ReportOf(fixture_->Store()));
+        QCOMPARE(FileDecodeReport(fixture_->Window().CurrentLog()), ReportOf(fixture_->Store()));
     }
 
     void followedLogFromConnectArguments()

@@ -296,7 +296,7 @@ private slots:
         for (int k = 4; k < kChannelCount; ++k) {
             QCOMPARE(form.Text1[k]->text(), QString("0.00"));
         }
-        QCOMPARE(fixture_->Store().LogPath, std::string());
+        QCOMPARE(fixture_->Window().CurrentLog(), std::string());
         QCOMPARE(fixture_->Store().RecordCount, std::int16_t{2});
         QCOMPARE(form.HScroll1->maximum(), 2);
     }
@@ -312,7 +312,7 @@ private slots:
         const QString second = fixture_->Write(twelve, "second.kss");
         form.Text4->setText("shown before");
         fixture_->Drop({first, second});
-        QCOMPARE(fixture_->Store().LogPath, QFile::encodeName(first).toStdString());
+        QCOMPARE(fixture_->Window().CurrentLog(), QFile::encodeName(first).toStdString());
         QCOMPARE(form.HScroll1->maximum(), 2);
         QCOMPARE(form.Text4->text(), QString("shown before"));
         QVERIFY(!QFile::exists(fixture_->Dir() + "/second.csv"));
@@ -323,7 +323,7 @@ private slots:
         Form1& form = fixture_->Window();
         QVERIFY(!fixture_->DropText("PACSAT"));
         QVERIFY(!form.HScroll1->isEnabled());
-        QCOMPARE(fixture_->Store().LogPath, std::string());
+        QCOMPARE(fixture_->Window().CurrentLog(), std::string());
         QCOMPARE(form.Text3[3]->text(), QString());
     }
 
@@ -371,7 +371,7 @@ private slots:
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(ShortPassLog()));
         QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
-        form.AddressChanged("");
+        form.LogOpened();
         QCOMPARE(form.Text3[3]->text(), QString());
         QCOMPARE(form.Text3[3]->toolTip(), QString());
     }

@@ -123,7 +123,7 @@ private slots:
         const QString b = fixture_->Write(ShortPassLog(), "b.kss");
         fixture_->Open(a);
         fixture_->Open(b);
-        const std::string logBefore = fixture_->Store().LogPath;
+        const std::string logBefore = fixture_->Window().CurrentLog();
         QVERIFY(QFile::remove(a));
 
         Entry(fixture_->Window(), 1)->trigger();
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(fixture_->Window().StatusLine->text().contains("no longer there"));
         QVERIFY(fixture_->Window().StatusLine->text().endsWith(a));
         // Nothing was opened: the store still holds the last log.
-        QCOMPARE(fixture_->Store().LogPath, logBefore);
+        QCOMPARE(fixture_->Window().CurrentLog(), logBefore);
     }
 
     void aLogThatCannotBeOpenedIsNotListed()

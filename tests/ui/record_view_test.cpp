@@ -8,6 +8,7 @@
 
 #include "ui/channel_chart.h"
 #include "ui/shape.h"
+#include "ui/timestamp_views.h"
 #include "ui_test_support.h"
 
 using namespace corvane;
@@ -43,6 +44,16 @@ class RecordViewTest : public QObject {
 private slots:
     void init() { fixture_ = std::make_unique<WindowFixture>(); }
     void cleanup() { fixture_.reset(); }
+
+    // The record view and the chart label show their parts of a binary
+    // timestamp's text.
+    void timestampSlices()
+    {
+        const std::string text = "Time 2018-12-11 17:05:31.370 UTC";
+        QCOMPARE(RecordViewTimestamp(text), std::string_view("2018-12-11 17:05:31.370 UTC"));
+        QCOMPARE(ChartTimeLabel(text), std::string_view("17:05:31"));
+        QCOMPARE(ChartTimeLabel("Time"), std::string_view());
+    }
 
     void statusLamps_data()
     {

@@ -159,7 +159,7 @@ private slots:
         auto* address = form.findChild<ElidedLineEdit*>("Text3_3");
         QVERIFY(address != nullptr);
         const QString path = fixture_->Dir() + "/" + QString(120, 'd') + "/pass.info";
-        form.SetAddressText(QFile::encodeName("cannot write " + path).toStdString());
+        form.ShowCannotWrite(QFile::encodeName(path).toStdString());
         QCOMPARE(address->text(), "cannot write " + path);
         QCOMPARE(address->toolTip(), "cannot write " + path);
         const QString shown = address->DisplayedText();
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(shown.contains(QChar(0x2026)));
         QVERIFY(address->fontMetrics().horizontalAdvance(shown) <= address->TextRoom());
         QVERIFY(ShowsWhole(address, shown));
-        form.SetAddressText(QFile::encodeName("cannot write " + path).toStdString());
+        form.ShowCannotWrite(QFile::encodeName(path).toStdString());
         // A wider window shows more of the path.
         form.resize(form.size() + QSize(300, 0));
         const QString wider = address->DisplayedText();

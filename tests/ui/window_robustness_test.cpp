@@ -128,7 +128,7 @@ private slots:
         DuringTheRun([&] { refused = !fixture_->Drop({second}); });
         QVERIFY(fixture_->Drop({first}));
         QVERIFY(refused);
-        QCOMPARE(fixture_->Store().LogPath, QFile::encodeName(first).toStdString());
+        QCOMPARE(fixture_->Window().CurrentLog(), QFile::encodeName(first).toStdString());
         QCOMPARE(form.HScroll1->maximum(), 50);
         QVERIFY(!QFile::exists(fixture_->Dir() + "/second.csv"));
         VerifyIdleAndUsable(form);
