@@ -43,8 +43,11 @@ public:
     virtual bool Connect(int timeoutMs) = 0;
     // Waits at most `timeoutMs` for bytes and reads what has arrived.
     virtual ReadResult Read(std::span<std::uint8_t> buffer, int timeoutMs) = 0;
-    // Drops the connection, if any.
+    // Closes the connection, if any, as the session ends.
     virtual void Disconnect() = 0;
+    // Drops a connection that will be reached again at once: nothing is
+    // said to the far end that would change how it sends.
+    virtual void DropLink() { Disconnect(); }
     // What went wrong with the last Connect() or Read(), for the operator.
     virtual std::string LastError() const = 0;
     // What the source is, for the operator ("127.0.0.1:8001", "standard input").

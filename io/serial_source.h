@@ -37,6 +37,9 @@ public:
     bool Connect(int timeoutMs) override;
     ReadResult Read(std::span<std::uint8_t> buffer, int timeoutMs) override;
     void Disconnect() override;
+    // Without the KISS exit bytes: the TNC stays in KISS mode for the
+    // reconnect.
+    void DropLink() override { Drop(); }
     std::string LastError() const override { return error_; }
     std::string Name() const override;
     bool Unusable() const override { return unusable_; }

@@ -18,13 +18,27 @@ constexpr std::array<LiveOption, 7> kLiveOptions = {{
 }};
 
 std::optional<LiveArgumentError> TakeSeconds(const LiveOption& option, std::string_view value,
-                                             std::optional<double>& seconds)
+                                             std::optional<double>& seconds, double shortest = 0)
 {
     seconds = ParseSeconds(value);
     if (!seconds) {
         return LiveArgumentError{LiveArgumentProblem::NotSeconds, option.Name};
     }
+    if (*seconds < shortest) {
+        return LiveArgumentError{LiveArgumentProblem::TooShort, option.Name, shortest};
+    }
     return std::nullopt;
+}
+
+// "0.1", "1": as the operator writes a number of seconds.
+std::string SecondsText(double seconds)
+{
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
 }
 
 std::optional<LiveArgumentError> TakeInitText(const LiveOption& option, std::string_view value,
@@ -59,10 +73,11 @@ std::optional<LiveArgumentError> TakeLiveOption(const LiveOption& option, std::s
         case LiveOptionId::KissExit: arguments.KissExitOnClose = true; break;
         case LiveOptionId::Init: return TakeInitText(option, value, arguments.InitBytes);
         case LiveOptionId::ReconnectAfter:
-            return TakeSeconds(option, value, loop.ReconnectAfterSeconds);
+            return TakeSeconds(option, value, loop.ReconnectAfterSeconds, kShortestSilenceSeconds);
         case LiveOptionId::Duration: return TakeSeconds(option, value, loop.DurationSeconds);
         case LiveOptionId::Idle: return TakeSeconds(option, value, loop.IdleSeconds);
-        case LiveOptionId::StatusEvery: return TakeSeconds(option, value, loop.StatusEverySeconds);
+        case LiveOptionId::StatusEvery:
+            return TakeSeconds(option, value, loop.StatusEverySeconds, kShortestStatusSeconds);
     }
     return std::nullopt;
 }
@@ -82,6 +97,8 @@ std::string LiveArgumentErrorText(const LiveArgumentError& error)
     const std::string option(error.Option);
     switch (error.Problem) {
         case LiveArgumentProblem::NotSeconds: return option + " needs a number of seconds above 0";
+        case LiveArgumentProblem::TooShort:
+            return option + " needs at least " + SecondsText(error.ShortestSeconds) + " s";
         case LiveArgumentProblem::BadInitEscapes:
             return option + " takes " + std::string(kInitTextEscapes) + " as escapes";
     }

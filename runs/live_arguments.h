@@ -40,13 +40,21 @@ struct LiveArguments {
 
 enum class LiveArgumentProblem {
     NotSeconds,      // not a number of seconds above 0
+    TooShort,        // fewer seconds than the option's shortest
     BadInitEscapes,  // an escape other than those of kInitTextEscapes
 };
 
 struct LiveArgumentError {
     LiveArgumentProblem Problem;
-    std::string_view Option;  // the option's name
+    std::string_view Option;     // the option's name
+    double ShortestSeconds = 0;  // TooShort: what the option takes at least
 };
+
+// A status line more often than this, or a link dropped after a shorter
+// silence, would only keep the loop busy (and a link from ever carrying a
+// frame).
+inline constexpr double kShortestStatusSeconds = 0.1;
+inline constexpr double kShortestSilenceSeconds = 1;
 
 // Takes `option` with `value` (empty for one that takes none) into
 // `arguments`; the error when the value is not one the option takes.

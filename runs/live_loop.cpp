@@ -138,7 +138,7 @@ private:
 
     void DropSilentLink()
     {
-        source_.Disconnect();
+        source_.DropLink();
         session_.ConnectionLost();
         connected_ = false;
         host_.LinkSilent();

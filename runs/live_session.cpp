@@ -87,8 +87,6 @@ void LiveSession::Begin(std::int64_t startMs)
     decoder_->SetTableFullStops(true);
     decoder_->SetFrameObserver(&LiveSession::OnVerdict, this);
     if (index_ != nullptr) {
-        // The index's offsets are this session's recording's.
-        index_->Reset();
         decoder_->SetFrameIndex(index_);
     }
     decoder_->Begin();
@@ -120,12 +118,30 @@ void LiveSession::OpenPart(std::int64_t arrivalMs, std::optional<LiveRecording> 
             recording_.Open(place_.RecordFolder, partStartMs_);
         }
     }
+    if (index_ != nullptr) {
+        // The index's offsets are this part's recording's; its views start
+        // afresh with the part, never before.
+        index_->Reset();
+    }
     host_.SessionStarted(RecordingPath());
     if (!InPlace()) {
         DecodeOpeningFrame(arrivalMs, ready.has_value());
         recording_.Flush();
+        NoteRecordingResumed(arrivalMs);
         NoteRecordingFailure(arrivalMs);
     }
+}
+
+// A part whose recording takes its opening frame after a failure, whether a
+// retry or a full table opened it, ends the gap.
+void LiveSession::NoteRecordingResumed(std::int64_t arrivalMs)
+{
+    if (!failedAtMs_ || recording_.Failed()) {
+        return;
+    }
+    const RecordingGap gap{*failedAtMs_, arrivalMs, failedPath_, recording_.Path()};
+    failedAtMs_.reset();
+    host_.RecordingResumed(gap);
 }
 
 // A part after the first opens with the stream's latest timestamp frame, or
@@ -164,6 +180,7 @@ void LiveSession::NoteRecordingFailure(std::int64_t atMs)
         return;
     }
     failedAtMs_ = atMs;
+    failedPath_ = recording_.Path();
     nextRetryMs_ = atMs + kRecordingRetryMs;
     host_.RecordingFailed(recording_.Path(), recording_.Error(), atMs);
 }
@@ -185,12 +202,9 @@ void LiveSession::RetryRecording(std::int64_t arrivalMs)
         nextRetryMs_ = arrivalMs + kRecordingRetryMs;
         return;
     }
-    RecordingGap gap{*failedAtMs_, arrivalMs, recording_.Path(), next.Path()};
-    failedAtMs_.reset();
     End(SessionEnd::Resumed);
     Begin(arrivalMs);
     OpenPart(arrivalMs, std::move(next));
-    host_.RecordingResumed(gap);
 }
 
 std::uint64_t LiveSession::FrameCount() const { return decoder_->FrameCount(); }

@@ -225,6 +225,7 @@ private:
     std::vector<std::uint8_t> OpeningFrame(std::int64_t arrivalMs) const;
     void DecodeOpeningFrame(std::int64_t arrivalMs, bool written);
     void NoteRecordingFailure(std::int64_t atMs);
+    void NoteRecordingResumed(std::int64_t arrivalMs);
     void RetryRecording(std::int64_t arrivalMs);
     // False when the frame found a table full.
     bool PushOwnFrame(std::span<const std::uint8_t> frame);
@@ -276,6 +277,7 @@ private:
     bool opened_ = false;                     // the part has had its first byte
     int part_ = 1;                            // of a log decoded in place: its files' number
     std::optional<std::int64_t> failedAtMs_;  // the recording fails since then
+    std::string failedPath_;                  // the recording that failed
     std::int64_t nextRetryMs_ = 0;
     std::optional<std::int64_t> lastFrameMs_;
     std::uint64_t endedBytes_ = 0;  // of the parts before this one

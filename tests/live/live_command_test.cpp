@@ -285,6 +285,8 @@ TEST_F(LiveCommandTest, ExitStatus)
          1,
          "not a serial port"},
         {{"--live", "-", "--status-every", "-1"}, 2, "--status-every needs a number of seconds"},
+        {{"--live", "-", "--status-every", "1e-10"}, 2, "--status-every needs at least 0.1 s"},
+        {{"--live", "-", "--reconnect-after", "0.5"}, 2, "--reconnect-after needs at least 1 s"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> command{CORVANE_DECODE_EXE};

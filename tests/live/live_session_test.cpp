@@ -264,6 +264,36 @@ TEST_F(LiveSessionTest, FailingRecordingIsSaidAtOnceAndTakenUpAgainInANewPart)
     EXPECT_FALSE(session.AllWritten());
 }
 
+// A full table that opens a new part while the recording fails ends the gap
+// when the new recording takes its first frame; no retry splits it later.
+TEST_F(LiveSessionTest, NewPartAfterAFullTableEndsAGap)
+{
+    const std::string folder = dir.File("later");
+    LiveSession session(host, folder, kStartMs);
+    session.Receive(Status(1), kStartMs);
+    ASSERT_EQ(host.failures.size(), 1u);
+    std::filesystem::create_directory(folder);
+    Bytes fill;
+    for (int k = 1; k < kTableCapacity; ++k) {
+        const Bytes frame = DataFrame(0, k % 256);
+        fill.insert(fill.end(), frame.begin(), frame.end());
+    }
+    session.Receive(fill, kStartMs + 1000);       // the table is full
+    session.Receive(Status(2), kStartMs + 2000);  // the next part's first frame
+    session.Receive(Status(3), kStartMs + 7000);  // a retry would be due now
+    session.End(SessionEnd::Stopped);
+
+    ASSERT_EQ(host.gaps.size(), 1u);
+    EXPECT_EQ(host.gaps[0].FromMs, kStartMs);
+    EXPECT_EQ(host.gaps[0].ToMs, kStartMs + 2000);
+    ASSERT_EQ(host.results.size(), 2u);
+    EXPECT_EQ(host.results[0].End, SessionEnd::Rotation);
+    EXPECT_EQ(host.results[1].End, SessionEnd::Stopped);
+    EXPECT_FALSE(session.Health().RecordingFails);
+    EXPECT_EQ(EdacsOf(host.reports[1]), (std::vector<int>{2, 3}));
+    EXPECT_EQ(FileDecodeReport(host.results[1].RecordingPath), host.reports[1]);
+}
+
 // A source never reached leaves no file behind.
 TEST_F(LiveSessionTest, SessionWithoutAByteWritesNoFile)
 {

@@ -254,6 +254,20 @@ TEST(SerialSourceTest, PseudoTerminalThroughStableLink)
     EXPECT_EQ(live.host.streamed[0].size(), 20U);
 }
 
+// A silent link dropped to be reached again leaves the TNC in KISS mode;
+// only the session's end sends the KISS exit bytes.
+TEST(SerialSourceTest, DroppedLinkSendsNoKissExit)
+{
+    PtyPair pair;
+    SerialSource source({pair.SlavePath(), kDefaultBaudRate, {}, true});
+    ASSERT_TRUE(source.Connect(kReadTimeoutMs)) << source.LastError();
+    source.DropLink();
+    EXPECT_EQ(pair.Read(1), Bytes{});
+    ASSERT_TRUE(source.Connect(kReadTimeoutMs)) << source.LastError();
+    source.Disconnect();
+    EXPECT_EQ(pair.Read(3), (Bytes{0xC0, 0xFF, 0xC0}));
+}
+
 enum class StartOver { Truncated, Replaced };
 
 class FollowSourceTest : public ::testing::TestWithParam<StartOver> {};

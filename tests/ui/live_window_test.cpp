@@ -318,6 +318,31 @@ private slots:
         CompareWithFileRun(index, recording);
     }
 
+    // A session that has received nothing yet leaves the frame list of the
+    // run before it whole: the list starts afresh with the session's first
+    // byte, never while it still shows the old rows.
+    void frameListWaitsForTheSessionsFirstByte()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(ShortPassLog()));
+        form.Inspector()->OpenWindow();
+        FrameTableModel* model = form.Inspector()->Window()->Model();
+        const int rows = model->rowCount();
+        QVERIFY(rows > 0);
+        ServePlan plan;
+        plan.Connections = {{}};  // connected, silent
+        KissTestServer server(plan);
+        LiveSessionController& live = form.Live();
+        QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
+        QTRY_COMPARE_WITH_TIMEOUT(live.Status().State, LiveState::Connected, kStreamTimeoutMs);
+        QCOMPARE(form.Inspector()->Index().Size(), static_cast<std::size_t>(rows));
+        for (int row = 0; row < rows; ++row) {
+            QVERIFY(model->data(model->index(row, 0)).isValid());
+        }
+        form.Inspector()->Window()->grab();
+        live.Stop();
+    }
+
     void closingTheWindowEndsTheSessionCleanly()
     {
         // The first connection is cut in mid-frame; the second stays open.
