@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -15,6 +14,7 @@
 #include "ui/chart_export.h"
 #include "ui/chart_selection.h"
 #include "ui/form1.h"
+#include "ui/status_captions.h"
 
 namespace corvane {
 namespace {
@@ -40,9 +40,9 @@ void AddChannelCheckBoxes(QMenu* menu, ChartSelection& selection)
     }
 }
 
-void AddStatusMenu(QMenu* menu, ChartSelection& selection, const QGroupBox* frame, int byte)
+void AddStatusMenu(QMenu* menu, ChartSelection& selection, int byte)
 {
-    QMenu* status = menu->addMenu(frame->title());
+    QMenu* status = menu->addMenu(CaptionsOfStatusByte(byte).Title);
     status->setObjectName(QString("MnuChartStatus%1").arg(byte));
     for (int lamp = 0; lamp < kStatusLampCount; ++lamp) {
         const StatusBit bit{byte, lamp};
@@ -121,8 +121,8 @@ QMenu* BuildChartMenu(Form1& form, ChartSelection& selection)
     AddChannelCheckBoxes(menu, selection);
     menu->addSeparator();
     AddSeriesCheckBox(menu, selection, "EDAC", EdacSeriesKey(), "MnuChartEdac");
-    AddStatusMenu(menu, selection, form.Frame3, 1);
-    AddStatusMenu(menu, selection, form.Frame4, 2);
+    AddStatusMenu(menu, selection, 1);
+    AddStatusMenu(menu, selection, 2);
     menu->addSeparator();
     QAction* timeAxis = menu->addAction("&Time Axis (UTC)");
     timeAxis->setObjectName("MnuChartTimeAxis");

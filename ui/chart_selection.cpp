@@ -10,7 +10,7 @@
 #include "model/telemetry_store.h"
 #include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
-#include "ui/form1.h"
+#include "ui/status_captions.h"
 #include "ui/timestamp_views.h"
 
 namespace corvane {
@@ -30,18 +30,22 @@ bool Contains(const std::vector<QString>& keys, const QString& key)
 
 }  // namespace
 
-ChartSelection::ChartSelection(Form1& form, const TelemetryStore& store)
-    : QObject(&form),
-      form_(form),
+ChartSelection::ChartSelection(ChannelChart& chart,
+                               const std::array<QRadioButton*, kChannelCount>& options,
+                               const TelemetryStore& store, QObject* parent)
+    : QObject(parent),
+      options_(options),
       store_(store),
-      chart_(*form.MSChart1),
+      chart_(chart),
       chooser_(corvane::ChooseExportFile)
 {
     setObjectName("ChartSelection");
     std::array<QString, kStatusBitCount> captions;
-    for (int k = 0; k < kStatusLampCount; ++k) {
-        captions[static_cast<std::size_t>(k)] = form.Label3[k]->text();
-        captions[static_cast<std::size_t>(k + kStatusLampCount)] = form.Label4[k]->text();
+    for (int byte = 1; byte <= kStatusByteCount; ++byte) {
+        for (int lamp = 0; lamp < kStatusLampCount; ++lamp) {
+            captions[static_cast<std::size_t>((byte - 1) * kStatusLampCount + lamp)] =
+                CaptionsOfStatusByte(byte).Lamps[static_cast<std::size_t>(lamp)];
+        }
     }
     for (int i = 0; i < kStatusBitCount; ++i) {
         const QString& caption = captions[static_cast<std::size_t>(i)];
@@ -53,7 +57,7 @@ ChartSelection::ChartSelection(Form1& form, const TelemetryStore& store)
                                                                 .arg(kTopBit - bit.Lamp)
                                                           : caption;
     }
-    for (QRadioButton* option : form.Option1) {
+    for (QRadioButton* option : options_) {
         option->installEventFilter(this);
     }
 }
@@ -71,7 +75,7 @@ QString ChartSelection::StatusBitName(StatusBit bit) const
 
 QString ChartSelection::ChooseExportFile(const QString& caption, const QStringList& filters) const
 {
-    return chooser_ ? chooser_(&form_, caption, filters) : QString();
+    return chooser_ ? chooser_(chart_.window(), caption, filters) : QString();
 }
 
 // The option buttons chart their channel afresh, at the full view.
@@ -158,7 +162,7 @@ ChartSeries ChartSelection::Build(const QString& key) const
 int ChartSelection::OptionIndex(const QObject* object) const
 {
     for (int k = 0; k < kChannelCount; ++k) {
-        if (form_.Option1[k] == object) {
+        if (options_[k] == object) {
             return k;
         }
     }
@@ -181,7 +185,7 @@ bool ChartSelection::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (type == QEvent::MouseButtonRelease &&
-        form_.Option1[k]->rect().contains(mouse->position().toPoint())) {
+        options_[k]->rect().contains(mouse->position().toPoint())) {
         SetShown(ChannelSeriesKey(k), !IsShown(ChannelSeriesKey(k)));
     }
     return true;

@@ -16,15 +16,20 @@
 #include <functional>
 #include <vector>
 
+#include "model/channel_table.h"
 #include "ui/chart_series.h"
+#include "ui/status_captions.h"
+
+QT_BEGIN_NAMESPACE
+class QRadioButton;
+QT_END_NAMESPACE
 
 namespace corvane {
 
 class ChannelChart;
-class Form1;
 struct TelemetryStore;
 
-inline constexpr int kStatusBitCount = 16;
+inline constexpr int kStatusBitCount = kStatusByteCount * kStatusLampCount;
 
 class ChartSelection : public QObject {
     Q_OBJECT
@@ -34,8 +39,10 @@ public:
     using ExportFileChooser =
         std::function<QString(QWidget* parent, const QString& caption, const QStringList& filters)>;
 
-    // Reads the chart, the option buttons and the lamp captions of `form`.
-    ChartSelection(Form1& form, const TelemetryStore& store);
+    // Charts into `chart`; the option buttons pick the leading channel and
+    // a Ctrl+click on one adds or removes its channel.
+    ChartSelection(ChannelChart& chart, const std::array<QRadioButton*, kChannelCount>& options,
+                   const TelemetryStore& store, QObject* parent);
 
     // The channel the option buttons chart; it replaces the one they charted
     // before, unless that one was added on its own.
@@ -67,7 +74,7 @@ private:
     bool PrimaryLeads() const;
     int OptionIndex(const QObject* object) const;
 
-    Form1& form_;
+    std::array<QRadioButton*, kChannelCount> options_;
     const TelemetryStore& store_;
     ChannelChart& chart_;
     std::array<QString, kStatusBitCount> bitNames_;

@@ -80,13 +80,6 @@ constexpr int kFramesPerClockCheck = 256;
 // six times a second.
 constexpr int kEventPassesPerProgress = 10;
 
-constexpr std::array<const char*, kStatusLampCount> kStatus1Captions{
-    "Time Out", "Valid Command RX",    "Scanning RX",         "reserved",
-    "reserved", "RX Channel selected", "RX Channel selected", "RX Channel selected"};
-constexpr std::array<const char*, kStatusLampCount> kStatus2Captions{
-    "Watchdog",  "TX allowed",        "TX selected (0-1)", "Invalid CMD Code",
-    "TX Status", "SCC Overrun Error", "CRC Error",         "TLM in progress"};
-
 int RowTop(int k) { return kRowTop + kRowPitch * k; }
 
 QString ArrayName(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
@@ -241,10 +234,12 @@ void Form1::BuildTelemetryFrame(QWidget* area)
 
 void Form1::BuildStatusFrames(QWidget* area)
 {
-    Frame3 = MakeFrame(area, "Frame3", "Status 1", 4320, 600, 3375, 2535);
-    BuildStatusFrame(Frame3, Shape1, Label3, "Shape1", "Label3", 120, 960, 1935, kStatus1Captions);
-    Frame4 = MakeFrame(area, "Frame4", "Status 2", 7920, 600, 3375, 2535);
-    BuildStatusFrame(Frame4, Shape2, Label4, "Shape2", "Label4", 240, 1080, 1815, kStatus2Captions);
+    const StatusByteCaptions& status1 = CaptionsOfStatusByte(1);
+    const StatusByteCaptions& status2 = CaptionsOfStatusByte(2);
+    Frame3 = MakeFrame(area, "Frame3", status1.Title, 4320, 600, 3375, 2535);
+    BuildStatusFrame(Frame3, Shape1, Label3, "Shape1", "Label3", 120, 960, 1935, status1.Lamps);
+    Frame4 = MakeFrame(area, "Frame4", status2.Title, 7920, 600, 3375, 2535);
+    BuildStatusFrame(Frame4, Shape2, Label4, "Shape2", "Label4", 240, 1080, 1815, status2.Lamps);
 }
 
 void Form1::BuildStatusFrame(QGroupBox* frame, std::array<Shape*, kStatusLampCount>& lamps,
@@ -332,7 +327,7 @@ void Form1::BuildMenus()
     connect(ResyncEveryFend, &QAction::triggered, this,
             [](bool checked) { OpenUserSettings()->setValue(kResyncKey, checked); });
 
-    chartSelection_ = new ChartSelection(*this, store_);
+    chartSelection_ = new ChartSelection(*MSChart1, Option1, store_, this);
     MnuChart = BuildChartMenu(*this, *chartSelection_);
 
     MnuInfo = menuBar()->addMenu("&Info");

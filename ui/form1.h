@@ -20,6 +20,7 @@
 #include "model/channel_table.h"
 #include "runs/decode_run.h"
 #include "runs/run_host.h"
+#include "ui/status_captions.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -48,7 +49,6 @@ class RecentLogMenu;
 class Shape;
 class StatisticsWindow;
 
-inline constexpr int kStatusLampCount = 8;
 // The channel a run charts first, and a live session until the operator
 // picks one.
 inline constexpr int kFirstChartedChannel = 1;
