@@ -29,6 +29,7 @@
 #include "ui/info_window.h"
 #include "ui/live_session_controller.h"
 #include "ui/recent_log_menu.h"
+#include "ui/record_browser.h"
 #include "ui/shape.h"
 #include "ui/statistics_window.h"
 #include "ui/status_line.h"
@@ -170,6 +171,7 @@ void Form1::BuildWindow()
     BuildChartFrame(area);
     BuildBottomRow(area);
     LetTheChartTakeExtraRoom(area);
+    browser_ = new RecordBrowser(HScroll1, store_, this);
     BuildMenus();
     BuildNavigation();
     StatusLine = new QLabel(StartHintText());
@@ -334,7 +336,7 @@ void Form1::BuildMenus()
     MnuInfo->setObjectName("MnuInfo");
     MnuStatistics = MnuInfo->addAction("&Statistics", this, &Form1::OnMnuStatistics);
     MnuStatistics->setObjectName("MnuStatistics");
-    inspector_ = new FrameInspector(store_, decoder_, HScroll1, this);
+    inspector_ = new FrameInspector(store_, decoder_, *browser_, this);
     inspector_->AddMenuItems(MnuFile, MenuFileExit, MnuInfo);
     MnuAbout = MnuInfo->addAction("&About", this, &Form1::OnMnuAbout);
     MnuAbout->setObjectName("MnuAbout");
@@ -352,6 +354,23 @@ void Form1::Load()
 }
 
 void Form1::RefreshChart() { chartSelection_->Refresh(); }
+
+void Form1::BuildNavigation()
+{
+    // The record view is everything above the chart's frame; its boxes take
+    // wheel events for themselves, so each part is watched.
+    QList<QWidget*> recordView;
+    for (QWidget* part : centralWidget()->findChildren<QWidget*>()) {
+        if (part->mapTo(centralWidget(), QPoint()).y() < Frame1->y()) {
+            recordView.append(part);
+        }
+    }
+    browser_->TakeWheelOver(recordView);
+    MnuGoToRecord = browser_->GoToRecordAction();
+    MnuInfo->insertAction(MnuAbout, MnuGoToRecord);
+}
+
+void Form1::GoToRecord(int n) { browser_->GoTo(n); }
 
 void Form1::InitChannels()
 {

@@ -5,8 +5,8 @@
 //
 // Its methods are split by concern: the window and its commands
 // (form1.cpp), the record view and slider (record_view.cpp), the channel
-// selection and chart (channel_selection.cpp), the keys, wheel and "Go to
-// Record..." that move through the records (record_navigation.cpp).
+// selection and chart (channel_selection.cpp). The record browser
+// (record_browser.h) moves the slider through the records.
 #pragma once
 
 #include <QElapsedTimer>
@@ -46,6 +46,7 @@ class FrameInspector;
 class InfoWindow;
 class LiveSessionController;
 class RecentLogMenu;
+class RecordBrowser;
 class Shape;
 class StatisticsWindow;
 
@@ -158,7 +159,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWindow();
@@ -191,16 +191,13 @@ private:
     void ShowProgress();
     void ShowEmptyRun();
     void ShowNoRecord();
-    void OnMnuGoToRecord();
-    bool NavigateByKey(int key);
-    bool NavigateByWheel(QWheelEvent* event);
-    int RecordPageStep() const;
     void SelectChannel(int k);
     void ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status);
     void ShowOutcome(const RunResult& result);
 
     const TelemetryStore& store_;
     ElidedLineEdit* address_ = nullptr;  // Text3[3]
+    RecordBrowser* browser_ = nullptr;
     std::string currentLog_;
     std::string settingsPath_;
     TelemetryDecoder decoder_;
@@ -220,7 +217,6 @@ private:
     std::uint64_t bytesDone_ = 0;
     std::uint64_t bytesTotal_ = 0;
     int passesUntilProgress_ = 1;
-    int wheelAngle_ = 0;
     int framesUntilClockCheck_ = 1;
     bool running_ = false;
     bool stopRequested_ = false;

@@ -7,12 +7,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
-#include <QScrollBar>
 
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
 #include "runs/frame_log.h"
 #include "ui/frame_inspector_window.h"
+#include "ui/record_browser.h"
 
 namespace corvane {
 namespace {
@@ -31,17 +31,17 @@ void ShowComplaint(QWidget* parent, const QString& text)
 }  // namespace
 
 FrameInspector::FrameInspector(const TelemetryStore& store, TelemetryDecoder& decoder,
-                               QScrollBar* recordSlider, QWidget* window)
+                               RecordBrowser& records, QWidget* window)
     : QObject(window),
       store_(store),
       decoder_(decoder),
-      recordSlider_(recordSlider),
+      records_(records),
       mainWindow_(window),
       indexStore_(&store),
       chooseExportPath_(ChooseCapturePath),
       complain_(ShowComplaint)
 {
-    connect(recordSlider_, &QScrollBar::valueChanged, this, &FrameInspector::OnRecordShown);
+    connect(&records_, &RecordBrowser::CurrentChanged, this, &FrameInspector::OnRecordShown);
 }
 
 void FrameInspector::AddMenuItems(QMenu* file, QAction* before, QMenu* info)
@@ -151,7 +151,7 @@ void FrameInspector::OpenWindow()
         window_->move(screen->availableGeometry().center() - window_->rect().center());
     }
     window_->show();
-    OnRecordShown(recordSlider_->value());
+    OnRecordShown(records_.Current());
 }
 
 void FrameInspector::ExportFrames()
@@ -184,6 +184,6 @@ void FrameInspector::OnRecordShown(int record)
     }
 }
 
-void FrameInspector::OnRecordActivated(int record) { recordSlider_->setValue(record); }
+void FrameInspector::OnRecordActivated(int record) { records_.GoTo(record); }
 
 }  // namespace corvane

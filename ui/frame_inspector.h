@@ -21,13 +21,13 @@
 QT_BEGIN_NAMESPACE
 class QAction;
 class QMenu;
-class QScrollBar;
 class QWidget;
 QT_END_NAMESPACE
 
 namespace corvane {
 
 struct TelemetryStore;
+class RecordBrowser;
 class TelemetryDecoder;
 
 class FrameInspector : public QObject {
@@ -38,7 +38,7 @@ public:
     // Tells the operator that something failed.
     using Complaint = std::function<void(QWidget* parent, const QString& text)>;
 
-    FrameInspector(const TelemetryStore& store, TelemetryDecoder& decoder, QScrollBar* recordSlider,
+    FrameInspector(const TelemetryStore& store, TelemetryDecoder& decoder, RecordBrowser& records,
                    QWidget* window);
 
     // "Export Frames..." before `before` in `file`, "Frames" at the end of `info`.
@@ -77,7 +77,7 @@ private:
 
     const TelemetryStore& store_;
     TelemetryDecoder& decoder_;
-    QScrollBar* recordSlider_;
+    RecordBrowser& records_;
     QWidget* mainWindow_;
     FrameIndex index_;
     // The store whose timestamp texts and records the index refers to: the

@@ -13,6 +13,7 @@
 #include "ui/channel_chart.h"
 #include "ui/cp1252_text.h"
 #include "ui/form1.h"
+#include "ui/record_browser.h"
 #include "ui/shape.h"
 #include "ui/timestamp_views.h"
 #include "ui/window_style.h"
@@ -80,9 +81,7 @@ void Form1::EndOfRunRefresh()
     HScroll1->setEnabled(true);
     SetBusy(false);
     ShowPositionText(HScroll1->value());
-    HScroll1->setMaximum(store_.RecordCount);
-    HScroll1->setPageStep(RecordPageStep());
-    MnuGoToRecord->setEnabled(true);
+    browser_->RecordsChanged(store_.RecordCount);
     ShowRecord(HScroll1->value());
     SelectChannel(kFirstChartedChannel);
     ShowChannel(kFirstChartedChannel);
@@ -93,8 +92,7 @@ void Form1::EndOfRunRefresh()
 // but keeps its range and value for the next run, and the view is empty.
 void Form1::ShowEmptyRun()
 {
-    HScroll1->setEnabled(false);
-    MnuGoToRecord->setEnabled(false);
+    browser_->RecordsChanged(0);
     SetBusy(false);
     Text2->setText("#0 / 0");
     ShowNoRecord();
