@@ -74,10 +74,10 @@ private slots:
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         ShowTime(form, true);
-        QCOMPARE(form.MSChart1->Scale(), ChartScale::Time);
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({key, key}));
-        QVERIFY(form.MSChart1->xAxis->range().contains(key));
-        QCOMPARE(form.MSChart1->TimeNote(), QString());
+        QCOMPARE(WindowProbe(form).Chart()->Scale(), ChartScale::Time);
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0), QList<double>({key, key}));
+        QVERIFY(WindowProbe(form).Chart()->xAxis->range().contains(key));
+        QCOMPARE(WindowProbe(form).Chart()->TimeNote(), QString());
     }
 
     // Each sample sits at its own channel's timestamp, though the shared
@@ -91,9 +91,10 @@ private slots:
         Form1& form = fixture_->Window();
         ChartAction(form, "MnuChartChannel_4")->trigger();
         ShowTime(form, true);
-        QCOMPARE(Keys(*form.MSChart1, 0),
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
                  QList<double>({Seconds("2008-03-28T12:00:00Z"), Seconds("2008-03-28T12:00:10Z")}));
-        QCOMPARE(Keys(*form.MSChart1, 1), QList<double>({Seconds("2008-03-28T12:00:10Z")}));
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 1),
+                 QList<double>({Seconds("2008-03-28T12:00:10Z")}));
     }
 
     // Two passes an hour and a half apart: the line breaks between them,
@@ -110,11 +111,11 @@ private slots:
         ChartAction(form, "MnuChartStatus1_0")->trigger();
         ShowTime(form, true);
         const double first = Seconds("2008-03-28T12:00:00Z");
-        QCOMPARE(Keys(*form.MSChart1, 0),
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
                  QList<double>({first, first, first + 300, -1, first + 5700}));
-        QCOMPARE(Keys(*form.MSChart1, 1), QList<double>({first + 5700}));
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 1), QList<double>({first + 5700}));
         ShowTime(form, false);
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({1, 2, 3, 4}));
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0), QList<double>({1, 2, 3, 4}));
     }
 
     // A line cannot show a point alone between two passes: it is marked,
@@ -131,7 +132,7 @@ private slots:
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         ShowTime(form, true);
-        ChannelChart& chart = *form.MSChart1;
+        ChannelChart& chart = *WindowProbe(form).Chart();
         QVERIFY(!chart.MarkersShown(0));
         chart.replot();
         const QImage picture = chart.grab().toImage();
@@ -150,13 +151,16 @@ private slots:
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         ShowTime(form, true);
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({Seconds("2008-03-28T12:00:00Z")}));
-        QCOMPARE(form.MSChart1->TimeNote(), QString("2 points without a time are not shown"));
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
+                 QList<double>({Seconds("2008-03-28T12:00:00Z")}));
+        QCOMPARE(WindowProbe(form).Chart()->TimeNote(),
+                 QString("2 points without a time are not shown"));
         ChartAction(form, "MnuChartEdac")->trigger();
-        QCOMPARE(form.MSChart1->TimeNote(), QString("2 points without a time are not shown"));
+        QCOMPARE(WindowProbe(form).Chart()->TimeNote(),
+                 QString("2 points without a time are not shown"));
         ShowTime(form, false);
-        QCOMPARE(form.MSChart1->PointCount(), 3);
-        QCOMPARE(form.MSChart1->TimeNote(), QString());
+        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 3);
+        QCOMPARE(WindowProbe(form).Chart()->TimeNote(), QString());
     }
 
     void labelsFollowTheRange_data()
@@ -195,12 +199,12 @@ private slots:
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         ShowTime(form, true);
-        const QStringList labels = form.MSChart1->VisibleLabels();
+        const QStringList labels = WindowProbe(form).Chart()->VisibleLabels();
         QVERIFY(labels.size() >= 2);
         for (const QString& label : labels) {
             QVERIFY2(QRegularExpression(pattern).match(label).hasMatch(), qPrintable(label));
         }
-        QCOMPARE(form.MSChart1->xAxis->label(), axisLabel);
+        QCOMPARE(WindowProbe(form).Chart()->xAxis->label(), axisLabel);
     }
 
     // Back on the sample scale the chart is the one the option buttons give.
@@ -211,13 +215,14 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:35:06 UTC").Data(3, 12);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        form.Option1[3]->click();
+        WindowProbe(form).Option(3)->click();
         ShowTime(form, true);
         ShowTime(form, false);
-        QCOMPARE(form.MSChart1->VisibleLabels(), QStringList({"12:34:56", "12:34:56", "12:35:06"}));
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({1, 2, 3}));
-        QCOMPARE(form.MSChart1->xAxis->range(), QCPRange(0.5, 3.5));
-        QCOMPARE(form.MSChart1->xAxis->label(), QString());
+        QCOMPARE(WindowProbe(form).Chart()->VisibleLabels(),
+                 QStringList({"12:34:56", "12:34:56", "12:35:06"}));
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0), QList<double>({1, 2, 3}));
+        QCOMPARE(WindowProbe(form).Chart()->xAxis->range(), QCPRange(0.5, 3.5));
+        QCOMPARE(WindowProbe(form).Chart()->xAxis->label(), QString());
     }
 
     // A run on the time scale stays there; the option buttons chart on it.
@@ -228,10 +233,11 @@ private slots:
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         ShowTime(form, true);
-        form.Option1[3]->click();
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({Seconds("2008-03-28T12:34:56Z")}));
+        WindowProbe(form).Option(3)->click();
+        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
+                 QList<double>({Seconds("2008-03-28T12:34:56Z")}));
         fixture_->Open(fixture_->Write(log, "again.kss"));
-        QCOMPARE(form.MSChart1->Scale(), ChartScale::Time);
+        QCOMPARE(WindowProbe(form).Chart()->Scale(), ChartScale::Time);
         QVERIFY(ChartAction(form, "MnuChartTimeAxis")->isChecked());
     }
 

@@ -49,7 +49,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>();
-        fixture_->Window().WriteTLMFile->setChecked(false);
+        WindowProbe(fixture_->Window()).Action("WriteTLMFile")->setChecked(false);
     }
     void cleanup() { fixture_.reset(); }
 
@@ -75,66 +75,73 @@ private slots:
         QFETCH(int, expected);
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(DataFrames(192)));
-        QCOMPARE(form.HScroll1->focusPolicy(), Qt::StrongFocus);
-        form.HScroll1->setValue(start);
-        QTest::keyClick(form.HScroll1, static_cast<Qt::Key>(key));
-        QCOMPARE(form.HScroll1->value(), expected);
-        QCOMPARE(form.Text2->text(), QString("#%1 / 192").arg(expected));
+        QCOMPARE(WindowProbe(form).Slider()->focusPolicy(), Qt::StrongFocus);
+        WindowProbe(form).MoveSlider(start);
+        QTest::keyClick(WindowProbe(form).Slider(), static_cast<Qt::Key>(key));
+        QCOMPARE(WindowProbe(form).SliderValue(), expected);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#%1 / 192").arg(expected));
     }
 
     void fullTablesAreReachedRecordByRecord()
     {
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(DataFrames(kTableCapacity), "full.kss"));
-        QCOMPARE(form.HScroll1->maximum(), kTableCapacity);
+        QCOMPARE(WindowProbe(form).SliderMaximum(), kTableCapacity);
         form.GoToRecord(12345);
-        QCOMPARE(form.Text2->text(), QString("#12345 / 32767"));
-        QTest::keyClick(form.HScroll1, Qt::Key_PageDown);
-        QCOMPARE(form.HScroll1->value(), 12345 + 3276);
-        QTest::keyClick(form.HScroll1, Qt::Key_End);
-        QCOMPARE(form.Text2->text(), QString("#32767 / 32767"));
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#12345 / 32767"));
+        QTest::keyClick(WindowProbe(form).Slider(), Qt::Key_PageDown);
+        QCOMPARE(WindowProbe(form).SliderValue(), 12345 + 3276);
+        QTest::keyClick(WindowProbe(form).Slider(), Qt::Key_End);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#32767 / 32767"));
         // Record 32766 is the data frame k = 32765: channel 32765 % 7, raw 32765 & 0xFF.
-        QTest::keyClick(form.HScroll1, Qt::Key_Left);
-        QCOMPARE(form.Text6->text(), QString("05 FD              [data frame channel #5]"));
+        QTest::keyClick(WindowProbe(form).Slider(), Qt::Key_Left);
+        QCOMPARE(WindowProbe(form).HexLineText(),
+                 QString("05 FD              [data frame channel #5]"));
     }
 
     void wheelOverTheRecordViewStepsOneRecordANotch()
     {
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(DataFrames(50)));
-        form.HScroll1->setValue(10);
-        Wheel(form.Text1[3], form.Text1[3]->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 11);
-        Wheel(form.Frame3, QPoint(10, 10), -2 * kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 13);
-        Wheel(form.Text6, form.Text6->rect().center(), kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 12);
-        Wheel(form.HScroll1, form.HScroll1->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 13);
+        WindowProbe(form).MoveSlider(10);
+        Wheel(WindowProbe(form).Value(3), WindowProbe(form).Value(3)->rect().center(),
+              -kWheelNotch);
+        QCOMPARE(WindowProbe(form).SliderValue(), 11);
+        Wheel(WindowProbe(form).Frame(3), QPoint(10, 10), -2 * kWheelNotch);
+        QCOMPARE(WindowProbe(form).SliderValue(), 13);
+        Wheel(WindowProbe(form).HexLine(), WindowProbe(form).HexLine()->rect().center(),
+              kWheelNotch);
+        QCOMPARE(WindowProbe(form).SliderValue(), 12);
+        Wheel(WindowProbe(form).Slider(), WindowProbe(form).Slider()->rect().center(),
+              -kWheelNotch);
+        QCOMPARE(WindowProbe(form).SliderValue(), 13);
         // Half notches add up.
-        Wheel(form.Text5, form.Text5->rect().center(), -kWheelNotch / 2);
-        QCOMPARE(form.HScroll1->value(), 13);
-        Wheel(form.Text5, form.Text5->rect().center(), -kWheelNotch / 2);
-        QCOMPARE(form.HScroll1->value(), 14);
-        Wheel(form.MSChart1, form.MSChart1->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 14);
+        Wheel(WindowProbe(form).Edac(), WindowProbe(form).Edac()->rect().center(),
+              -kWheelNotch / 2);
+        QCOMPARE(WindowProbe(form).SliderValue(), 13);
+        Wheel(WindowProbe(form).Edac(), WindowProbe(form).Edac()->rect().center(),
+              -kWheelNotch / 2);
+        QCOMPARE(WindowProbe(form).SliderValue(), 14);
+        Wheel(WindowProbe(form).Chart(), WindowProbe(form).Chart()->rect().center(), -kWheelNotch);
+        QCOMPARE(WindowProbe(form).SliderValue(), 14);
     }
 
     void wheelBeforeAnyRunDoesNothing()
     {
         Form1& form = fixture_->Window();
-        Wheel(form.Text1[3], form.Text1[3]->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 1);
-        QCOMPARE(form.Text2->text(), QString());
+        Wheel(WindowProbe(form).Value(3), WindowProbe(form).Value(3)->rect().center(),
+              -kWheelNotch);
+        QCOMPARE(WindowProbe(form).SliderValue(), 1);
+        QCOMPARE(WindowProbe(form).PositionText(), QString());
     }
 
     void goToRecordTakesANumber()
     {
         Form1& form = fixture_->Window();
-        QVERIFY(!form.MnuGoToRecord->isEnabled());
-        QCOMPARE(form.MnuGoToRecord->shortcut(), QKeySequence("Ctrl+G"));
+        QVERIFY(!WindowProbe(form).Action("MnuGoToRecord")->isEnabled());
+        QCOMPARE(WindowProbe(form).Action("MnuGoToRecord")->shortcut(), QKeySequence("Ctrl+G"));
         fixture_->Open(fixture_->Write(DataFrames(32767 / 100)));
-        QVERIFY(form.MnuGoToRecord->isEnabled());
+        QVERIFY(WindowProbe(form).Action("MnuGoToRecord")->isEnabled());
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
@@ -145,20 +152,20 @@ private slots:
         QCOMPARE(dialog->RecordNumber()->value(), 1);
         dialog->RecordNumber()->setValue(300);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        QCOMPARE(form.HScroll1->value(), 300);
-        QCOMPARE(form.Text2->text(), QString("#300 / 327"));
+        QCOMPARE(WindowProbe(form).SliderValue(), 300);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#300 / 327"));
     }
 
     void cancelledGoToRecordStays()
     {
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(DataFrames(20)));
-        form.HScroll1->setValue(4);
-        form.MnuGoToRecord->trigger();
+        WindowProbe(form).MoveSlider(4);
+        WindowProbe(form).Action("MnuGoToRecord")->trigger();
         auto* dialog = form.findChild<GoToRecordDialog*>("GoToRecord");
         dialog->RecordNumber()->setValue(17);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-        QCOMPARE(form.HScroll1->value(), 4);
+        QCOMPARE(WindowProbe(form).SliderValue(), 4);
     }
 
     void runWithoutRecordsDisablesGoToRecord()
@@ -166,7 +173,7 @@ private slots:
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(DataFrames(20)));
         fixture_->Open(fixture_->Write(KissLog().Timestamp("Time x"), "empty.kss"));
-        QVERIFY(!form.MnuGoToRecord->isEnabled());
+        QVERIFY(!WindowProbe(form).Action("MnuGoToRecord")->isEnabled());
     }
 
 private:

@@ -79,20 +79,20 @@ private slots:
         log.Status(7, static_cast<std::uint8_t>(status1), static_cast<std::uint8_t>(status2));
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QCOMPARE(LampLetters(form.Shape1), lamps1);
-        QCOMPARE(LampLetters(form.Shape2), lamps2);
+        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)), lamps1);
+        QCOMPARE(LampLetters(WindowProbe(form).Lamps(2)), lamps2);
     }
 
     void statusRecordShowsEdacAndHexLine()
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        form.HScroll1->setValue(1);
-        QCOMPARE(form.Text5->text(), QString("258"));
-        QCOMPARE(form.Text6->text(), QString("01 02 81 7E      [status frame]"));
-        QCOMPARE(form.Text3[0]->text(), QString("2008-03-28 12:34:56 UTC"));
+        WindowProbe(form).MoveSlider(1);
+        QCOMPARE(WindowProbe(form).EdacText(), QString("258"));
+        QCOMPARE(WindowProbe(form).HexLineText(), QString("01 02 81 7E      [status frame]"));
+        QCOMPARE(WindowProbe(form).TimestampText(), QString("2008-03-28 12:34:56 UTC"));
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString("0.00"));
+            QCOMPARE(WindowProbe(form).ValueText(k), QString("0.00"));
         }
     }
 
@@ -100,15 +100,17 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        form.HScroll1->setValue(2);
-        QCOMPARE(form.Text2->text(), QString("#2 / 2"));
+        WindowProbe(form).MoveSlider(2);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#2 / 2"));
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString(k == 2 ? "40.54" : "0.00"));
+            QCOMPARE(WindowProbe(form).ValueText(k), QString(k == 2 ? "40.54" : "0.00"));
         }
-        QCOMPARE(form.Text5->text(), QString("0"));
-        QCOMPARE(LampLetters(form.Shape1) + LampLetters(form.Shape2), QString(16, 'S'));
-        QCOMPARE(form.Text6->text(), QString("02 64              [data frame channel #2]"));
-        QCOMPARE(form.Text3[0]->text(), QString("2008-03-28 12:34:56 UTC"));
+        QCOMPARE(WindowProbe(form).EdacText(), QString("0"));
+        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)) + LampLetters(WindowProbe(form).Lamps(2)),
+                 QString(16, 'S'));
+        QCOMPARE(WindowProbe(form).HexLineText(),
+                 QString("02 64              [data frame channel #2]"));
+        QCOMPARE(WindowProbe(form).TimestampText(), QString("2008-03-28 12:34:56 UTC"));
     }
 
     void timestampBoxShowsTwentyEightCharactersAfterThePrefix_data()
@@ -131,37 +133,39 @@ private slots:
         KissLog log;
         log.Timestamp(text.toStdString()).Data(1, 1);
         fixture_->Open(fixture_->Write(log));
-        QCOMPARE(fixture_->Window().Text3[0]->text(), shown);
+        QCOMPARE(WindowProbe(fixture_->Window()).TimestampText(), shown);
     }
 
     void recordWithoutTimestampSaysSo()
     {
         fixture_->Open(fixture_->Write(DataFrames(1, 4)));
-        QCOMPARE(fixture_->Window().Text3[0]->text(), QString("no timestamp"));
+        QCOMPARE(WindowProbe(fixture_->Window()).TimestampText(), QString("no timestamp"));
     }
 
     void sliderAtThreeOfTwelve()
     {
         fixture_->Open(fixture_->Write(DataFrames(12, 3)));
         Form1& form = fixture_->Window();
-        QCOMPARE(form.HScroll1->maximum(), 12);
-        form.HScroll1->setValue(3);
-        QCOMPARE(form.Text2->text(), QString("#3 / 12"));
-        QCOMPARE(form.Text6->text(), QString("03 03              [data frame channel #3]"));
+        QCOMPARE(WindowProbe(form).SliderMaximum(), 12);
+        WindowProbe(form).MoveSlider(3);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#3 / 12"));
+        QCOMPARE(WindowProbe(form).HexLineText(),
+                 QString("03 03              [data frame channel #3]"));
     }
 
     void sliderKeepsItsValueBetweenRuns()
     {
         Form1& form = fixture_->Window();
         fixture_->Drop({fixture_->Write(DataFrames(12, 3), "twelve.kss")});
-        form.HScroll1->setValue(5);
+        WindowProbe(form).MoveSlider(5);
         fixture_->Drop({fixture_->Write(DataFrames(3, 3), "three.kss")});
-        QCOMPARE(form.HScroll1->value(), 3);
-        QCOMPARE(form.Text2->text(), QString("#3 / 3"));
-        QCOMPARE(form.Text6->text(), QString("03 03              [data frame channel #3]"));
+        QCOMPARE(WindowProbe(form).SliderValue(), 3);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#3 / 3"));
+        QCOMPARE(WindowProbe(form).HexLineText(),
+                 QString("03 03              [data frame channel #3]"));
         fixture_->Drop({fixture_->Write(DataFrames(12, 3), "twelve.kss")});
-        QCOMPARE(form.HScroll1->value(), 3);
-        QCOMPARE(form.Text2->text(), QString("#3 / 12"));
+        QCOMPARE(WindowProbe(form).SliderValue(), 3);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#3 / 12"));
     }
 
     void runWithoutRecordsShowsAnEmptyView()
@@ -172,43 +176,44 @@ private slots:
         empty.Raw("no frames here").Timestamp("Time 2008-03-28 12:34:56 UTC");
         fixture_->Drop({fixture_->Write(empty, "empty.kss")});
         QVERIFY(form.LastRunResult().IsComplete());
-        QVERIFY(!form.HScroll1->isEnabled());
-        QCOMPARE(form.Text2->text(), QString("#0 / 0"));
+        QVERIFY(!WindowProbe(form).SliderEnabled());
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#0 / 0"));
         // Nothing here is a reading: blank values and EDAC, grey lamps.
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString());
+            QCOMPARE(WindowProbe(form).ValueText(k), QString());
         }
-        QCOMPARE(form.Text5->text(), QString());
-        QCOMPARE(LampLetters(form.Shape1) + LampLetters(form.Shape2), QString(16, 'S'));
-        QCOMPARE(form.Text3[0]->text(), QString("no timestamp"));
-        QCOMPARE(form.Text6->text(), QString());
-        QCOMPARE(form.MSChart1->PointCount(), 0);
-        QCOMPARE(form.MSChart1->Note(), QString("no samples"));
-        form.Option1[4]->click();
-        QCOMPARE(form.MSChart1->Note(), QString("no samples"));
+        QCOMPARE(WindowProbe(form).EdacText(), QString());
+        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)) + LampLetters(WindowProbe(form).Lamps(2)),
+                 QString(16, 'S'));
+        QCOMPARE(WindowProbe(form).TimestampText(), QString("no timestamp"));
+        QCOMPARE(WindowProbe(form).HexLineText(), QString());
+        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 0);
+        QCOMPARE(WindowProbe(form).Chart()->Note(), QString("no samples"));
+        WindowProbe(form).Option(4)->click();
+        QCOMPARE(WindowProbe(form).Chart()->Note(), QString("no samples"));
 
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
-        QCOMPARE(form.MSChart1->Note(), QString());
-        QCOMPARE(form.Text5->text(), QString("258"));
+        QCOMPARE(WindowProbe(form).Chart()->Note(), QString());
+        QCOMPARE(WindowProbe(form).EdacText(), QString("258"));
     }
 
     void abortedRunLeavesSliderAndViewUntouched()
     {
         Form1& form = fixture_->Window();
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
-        form.HScroll1->setValue(1);
-        form.Option1[2]->click();
+        WindowProbe(form).MoveSlider(1);
+        WindowProbe(form).Option(2)->click();
         KissLog aborted;
         aborted.Data(2, 7).Data(2, 8).LongFrame(513);
         fixture_->Drop({fixture_->Write(aborted, "aborted.kss")});
-        QCOMPARE(form.Text3[3]->text(), QString("no kiss file"));
-        QCOMPARE(form.HScroll1->maximum(), 2);
-        QCOMPARE(form.HScroll1->value(), 1);
-        QCOMPARE(form.Text2->text(), QString("#1 / 2"));
-        QCOMPARE(form.Text5->text(), QString("258"));
-        QCOMPARE(LampLetters(form.Shape1), QString("GRRRRRRG"));
-        QVERIFY(form.Option1[2]->isChecked());
-        QCOMPARE(form.MSChart1->PointCount(), 1);
+        QCOMPARE(WindowProbe(form).AddressText(), QString("no kiss file"));
+        QCOMPARE(WindowProbe(form).SliderMaximum(), 2);
+        QCOMPARE(WindowProbe(form).SliderValue(), 1);
+        QCOMPARE(WindowProbe(form).PositionText(), QString("#1 / 2"));
+        QCOMPARE(WindowProbe(form).EdacText(), QString("258"));
+        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)), QString("GRRRRRRG"));
+        QVERIFY(WindowProbe(form).Option(2)->isChecked());
+        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 1);
         QVERIFY(!QFile::exists(fixture_->Dir() + "/aborted.csv"));
     }
 
