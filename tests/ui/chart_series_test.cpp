@@ -94,7 +94,8 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
-        ChannelChart& chart = *WindowProbe(form).Chart();
+        const WindowProbe probe(form);
+        ChannelChart& chart = *probe.Chart();
         QVERIFY(ChannelAction(form, 1)->isChecked());
         QVERIFY(!ChannelAction(form, 4)->isChecked());
         QVERIFY(!chart.legend->visible());
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(chart.yAxis2->visible());
         QCOMPARE(chart.yAxis->label(), QString("[mA]"));
         QCOMPARE(chart.yAxis2->label(), QString("[V]"));
-        QCOMPARE(WindowProbe(form).Frame(1)->title(), QString("Battery Charge Reg [mA]"));
+        QCOMPARE(probe.Frame(1)->title(), QString("Battery Charge Reg [mA]"));
 
         ChannelAction(form, 4)->trigger();
         QCOMPARE(SeriesNames(chart), QStringList({"Battery Charge Reg"}));
@@ -127,17 +128,18 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChannelAction(form, 4)->trigger();
-        QTest::mouseClick(WindowProbe(form).Option(2), Qt::LeftButton);
-        QCOMPARE(SeriesNames(*WindowProbe(form).Chart()), QStringList({"Base Temp", "+5V RX Bus"}));
+        QTest::mouseClick(probe.Option(2), Qt::LeftButton);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Base Temp", "+5V RX Bus"}));
         QVERIFY(!ChannelAction(form, 1)->isChecked());
         QVERIFY(ChannelAction(form, 2)->isChecked());
-        QCOMPARE(WindowProbe(form).Frame(1)->title(), QString("Base Temp          [°C]"));
+        QCOMPARE(probe.Frame(1)->title(), QString("Base Temp          [°C]"));
         // A channel added on its own stays when the option buttons move on.
         ChannelAction(form, 1)->trigger();
-        QTest::mouseClick(WindowProbe(form).Option(1), Qt::LeftButton);
-        QTest::mouseClick(WindowProbe(form).Option(6), Qt::LeftButton);
-        QCOMPARE(SeriesNames(*WindowProbe(form).Chart()),
+        QTest::mouseClick(probe.Option(1), Qt::LeftButton);
+        QTest::mouseClick(probe.Option(6), Qt::LeftButton);
+        QCOMPARE(SeriesNames(*probe.Chart()),
                  QStringList({"+10V RX Bus", "Battery Charge Reg", "+5V RX Bus"}));
     }
 
@@ -145,15 +147,15 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
-        QTest::mouseClick(WindowProbe(form).Option(4), Qt::LeftButton, Qt::ControlModifier);
-        QCOMPARE(SeriesNames(*WindowProbe(form).Chart()),
-                 QStringList({"Battery Charge Reg", "+5V RX Bus"}));
-        QVERIFY(WindowProbe(form).Option(1)->isChecked());
-        QVERIFY(!WindowProbe(form).Option(4)->isChecked());
-        QCOMPARE(Background(WindowProbe(form).Value(4)), QRgb(0xFFFFFF));
+        const WindowProbe probe(form);
+        QTest::mouseClick(probe.Option(4), Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Battery Charge Reg", "+5V RX Bus"}));
+        QVERIFY(probe.Option(1)->isChecked());
+        QVERIFY(!probe.Option(4)->isChecked());
+        QCOMPARE(Background(probe.Value(4)), QRgb(0xFFFFFF));
         QVERIFY(ChannelAction(form, 4)->isChecked());
-        QTest::mouseClick(WindowProbe(form).Option(4), Qt::LeftButton, Qt::ControlModifier);
-        QCOMPARE(SeriesNames(*WindowProbe(form).Chart()), QStringList({"Battery Charge Reg"}));
+        QTest::mouseClick(probe.Option(4), Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Battery Charge Reg"}));
     }
 
     void statusSeries_data()
@@ -227,11 +229,12 @@ private slots:
         log.Data(6, 100);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QTest::mouseClick(WindowProbe(form).Option(4), Qt::LeftButton);
+        const WindowProbe probe(form);
+        QTest::mouseClick(probe.Option(4), Qt::LeftButton);
         ChannelAction(form, 2)->trigger();
         ChannelAction(form, 3)->trigger();
         ChannelAction(form, 6)->trigger();
-        const ChannelChart& chart = *WindowProbe(form).Chart();
+        const ChannelChart& chart = *probe.Chart();
         QCOMPARE(chart.SeriesAxis(0), chart.yAxis);   // V: 3.05 .. 6.1
         QCOMPARE(chart.SeriesAxis(1), chart.yAxis2);  // °C: 34.5 .. 40.5
         QCOMPARE(chart.SeriesAxis(2), chart.yAxis);   // W: 1.2 .. 4.2
@@ -291,14 +294,14 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChannelAction(form, 4)->trigger();
         KissLog next;
         next.Data(4, 10).Data(1, 20).Data(4, 30).Data(4, 40);
         fixture_->Open(fixture_->Write(next, "next.kss"));
-        QCOMPARE(SeriesNames(*WindowProbe(form).Chart()),
-                 QStringList({"Battery Charge Reg", "+5V RX Bus"}));
-        QCOMPARE(Points(*WindowProbe(form).Chart(), 1).size(), 3);
-        QCOMPARE(Points(*WindowProbe(form).Chart(), 0).size(), 1);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Battery Charge Reg", "+5V RX Bus"}));
+        QCOMPARE(Points(*probe.Chart(), 1).size(), 3);
+        QCOMPARE(Points(*probe.Chart(), 0).size(), 1);
     }
 
     // With the EDAC count leading (the option buttons' channel removed), the
@@ -309,11 +312,12 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:34:56 UTC").Data(1, 100).Status(5, 0, 0).Status(6, 0, 0);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QCOMPARE(WindowProbe(form).Chart()->VisibleLabels(), QStringList({"12:34:56"}));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"12:34:56"}));
         ChartAction(form, "MnuChartEdac")->trigger();
         ChannelAction(form, 1)->trigger();
-        QCOMPARE(SeriesNames(*WindowProbe(form).Chart()), QStringList({"EDAC"}));
-        QCOMPARE(WindowProbe(form).Chart()->VisibleLabels(), QStringList({"1", "2"}));
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"EDAC"}));
+        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"1", "2"}));
     }
 
 private:

@@ -73,11 +73,12 @@ private slots:
         log.Timestamp(timestamp.toStdString()).Data(1, 100).Data(1, 110);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        QCOMPARE(WindowProbe(form).Chart()->Scale(), ChartScale::Time);
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0), QList<double>({key, key}));
-        QVERIFY(WindowProbe(form).Chart()->xAxis->range().contains(key));
-        QCOMPARE(WindowProbe(form).Chart()->TimeNote(), QString());
+        QCOMPARE(probe.Chart()->Scale(), ChartScale::Time);
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({key, key}));
+        QVERIFY(probe.Chart()->xAxis->range().contains(key));
+        QCOMPARE(probe.Chart()->TimeNote(), QString());
     }
 
     // Each sample sits at its own channel's timestamp, though the shared
@@ -89,12 +90,12 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:00:10 UTC").Data(4, 100).Data(1, 120);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChartAction(form, "MnuChartChannel_4")->trigger();
         ShowTime(form, true);
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
+        QCOMPARE(Keys(*probe.Chart(), 0),
                  QList<double>({Seconds("2008-03-28T12:00:00Z"), Seconds("2008-03-28T12:00:10Z")}));
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 1),
-                 QList<double>({Seconds("2008-03-28T12:00:10Z")}));
+        QCOMPARE(Keys(*probe.Chart(), 1), QList<double>({Seconds("2008-03-28T12:00:10Z")}));
     }
 
     // Two passes an hour and a half apart: the line breaks between them,
@@ -108,14 +109,15 @@ private slots:
         log.Status(1, 0x80, 0);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChartAction(form, "MnuChartStatus1_0")->trigger();
         ShowTime(form, true);
         const double first = Seconds("2008-03-28T12:00:00Z");
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
+        QCOMPARE(Keys(*probe.Chart(), 0),
                  QList<double>({first, first, first + 300, -1, first + 5700}));
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 1), QList<double>({first + 5700}));
+        QCOMPARE(Keys(*probe.Chart(), 1), QList<double>({first + 5700}));
         ShowTime(form, false);
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0), QList<double>({1, 2, 3, 4}));
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({1, 2, 3, 4}));
     }
 
     // A line cannot show a point alone between two passes: it is marked,
@@ -150,17 +152,15 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:00:00 UTC").Data(1, 120).Status(3, 0, 0);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
-                 QList<double>({Seconds("2008-03-28T12:00:00Z")}));
-        QCOMPARE(WindowProbe(form).Chart()->TimeNote(),
-                 QString("2 points without a time are not shown"));
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({Seconds("2008-03-28T12:00:00Z")}));
+        QCOMPARE(probe.Chart()->TimeNote(), QString("2 points without a time are not shown"));
         ChartAction(form, "MnuChartEdac")->trigger();
-        QCOMPARE(WindowProbe(form).Chart()->TimeNote(),
-                 QString("2 points without a time are not shown"));
+        QCOMPARE(probe.Chart()->TimeNote(), QString("2 points without a time are not shown"));
         ShowTime(form, false);
-        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 3);
-        QCOMPARE(WindowProbe(form).Chart()->TimeNote(), QString());
+        QCOMPARE(probe.Chart()->PointCount(), 3);
+        QCOMPARE(probe.Chart()->TimeNote(), QString());
     }
 
     void labelsFollowTheRange_data()
@@ -198,13 +198,14 @@ private slots:
         log.Timestamp(("Time " + last + " UTC").toStdString()).Data(1, 110);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        const QStringList labels = WindowProbe(form).Chart()->VisibleLabels();
+        const QStringList labels = probe.Chart()->VisibleLabels();
         QVERIFY(labels.size() >= 2);
         for (const QString& label : labels) {
             QVERIFY2(QRegularExpression(pattern).match(label).hasMatch(), qPrintable(label));
         }
-        QCOMPARE(WindowProbe(form).Chart()->xAxis->label(), axisLabel);
+        QCOMPARE(probe.Chart()->xAxis->label(), axisLabel);
     }
 
     // Back on the sample scale the chart is the one the option buttons give.
@@ -215,14 +216,14 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:35:06 UTC").Data(3, 12);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        WindowProbe(form).Option(3)->click();
+        const WindowProbe probe(form);
+        probe.Option(3)->click();
         ShowTime(form, true);
         ShowTime(form, false);
-        QCOMPARE(WindowProbe(form).Chart()->VisibleLabels(),
-                 QStringList({"12:34:56", "12:34:56", "12:35:06"}));
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0), QList<double>({1, 2, 3}));
-        QCOMPARE(WindowProbe(form).Chart()->xAxis->range(), QCPRange(0.5, 3.5));
-        QCOMPARE(WindowProbe(form).Chart()->xAxis->label(), QString());
+        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"12:34:56", "12:34:56", "12:35:06"}));
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({1, 2, 3}));
+        QCOMPARE(probe.Chart()->xAxis->range(), QCPRange(0.5, 3.5));
+        QCOMPARE(probe.Chart()->xAxis->label(), QString());
     }
 
     // A run on the time scale stays there; the option buttons chart on it.
@@ -232,12 +233,12 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:34:56 UTC").Data(3, 10).Data(1, 11);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        WindowProbe(form).Option(3)->click();
-        QCOMPARE(Keys(*WindowProbe(form).Chart(), 0),
-                 QList<double>({Seconds("2008-03-28T12:34:56Z")}));
+        probe.Option(3)->click();
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({Seconds("2008-03-28T12:34:56Z")}));
         fixture_->Open(fixture_->Write(log, "again.kss"));
-        QCOMPARE(WindowProbe(form).Chart()->Scale(), ChartScale::Time);
+        QCOMPARE(probe.Chart()->Scale(), ChartScale::Time);
         QVERIFY(ChartAction(form, "MnuChartTimeAxis")->isChecked());
     }
 

@@ -191,6 +191,7 @@ private slots:
         plan.Connections = {RandomStream(600, 7)};
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QVERIFY(form.findChild<QAction*>("MenuFileDisconnect")->isEnabled());
@@ -198,16 +199,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
                                   kStreamTimeoutMs);
         const TelemetryStore& store = fixture_->Store();
-        QTRY_COMPARE(WindowProbe(form).PositionText(), QString("#%1 / %1").arg(store.RecordCount));
+        QTRY_COMPARE(probe.PositionText(), QString("#%1 / %1").arg(store.RecordCount));
         QVERIFY(store.RecordCount > 0);
-        QCOMPARE(WindowProbe(form).SliderValue(), store.RecordCount);
-        QCOMPARE(WindowProbe(form).HexLineText(),
+        QCOMPARE(probe.SliderValue(), store.RecordCount);
+        QCOMPARE(probe.HexLineText(),
                  QString::fromStdString(
                      HexLineText(store.Records[static_cast<std::size_t>(store.RecordCount)])));
         const int channel = CheckedChannel(form);
         QCOMPARE(channel, 1);
         QVERIFY(store.SampleCount[channel] > 0);
-        QCOMPARE(WindowProbe(form).Chart()->PointCount(), store.SampleCount[channel]);
+        QCOMPARE(probe.Chart()->PointCount(), store.SampleCount[channel]);
         const auto* label = form.findChild<LiveStatusLabel*>("LiveStatus");
         QVERIFY(label != nullptr);
         QVERIFY(label->text().contains("connected"));
@@ -225,7 +226,7 @@ private slots:
 
         // Statistics counts the session's frames, and keeps its last counts
         // in view once it has ended.
-        WindowProbe(form).Action("MnuStatistics")->trigger();
+        probe.Action("MnuStatistics")->trigger();
         QVERIFY(form.Statistics()->RichTextBox1->toPlainText().contains("Frames received:"));
         form.findChild<QAction*>("MenuFileDisconnect")->trigger();
         QVERIFY(!live.IsRunning());
@@ -248,20 +249,21 @@ private slots:
         plan.LongestPause = std::chrono::milliseconds(40);
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QTRY_VERIFY_WITH_TIMEOUT(fixture_->Store().RecordCount >= 5, kStreamTimeoutMs);
-        QTRY_VERIFY(WindowProbe(form).SliderValue() >= 5);
-        WindowProbe(form).MoveSlider(2);
-        WindowProbe(form).Option(4)->click();
+        QTRY_VERIFY(probe.SliderValue() >= 5);
+        probe.MoveSlider(2);
+        probe.Option(4)->click();
         // The stream is cut after its first connection and picked up again.
         QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
                                   kStreamTimeoutMs);
-        QTRY_COMPARE(WindowProbe(form).SliderMaximum(), fixture_->Store().RecordCount);
-        QCOMPARE(WindowProbe(form).SliderValue(), 2);
+        QTRY_COMPARE(probe.SliderMaximum(), fixture_->Store().RecordCount);
+        QCOMPARE(probe.SliderValue(), 2);
         QCOMPARE(fixture_->Store().RecordCount, 200);
         QCOMPARE(CheckedChannel(form), 4);
-        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 100);
+        QCOMPARE(probe.Chart()->PointCount(), 100);
     }
 
     void rotationShowsTheNewSession()
@@ -272,15 +274,16 @@ private slots:
         plan.LongestPause = std::chrono::milliseconds(1);
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
                                   kStreamTimeoutMs);
-        QTRY_COMPARE(WindowProbe(form).PositionText(), QString("#200 / 200"));
+        QTRY_COMPARE(probe.PositionText(), QString("#200 / 200"));
         QCOMPARE(live.EndedSessions().size(), std::size_t{1});
         QCOMPARE(live.EndedSessions()[0].End, SessionEnd::Rotation);
         const std::string second = fixture_->Window().CurrentLog();
-        QCOMPARE(WindowProbe(form).LogName()->text(), QString::fromStdString(second));
+        QCOMPARE(probe.LogName()->text(), QString::fromStdString(second));
         live.Stop();
         QCOMPARE(FileDecodeReport(second), ReportOf(fixture_->Store()));
         QCOMPARE(live.EndedSessions()[0].Counts.Records, std::uint64_t{kTableCapacity});

@@ -84,37 +84,38 @@ private slots:
     void extraRoomGoesToTheChartAndTheWideBoxes()
     {
         Form1& form = fixture_->Window();
-        const QRect timestamp = WindowProbe(form).Timestamp()->geometry();
-        const QRect address = WindowProbe(form).Address()->geometry();
-        const QRect hexLine = WindowProbe(form).HexLine()->geometry();
-        const QRect slider = WindowProbe(form).Slider()->geometry();
-        const QRect position = WindowProbe(form).Position()->geometry();
-        const QRect telemetry = WindowProbe(form).Frame(2)->geometry();
-        const QRect status2 = WindowProbe(form).Frame(4)->geometry();
-        const QRect chartFrame = WindowProbe(form).Frame(1)->geometry();
-        const QRect chart = WindowProbe(form).Chart()->geometry();
-        const QRect callSign = WindowProbe(form).CallSign()->geometry();
-        const QRect logName = WindowProbe(form).LogName()->geometry();
+        const WindowProbe probe(form);
+        const QRect timestamp = probe.Timestamp()->geometry();
+        const QRect address = probe.Address()->geometry();
+        const QRect hexLine = probe.HexLine()->geometry();
+        const QRect slider = probe.Slider()->geometry();
+        const QRect position = probe.Position()->geometry();
+        const QRect telemetry = probe.Frame(2)->geometry();
+        const QRect status2 = probe.Frame(4)->geometry();
+        const QRect chartFrame = probe.Frame(1)->geometry();
+        const QRect chart = probe.Chart()->geometry();
+        const QRect callSign = probe.CallSign()->geometry();
+        const QRect logName = probe.LogName()->geometry();
         constexpr int dx = 301;
         constexpr int dy = 200;
         form.resize(form.size() + QSize(dx, dy));
         QCOMPARE(form.centralWidget()->size(), TwipSize(11415, 7725) + QSize(dx, dy));
-        QCOMPARE(WindowProbe(form).Timestamp()->geometry(), timestamp);
-        QCOMPARE(WindowProbe(form).Address()->geometry(), address.adjusted(0, 0, 151, 0));
-        QCOMPARE(WindowProbe(form).HexLine()->geometry(), hexLine.adjusted(151, 0, dx, 0));
-        QCOMPARE(WindowProbe(form).Slider()->geometry(), slider.translated(dx, 0));
-        QCOMPARE(WindowProbe(form).Position()->geometry(), position.translated(dx, 0));
-        QCOMPARE(WindowProbe(form).Frame(2)->geometry(), telemetry);
-        QCOMPARE(WindowProbe(form).Frame(4)->geometry(), status2);
-        QCOMPARE(WindowProbe(form).Frame(1)->geometry(), chartFrame.adjusted(0, 0, dx, dy));
-        QCOMPARE(WindowProbe(form).Chart()->geometry(), chart.adjusted(0, 0, dx, dy));
-        QCOMPARE(WindowProbe(form).CallSign()->geometry(), callSign.translated(0, dy));
-        QCOMPARE(WindowProbe(form).LogName()->geometry(), logName.adjusted(0, dy, dx, dy));
-        QCOMPARE(WindowProbe(form).Rule(2)->width(), TwipsToPixels(11400) + dx);
+        QCOMPARE(probe.Timestamp()->geometry(), timestamp);
+        QCOMPARE(probe.Address()->geometry(), address.adjusted(0, 0, 151, 0));
+        QCOMPARE(probe.HexLine()->geometry(), hexLine.adjusted(151, 0, dx, 0));
+        QCOMPARE(probe.Slider()->geometry(), slider.translated(dx, 0));
+        QCOMPARE(probe.Position()->geometry(), position.translated(dx, 0));
+        QCOMPARE(probe.Frame(2)->geometry(), telemetry);
+        QCOMPARE(probe.Frame(4)->geometry(), status2);
+        QCOMPARE(probe.Frame(1)->geometry(), chartFrame.adjusted(0, 0, dx, dy));
+        QCOMPARE(probe.Chart()->geometry(), chart.adjusted(0, 0, dx, dy));
+        QCOMPARE(probe.CallSign()->geometry(), callSign.translated(0, dy));
+        QCOMPARE(probe.LogName()->geometry(), logName.adjusted(0, dy, dx, dy));
+        QCOMPARE(probe.Rule(2)->width(), TwipsToPixels(11400) + dx);
 
         form.resize(form.minimumSize());
-        QCOMPARE(WindowProbe(form).Address()->geometry(), address);
-        QCOMPARE(WindowProbe(form).Chart()->geometry(), chart);
+        QCOMPARE(probe.Address()->geometry(), address);
+        QCOMPARE(probe.Chart()->geometry(), chart);
         form.resize(form.minimumSize() - QSize(50, 50));
         QCOMPARE(form.size(), form.minimumSize());
     }
@@ -160,35 +161,35 @@ private slots:
     void lampsAreCentredBesideTheirCaptionsAndBlackAtStart()
     {
         Form1& form = fixture_->Window();
-        QCOMPARE(WindowProbe(form).Lamp(1, 2)->geometry(), TwipRect(120, 840 + 60, 375, 135));
-        QCOMPARE(WindowProbe(form).Lamp(2, 2)->geometry(), TwipRect(240, 840 + 60, 375, 135));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.Lamp(1, 2)->geometry(), TwipRect(120, 840 + 60, 375, 135));
+        QCOMPARE(probe.Lamp(2, 2)->geometry(), TwipRect(240, 840 + 60, 375, 135));
         for (int k = 0; k < kStatusLampCount; ++k) {
-            QCOMPARE(WindowProbe(form).LampColour(1, k), QColor(Qt::black));
-            QCOMPARE(WindowProbe(form).LampColour(2, k), QColor(Qt::black));
+            QCOMPARE(probe.LampColour(1, k), QColor(Qt::black));
+            QCOMPARE(probe.LampColour(2, k), QColor(Qt::black));
         }
-        QCOMPARE(WindowProbe(form).LampCaption(1, 0)->text(), QString("Time Out"));
-        QCOMPARE(WindowProbe(form).LampCaption(2, 7)->text(), QString("TLM in progress"));
+        QCOMPARE(probe.LampCaption(1, 0)->text(), QString("Time Out"));
+        QCOMPARE(probe.LampCaption(2, 7)->text(), QString("TLM in progress"));
     }
 
     void captionsFontsAndColours()
     {
         Form1& form = fixture_->Window();
-        QCOMPARE(WindowProbe(form).ChannelName(2)->text(), QString("Base Temp          "));
-        QCOMPARE(WindowProbe(form).Unit(2)->text(), QString("°C"));
-        QCOMPARE(WindowProbe(form).EdacCaption()->text(), QString("EDAC:"));
-        QCOMPARE(WindowProbe(form).Frame(2)->title(), QString("Telemetry"));
-        QVERIFY(WindowProbe(form).Frame(2)->font().bold());
-        QVERIFY(!WindowProbe(form).ChannelName(0)->font().bold());
-        QCOMPARE(WindowProbe(form).Frame(1)->font().pointSizeF(), 9.75);
-        QVERIFY(WindowProbe(form).Frame(1)->font().bold());
-        QVERIFY(WindowProbe(form).CallSign()->font().bold());
-        QCOMPARE(WindowProbe(form).Timestamp()->palette().color(QPalette::Text),
-                 QColor(0x00, 0x00, 0xC0));
-        QCOMPARE(WindowProbe(form).Address()->palette().color(QPalette::Text),
-                 QColor(0x00, 0x00, 0xC0));
-        QVERIFY(WindowProbe(form).Timestamp()->isReadOnly());
-        QVERIFY(!WindowProbe(form).CallSign()->isReadOnly());
-        QCOMPARE(WindowProbe(form).Chart()->toolTip(), QString("graphical value"));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.ChannelName(2)->text(), QString("Base Temp          "));
+        QCOMPARE(probe.Unit(2)->text(), QString("°C"));
+        QCOMPARE(probe.EdacCaption()->text(), QString("EDAC:"));
+        QCOMPARE(probe.Frame(2)->title(), QString("Telemetry"));
+        QVERIFY(probe.Frame(2)->font().bold());
+        QVERIFY(!probe.ChannelName(0)->font().bold());
+        QCOMPARE(probe.Frame(1)->font().pointSizeF(), 9.75);
+        QVERIFY(probe.Frame(1)->font().bold());
+        QVERIFY(probe.CallSign()->font().bold());
+        QCOMPARE(probe.Timestamp()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
+        QCOMPARE(probe.Address()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
+        QVERIFY(probe.Timestamp()->isReadOnly());
+        QVERIFY(!probe.CallSign()->isReadOnly());
+        QCOMPARE(probe.Chart()->toolTip(), QString("graphical value"));
     }
 
     // Every menu item the window has stands in its place in the one order
@@ -196,23 +197,24 @@ private slots:
     void menusInOrderWithTlmChecked()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         VerifyInOrder(Captions(form.menuBar()->actions()), {"File", "Settings", "Chart", "Info"},
                       {"File", "Settings", "Info"});
         VerifyInOrder(
-            Captions(WindowProbe(form).Menu("MnuFile")->actions()),
+            Captions(probe.Menu("MnuFile")->actions()),
             {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
             {"Open", "Connect...", "Disconnect", "Export Frames...", "Exit"});
-        VerifyInOrder(Captions(WindowProbe(form).Menu("MnuSettings")->actions()),
+        VerifyInOrder(Captions(probe.Menu("MnuSettings")->actions()),
                       {"Write TLM File", "Resynchronise on Every FEND"},
                       {"Write TLM File", "Resynchronise on Every FEND"});
-        VerifyInOrder(Captions(WindowProbe(form).Menu("MnuInfo")->actions()),
+        VerifyInOrder(Captions(probe.Menu("MnuInfo")->actions()),
                       {"Statistics", "Frames", "Go to Record...", "About"},
                       {"Statistics", "Frames", "Go to Record...", "About"});
-        QVERIFY(WindowProbe(form).Action("WriteTLMFile")->isCheckable());
-        QVERIFY(WindowProbe(form).Action("WriteTLMFile")->isChecked());
-        WindowProbe(form).Action("WriteTLMFile")->trigger();
+        QVERIFY(probe.Action("WriteTLMFile")->isCheckable());
+        QVERIFY(probe.Action("WriteTLMFile")->isChecked());
+        probe.Action("WriteTLMFile")->trigger();
         QVERIFY(!form.IsTlmChecked());
-        WindowProbe(form).Action("WriteTLMFile")->trigger();
+        probe.Action("WriteTLMFile")->trigger();
         QVERIFY(form.IsTlmChecked());
     }
 
@@ -225,21 +227,22 @@ private slots:
             fixture_->Write(KissLog().Status(1, 1, 2).Raw("\xC0").Status(2, 1, 2).Status(3, 1, 2));
         {
             Form1& form = fixture_->Window();
+            const WindowProbe probe(form);
             QVERIFY(!form.IsResyncChecked());
             fixture_->Open(log);
             // The empty frames the pairing makes read the first frame's
             // bytes again.
             QCOMPARE(LastEdac(fixture_->Store()), 1);
-            WindowProbe(form).Action("MnuStatistics")->trigger();
+            probe.Action("MnuStatistics")->trigger();
             QVERIFY(form.Statistics()->RichTextBox1->toPlainText().contains(
                 QRegularExpression("\\n\\n\\d+ bytes between frames were skipped; --resync "
                                    "decodes them$")));
-            WindowProbe(form).Action("ResyncEveryFend")->trigger();
+            probe.Action("ResyncEveryFend")->trigger();
             fixture_->Open(log);
             QCOMPARE(fixture_->Store().RecordCount, 3);
             QCOMPARE(LastEdac(fixture_->Store()), 3);
             form.Statistics()->close();
-            WindowProbe(form).Action("MnuStatistics")->trigger();
+            probe.Action("MnuStatistics")->trigger();
             QVERIFY(!form.Statistics()->RichTextBox1->toPlainText().contains("skipped"));
         }
         fixture_ = std::make_unique<WindowFixture>(UserSettings::Kept);
@@ -257,16 +260,17 @@ private slots:
     void shortPassFromOpenToFiles()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         const QString log = fixture_->Write(ShortPassLog(), "short.kss");
         fixture_->Open(log);
         QVERIFY(form.LastRunResult().IsComplete());
-        QVERIFY(WindowProbe(form).SliderEnabled());
-        QCOMPARE(WindowProbe(form).SliderMaximum(), 2);
-        QCOMPARE(WindowProbe(form).AddressText(), QString("PACSAT -> MBLCTL"));
-        QCOMPARE(WindowProbe(form).LogName()->text(), log);
-        QVERIFY(WindowProbe(form).Option(1)->isChecked());
-        QCOMPARE(WindowProbe(form).Frame(1)->title(), QString("Battery Charge Reg [mA]"));
-        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 0);
+        QVERIFY(probe.SliderEnabled());
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
+        QCOMPARE(probe.LogName()->text(), log);
+        QVERIFY(probe.Option(1)->isChecked());
+        QCOMPARE(probe.Frame(1)->title(), QString("Battery Charge Reg [mA]"));
+        QCOMPARE(probe.Chart()->PointCount(), 0);
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QVERIFY(QFile::exists(fixture_->Dir() + "/short.csv"));
         const QByteArray summary = ReadFile(fixture_->Dir() + "/short.info");
@@ -288,45 +292,48 @@ private slots:
     void cancelledDialogEmptiesNameAndFirstValuesAndStartsNoRun()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QCOMPARE(WindowProbe(form).ValueText(2), QString("0.00"));
+        QCOMPARE(probe.ValueText(2), QString("0.00"));
         fixture_->Open(QString());
-        QCOMPARE(WindowProbe(form).LogName()->text(), QString());
+        QCOMPARE(probe.LogName()->text(), QString());
         for (int k = 0; k <= 3; ++k) {
-            QCOMPARE(WindowProbe(form).ValueText(k), QString());
+            QCOMPARE(probe.ValueText(k), QString());
         }
         for (int k = 4; k < kChannelCount; ++k) {
-            QCOMPARE(WindowProbe(form).ValueText(k), QString("0.00"));
+            QCOMPARE(probe.ValueText(k), QString("0.00"));
         }
         QCOMPARE(fixture_->Window().CurrentLog(), std::string());
         QCOMPARE(fixture_->Store().RecordCount, std::int16_t{2});
-        QCOMPARE(WindowProbe(form).SliderMaximum(), 2);
+        QCOMPARE(probe.SliderMaximum(), 2);
     }
 
     void dropOfTwoFilesDecodesTheFirstAndKeepsTheName()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         KissLog twelve;
         for (int k = 0; k < 12; ++k) {
             twelve.Data(3, 10);
         }
         const QString first = fixture_->Write(ShortPassLog(), "first.kss");
         const QString second = fixture_->Write(twelve, "second.kss");
-        WindowProbe(form).LogName()->setText("shown before");
+        probe.LogName()->setText("shown before");
         fixture_->Drop({first, second});
         QCOMPARE(fixture_->Window().CurrentLog(), QFile::encodeName(first).toStdString());
-        QCOMPARE(WindowProbe(form).SliderMaximum(), 2);
-        QCOMPARE(WindowProbe(form).LogName()->text(), QString("shown before"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.LogName()->text(), QString("shown before"));
         QVERIFY(!QFile::exists(fixture_->Dir() + "/second.csv"));
     }
 
     void dropOfTextThatIsNoFileDoesNothing()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         QVERIFY(!fixture_->DropText("PACSAT"));
-        QVERIFY(!WindowProbe(form).SliderEnabled());
+        QVERIFY(!probe.SliderEnabled());
         QCOMPARE(fixture_->Window().CurrentLog(), std::string());
-        QCOMPARE(WindowProbe(form).AddressText(), QString());
+        QCOMPARE(probe.AddressText(), QString());
     }
 
     void runFailuresAreShownInTheAddressBox_data()
@@ -372,11 +379,12 @@ private slots:
     void addressBoxShowsWhatTheRunSays()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QCOMPARE(WindowProbe(form).AddressText(), QString("PACSAT -> MBLCTL"));
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
         form.LogOpened();
-        QCOMPARE(WindowProbe(form).AddressText(), QString());
-        QCOMPARE(WindowProbe(form).Address()->toolTip(), QString());
+        QCOMPARE(probe.AddressText(), QString());
+        QCOMPARE(probe.Address()->toolTip(), QString());
     }
 
     void firstStartCreatesTheDefaultSettingsWithAnEmptyBox()
@@ -410,20 +418,21 @@ private slots:
     void settingsThatCannotBeWrittenAreReported()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         QVERIFY(QFile::remove(fixture_->Dir() + "/corvane.ini"));
         QVERIFY(QDir(fixture_->Dir()).mkdir("corvane.ini"));
-        QTest::keyClicks(WindowProbe(form).CallSign(), "X");
-        QCOMPARE(WindowProbe(form).AddressText(),
-                 "cannot write " + fixture_->Dir() + "/corvane.ini");
+        QTest::keyClicks(probe.CallSign(), "X");
+        QCOMPARE(probe.AddressText(), "cannot write " + fixture_->Dir() + "/corvane.ini");
         QVERIFY(form.isVisible());
     }
 
     void exitEndsTheProgramAtOnce()
     {
         Form1& form = fixture_->Window();
-        WindowProbe(form).Action("MnuStatistics")->trigger();
+        const WindowProbe probe(form);
+        probe.Action("MnuStatistics")->trigger();
         QPointer<StatisticsWindow> statistics = form.Statistics();
-        QTimer::singleShot(0, WindowProbe(form).Action("MenuFileExit"), &QAction::trigger);
+        QTimer::singleShot(0, probe.Action("MenuFileExit"), &QAction::trigger);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!form.isVisible());
         QVERIFY(statistics == nullptr || !statistics->isVisible());

@@ -110,10 +110,11 @@ private slots:
         fixture_->Open(QString());  // a cancelled dialog empties the view
         Entry(fixture_->Window(), 0)->trigger();
         Form1& form = fixture_->Window();
-        QCOMPARE(WindowProbe(form).LogName()->text(), a);
+        const WindowProbe probe(form);
+        QCOMPARE(probe.LogName()->text(), a);
         QVERIFY(form.LastRunResult().IsComplete());
-        QCOMPARE(WindowProbe(form).SliderMaximum(), 2);
-        QCOMPARE(WindowProbe(form).TimestampText(), QString("2008-03-28 12:34:56 UTC"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
         QVERIFY(QFile::exists(QDir(fixture_->Dir()).filePath("a.csv")));
     }
 

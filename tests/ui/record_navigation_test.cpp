@@ -74,74 +74,72 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, expected);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(192)));
-        QCOMPARE(WindowProbe(form).Slider()->focusPolicy(), Qt::StrongFocus);
-        WindowProbe(form).MoveSlider(start);
-        QTest::keyClick(WindowProbe(form).Slider(), static_cast<Qt::Key>(key));
-        QCOMPARE(WindowProbe(form).SliderValue(), expected);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#%1 / 192").arg(expected));
+        QCOMPARE(probe.Slider()->focusPolicy(), Qt::StrongFocus);
+        probe.MoveSlider(start);
+        QTest::keyClick(probe.Slider(), static_cast<Qt::Key>(key));
+        QCOMPARE(probe.SliderValue(), expected);
+        QCOMPARE(probe.PositionText(), QString("#%1 / 192").arg(expected));
     }
 
     void fullTablesAreReachedRecordByRecord()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(kTableCapacity), "full.kss"));
-        QCOMPARE(WindowProbe(form).SliderMaximum(), kTableCapacity);
+        QCOMPARE(probe.SliderMaximum(), kTableCapacity);
         form.GoToRecord(12345);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#12345 / 32767"));
-        QTest::keyClick(WindowProbe(form).Slider(), Qt::Key_PageDown);
-        QCOMPARE(WindowProbe(form).SliderValue(), 12345 + 3276);
-        QTest::keyClick(WindowProbe(form).Slider(), Qt::Key_End);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#32767 / 32767"));
+        QCOMPARE(probe.PositionText(), QString("#12345 / 32767"));
+        QTest::keyClick(probe.Slider(), Qt::Key_PageDown);
+        QCOMPARE(probe.SliderValue(), 12345 + 3276);
+        QTest::keyClick(probe.Slider(), Qt::Key_End);
+        QCOMPARE(probe.PositionText(), QString("#32767 / 32767"));
         // Record 32766 is the data frame k = 32765: channel 32765 % 7, raw 32765 & 0xFF.
-        QTest::keyClick(WindowProbe(form).Slider(), Qt::Key_Left);
-        QCOMPARE(WindowProbe(form).HexLineText(),
-                 QString("05 FD              [data frame channel #5]"));
+        QTest::keyClick(probe.Slider(), Qt::Key_Left);
+        QCOMPARE(probe.HexLineText(), QString("05 FD              [data frame channel #5]"));
     }
 
     void wheelOverTheRecordViewStepsOneRecordANotch()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(50)));
-        WindowProbe(form).MoveSlider(10);
-        Wheel(WindowProbe(form).Value(3), WindowProbe(form).Value(3)->rect().center(),
-              -kWheelNotch);
-        QCOMPARE(WindowProbe(form).SliderValue(), 11);
-        Wheel(WindowProbe(form).Frame(3), QPoint(10, 10), -2 * kWheelNotch);
-        QCOMPARE(WindowProbe(form).SliderValue(), 13);
-        Wheel(WindowProbe(form).HexLine(), WindowProbe(form).HexLine()->rect().center(),
-              kWheelNotch);
-        QCOMPARE(WindowProbe(form).SliderValue(), 12);
-        Wheel(WindowProbe(form).Slider(), WindowProbe(form).Slider()->rect().center(),
-              -kWheelNotch);
-        QCOMPARE(WindowProbe(form).SliderValue(), 13);
+        probe.MoveSlider(10);
+        Wheel(probe.Value(3), probe.Value(3)->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 11);
+        Wheel(probe.Frame(3), QPoint(10, 10), -2 * kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 13);
+        Wheel(probe.HexLine(), probe.HexLine()->rect().center(), kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 12);
+        Wheel(probe.Slider(), probe.Slider()->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 13);
         // Half notches add up.
-        Wheel(WindowProbe(form).Edac(), WindowProbe(form).Edac()->rect().center(),
-              -kWheelNotch / 2);
-        QCOMPARE(WindowProbe(form).SliderValue(), 13);
-        Wheel(WindowProbe(form).Edac(), WindowProbe(form).Edac()->rect().center(),
-              -kWheelNotch / 2);
-        QCOMPARE(WindowProbe(form).SliderValue(), 14);
-        Wheel(WindowProbe(form).Chart(), WindowProbe(form).Chart()->rect().center(), -kWheelNotch);
-        QCOMPARE(WindowProbe(form).SliderValue(), 14);
+        Wheel(probe.Edac(), probe.Edac()->rect().center(), -kWheelNotch / 2);
+        QCOMPARE(probe.SliderValue(), 13);
+        Wheel(probe.Edac(), probe.Edac()->rect().center(), -kWheelNotch / 2);
+        QCOMPARE(probe.SliderValue(), 14);
+        Wheel(probe.Chart(), probe.Chart()->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 14);
     }
 
     void wheelBeforeAnyRunDoesNothing()
     {
         Form1& form = fixture_->Window();
-        Wheel(WindowProbe(form).Value(3), WindowProbe(form).Value(3)->rect().center(),
-              -kWheelNotch);
-        QCOMPARE(WindowProbe(form).SliderValue(), 1);
-        QCOMPARE(WindowProbe(form).PositionText(), QString());
+        const WindowProbe probe(form);
+        Wheel(probe.Value(3), probe.Value(3)->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 1);
+        QCOMPARE(probe.PositionText(), QString());
     }
 
     void goToRecordTakesANumber()
     {
         Form1& form = fixture_->Window();
-        QVERIFY(!WindowProbe(form).Action("MnuGoToRecord")->isEnabled());
-        QCOMPARE(WindowProbe(form).Action("MnuGoToRecord")->shortcut(), QKeySequence("Ctrl+G"));
+        const WindowProbe probe(form);
+        QVERIFY(!probe.Action("MnuGoToRecord")->isEnabled());
+        QCOMPARE(probe.Action("MnuGoToRecord")->shortcut(), QKeySequence("Ctrl+G"));
         fixture_->Open(fixture_->Write(DataFrames(32767 / 100)));
-        QVERIFY(WindowProbe(form).Action("MnuGoToRecord")->isEnabled());
+        QVERIFY(probe.Action("MnuGoToRecord")->isEnabled());
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
@@ -152,20 +150,21 @@ private slots:
         QCOMPARE(dialog->RecordNumber()->value(), 1);
         dialog->RecordNumber()->setValue(300);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        QCOMPARE(WindowProbe(form).SliderValue(), 300);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#300 / 327"));
+        QCOMPARE(probe.SliderValue(), 300);
+        QCOMPARE(probe.PositionText(), QString("#300 / 327"));
     }
 
     void cancelledGoToRecordStays()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(20)));
-        WindowProbe(form).MoveSlider(4);
-        WindowProbe(form).Action("MnuGoToRecord")->trigger();
+        probe.MoveSlider(4);
+        probe.Action("MnuGoToRecord")->trigger();
         auto* dialog = form.findChild<GoToRecordDialog*>("GoToRecord");
         dialog->RecordNumber()->setValue(17);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-        QCOMPARE(WindowProbe(form).SliderValue(), 4);
+        QCOMPARE(probe.SliderValue(), 4);
     }
 
     void runWithoutRecordsDisablesGoToRecord()

@@ -79,20 +79,22 @@ private slots:
         log.Status(7, static_cast<std::uint8_t>(status1), static_cast<std::uint8_t>(status2));
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)), lamps1);
-        QCOMPARE(LampLetters(WindowProbe(form).Lamps(2)), lamps2);
+        const WindowProbe probe(form);
+        QCOMPARE(LampLetters(probe.Lamps(1)), lamps1);
+        QCOMPARE(LampLetters(probe.Lamps(2)), lamps2);
     }
 
     void statusRecordShowsEdacAndHexLine()
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        WindowProbe(form).MoveSlider(1);
-        QCOMPARE(WindowProbe(form).EdacText(), QString("258"));
-        QCOMPARE(WindowProbe(form).HexLineText(), QString("01 02 81 7E      [status frame]"));
-        QCOMPARE(WindowProbe(form).TimestampText(), QString("2008-03-28 12:34:56 UTC"));
+        const WindowProbe probe(form);
+        probe.MoveSlider(1);
+        QCOMPARE(probe.EdacText(), QString("258"));
+        QCOMPARE(probe.HexLineText(), QString("01 02 81 7E      [status frame]"));
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(WindowProbe(form).ValueText(k), QString("0.00"));
+            QCOMPARE(probe.ValueText(k), QString("0.00"));
         }
     }
 
@@ -100,17 +102,16 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        WindowProbe(form).MoveSlider(2);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#2 / 2"));
+        const WindowProbe probe(form);
+        probe.MoveSlider(2);
+        QCOMPARE(probe.PositionText(), QString("#2 / 2"));
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(WindowProbe(form).ValueText(k), QString(k == 2 ? "40.54" : "0.00"));
+            QCOMPARE(probe.ValueText(k), QString(k == 2 ? "40.54" : "0.00"));
         }
-        QCOMPARE(WindowProbe(form).EdacText(), QString("0"));
-        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)) + LampLetters(WindowProbe(form).Lamps(2)),
-                 QString(16, 'S'));
-        QCOMPARE(WindowProbe(form).HexLineText(),
-                 QString("02 64              [data frame channel #2]"));
-        QCOMPARE(WindowProbe(form).TimestampText(), QString("2008-03-28 12:34:56 UTC"));
+        QCOMPARE(probe.EdacText(), QString("0"));
+        QCOMPARE(LampLetters(probe.Lamps(1)) + LampLetters(probe.Lamps(2)), QString(16, 'S'));
+        QCOMPARE(probe.HexLineText(), QString("02 64              [data frame channel #2]"));
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
     }
 
     void timestampBoxShowsTwentyEightCharactersAfterThePrefix_data()
@@ -146,74 +147,75 @@ private slots:
     {
         fixture_->Open(fixture_->Write(DataFrames(12, 3)));
         Form1& form = fixture_->Window();
-        QCOMPARE(WindowProbe(form).SliderMaximum(), 12);
-        WindowProbe(form).MoveSlider(3);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#3 / 12"));
-        QCOMPARE(WindowProbe(form).HexLineText(),
-                 QString("03 03              [data frame channel #3]"));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.SliderMaximum(), 12);
+        probe.MoveSlider(3);
+        QCOMPARE(probe.PositionText(), QString("#3 / 12"));
+        QCOMPARE(probe.HexLineText(), QString("03 03              [data frame channel #3]"));
     }
 
     void sliderKeepsItsValueBetweenRuns()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Drop({fixture_->Write(DataFrames(12, 3), "twelve.kss")});
-        WindowProbe(form).MoveSlider(5);
+        probe.MoveSlider(5);
         fixture_->Drop({fixture_->Write(DataFrames(3, 3), "three.kss")});
-        QCOMPARE(WindowProbe(form).SliderValue(), 3);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#3 / 3"));
-        QCOMPARE(WindowProbe(form).HexLineText(),
-                 QString("03 03              [data frame channel #3]"));
+        QCOMPARE(probe.SliderValue(), 3);
+        QCOMPARE(probe.PositionText(), QString("#3 / 3"));
+        QCOMPARE(probe.HexLineText(), QString("03 03              [data frame channel #3]"));
         fixture_->Drop({fixture_->Write(DataFrames(12, 3), "twelve.kss")});
-        QCOMPARE(WindowProbe(form).SliderValue(), 3);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#3 / 12"));
+        QCOMPARE(probe.SliderValue(), 3);
+        QCOMPARE(probe.PositionText(), QString("#3 / 12"));
     }
 
     void runWithoutRecordsShowsAnEmptyView()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
         KissLog empty;
         empty.Raw("no frames here").Timestamp("Time 2008-03-28 12:34:56 UTC");
         fixture_->Drop({fixture_->Write(empty, "empty.kss")});
         QVERIFY(form.LastRunResult().IsComplete());
-        QVERIFY(!WindowProbe(form).SliderEnabled());
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#0 / 0"));
+        QVERIFY(!probe.SliderEnabled());
+        QCOMPARE(probe.PositionText(), QString("#0 / 0"));
         // Nothing here is a reading: blank values and EDAC, grey lamps.
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(WindowProbe(form).ValueText(k), QString());
+            QCOMPARE(probe.ValueText(k), QString());
         }
-        QCOMPARE(WindowProbe(form).EdacText(), QString());
-        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)) + LampLetters(WindowProbe(form).Lamps(2)),
-                 QString(16, 'S'));
-        QCOMPARE(WindowProbe(form).TimestampText(), QString("no timestamp"));
-        QCOMPARE(WindowProbe(form).HexLineText(), QString());
-        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 0);
-        QCOMPARE(WindowProbe(form).Chart()->Note(), QString("no samples"));
-        WindowProbe(form).Option(4)->click();
-        QCOMPARE(WindowProbe(form).Chart()->Note(), QString("no samples"));
+        QCOMPARE(probe.EdacText(), QString());
+        QCOMPARE(LampLetters(probe.Lamps(1)) + LampLetters(probe.Lamps(2)), QString(16, 'S'));
+        QCOMPARE(probe.TimestampText(), QString("no timestamp"));
+        QCOMPARE(probe.HexLineText(), QString());
+        QCOMPARE(probe.Chart()->PointCount(), 0);
+        QCOMPARE(probe.Chart()->Note(), QString("no samples"));
+        probe.Option(4)->click();
+        QCOMPARE(probe.Chart()->Note(), QString("no samples"));
 
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
-        QCOMPARE(WindowProbe(form).Chart()->Note(), QString());
-        QCOMPARE(WindowProbe(form).EdacText(), QString("258"));
+        QCOMPARE(probe.Chart()->Note(), QString());
+        QCOMPARE(probe.EdacText(), QString("258"));
     }
 
     void abortedRunLeavesSliderAndViewUntouched()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
-        WindowProbe(form).MoveSlider(1);
-        WindowProbe(form).Option(2)->click();
+        probe.MoveSlider(1);
+        probe.Option(2)->click();
         KissLog aborted;
         aborted.Data(2, 7).Data(2, 8).LongFrame(513);
         fixture_->Drop({fixture_->Write(aborted, "aborted.kss")});
-        QCOMPARE(WindowProbe(form).AddressText(), QString("no kiss file"));
-        QCOMPARE(WindowProbe(form).SliderMaximum(), 2);
-        QCOMPARE(WindowProbe(form).SliderValue(), 1);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#1 / 2"));
-        QCOMPARE(WindowProbe(form).EdacText(), QString("258"));
-        QCOMPARE(LampLetters(WindowProbe(form).Lamps(1)), QString("GRRRRRRG"));
-        QVERIFY(WindowProbe(form).Option(2)->isChecked());
-        QCOMPARE(WindowProbe(form).Chart()->PointCount(), 1);
+        QCOMPARE(probe.AddressText(), QString("no kiss file"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.SliderValue(), 1);
+        QCOMPARE(probe.PositionText(), QString("#1 / 2"));
+        QCOMPARE(probe.EdacText(), QString("258"));
+        QCOMPARE(LampLetters(probe.Lamps(1)), QString("GRRRRRRG"));
+        QVERIFY(probe.Option(2)->isChecked());
+        QCOMPARE(probe.Chart()->PointCount(), 1);
         QVERIFY(!QFile::exists(fixture_->Dir() + "/aborted.csv"));
     }
 

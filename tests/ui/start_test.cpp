@@ -176,12 +176,13 @@ private slots:
         const QString log = fixture.Write(ShortPassLog());
         fixture.Window().OpenLog(log);
         Form1& form = fixture.Window();
-        QCOMPARE(WindowProbe(form).LogName()->text(), log);
-        QCOMPARE(WindowProbe(form).SliderValue(), 1);
-        QCOMPARE(WindowProbe(form).PositionText(), QString("#1 / 2"));
-        QCOMPARE(WindowProbe(form).TimestampText(), QString("2008-03-28 12:34:56 UTC"));
-        QCOMPARE(WindowProbe(form).HexLineText(), QString("01 02 81 7E      [status frame]"));
-        QCOMPARE(WindowProbe(form).AddressText(), QString("PACSAT -> MBLCTL"));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.LogName()->text(), log);
+        QCOMPARE(probe.SliderValue(), 1);
+        QCOMPARE(probe.PositionText(), QString("#1 / 2"));
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
+        QCOMPARE(probe.HexLineText(), QString("01 02 81 7E      [status frame]"));
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
     }
 
     void aLogAtStartThatCannotBeOpenedSaysSo()

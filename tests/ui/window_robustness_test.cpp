@@ -79,12 +79,13 @@ private slots:
             fixture_->Write(KissLog(), "input");
         }
         Form1& form = fixture_->Window();
-        WindowProbe(form).Action("WriteTLMFile")->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         fixture_->Drop({path});
         VerifyIdleAndUsable(form);
         fixture_->Drop({fixture_->Write(ShortPassLog())});
-        QCOMPARE(WindowProbe(form).SliderMaximum(), 2);
-        QCOMPARE(WindowProbe(form).AddressText(), QString("PACSAT -> MBLCTL"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
     }
 
     // 100 MB of telemetry: the window handles input during the run, and the
@@ -102,20 +103,21 @@ private slots:
             }
         }
         Form1& form = fixture_->Window();
-        WindowProbe(form).Action("WriteTLMFile")->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         bool sawRun = false;
         DuringTheRun([&] {
-            sawRun = form.IsRunning() && !WindowProbe(form).Action("MenuFileOpen")->isEnabled() &&
+            sawRun = form.IsRunning() && !probe.Action("MenuFileOpen")->isEnabled() &&
                      QGuiApplication::overrideCursor() != nullptr;
-            WindowProbe(form).Option(4)->click();
-            WindowProbe(form).Action("MnuStatistics")->trigger();
+            probe.Option(4)->click();
+            probe.Action("MnuStatistics")->trigger();
         });
         fixture_->Drop({path});
         QVERIFY(sawRun);
         QCOMPARE(form.LastRunResult().Outcome, RunOutcome::Truncated);
-        QCOMPARE(WindowProbe(form).AddressText(), QString("log truncated"));
-        QCOMPARE(WindowProbe(form).SliderMaximum(), kTableCapacity);
-        QVERIFY(WindowProbe(form).Option(1)->isChecked());
+        QCOMPARE(probe.AddressText(), QString("log truncated"));
+        QCOMPARE(probe.SliderMaximum(), kTableCapacity);
+        QVERIFY(probe.Option(1)->isChecked());
         VerifyIdleAndUsable(form);
     }
 
@@ -137,14 +139,15 @@ private slots:
     void closingTheWindowDuringARunStopsItCleanly()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         const QString log = fixture_->Write(ManyRecords(50), "stopped.kss");
         DuringTheRun([&] { form.close(); });
         fixture_->Drop({log});
         QCOMPARE(form.LastRunResult().Outcome, RunOutcome::Stopped);
         QVERIFY(!form.isVisible());
-        QVERIFY(!WindowProbe(form).SliderEnabled());
+        QVERIFY(!probe.SliderEnabled());
         QVERIFY(!QFile::exists(fixture_->Dir() + "/stopped.csv"));
-        QCOMPARE(WindowProbe(form).AddressText(), QString());
+        QCOMPARE(probe.AddressText(), QString());
         VerifyIdleAndUsable(form);
     }
 
@@ -163,8 +166,9 @@ private slots:
     void tlmCheckMarkReadAgainAtTheEndOfARun()
     {
         Form1& form = fixture_->Window();
-        WindowProbe(form).Action("WriteTLMFile")->setChecked(false);
-        DuringTheRun([&] { WindowProbe(form).Action("WriteTLMFile")->trigger(); });
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
+        DuringTheRun([&] { probe.Action("WriteTLMFile")->trigger(); });
         fixture_->Drop({fixture_->Write(ManyRecords(20), "late.kss")});
         QVERIFY(form.LastRunResult().IsComplete());
         QVERIFY(QFile::exists(fixture_->Dir() + "/late.csv"));
