@@ -212,15 +212,15 @@ int main(int argc, char** argv)
     Server server;
 
     std::vector<Clock::time_point> shown(kLatencyFrames + 1);
-    QObject::connect(form.findChild<QScrollBar*>("HScroll1"), &QScrollBar::valueChanged,
-                     [&](int value) {
-                         // Every record up to the newest is on screen now (chart, counts, slider).
-                         const auto now = Clock::now();
-                         for (int k = std::min(value, kLatencyFrames);
-                              k >= 1 && shown[k] == Clock::time_point{}; --k) {
-                             shown[k] = now;
-                         }
-                     });
+    const auto* slider = form.findChild<QScrollBar*>("HScroll1");
+    QObject::connect(slider, &QScrollBar::valueChanged, [&](int value) {
+        // Every record up to the newest is on screen now (chart, counts, slider).
+        const auto now = Clock::now();
+        for (int k = std::min(value, kLatencyFrames); k >= 1 && shown[k] == Clock::time_point{};
+             --k) {
+            shown[k] = now;
+        }
+    });
     corvane::LiveSessionController& live = form.Live();
     corvane::LiveSourceSpec source;
     source.Kind = corvane::LiveSourceKind::Tcp;
