@@ -160,10 +160,10 @@ int Run(corvane::Form1& form, int rounds)
 {
     QTemporaryDir dir;
     const QString log = WriteFullRunLog(dir);
-    form.WriteTLMFile->setChecked(false);
+    form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
     form.SetLogFileChooser([&log](QWidget*) { return log; });
-    form.MenuFileOpen->trigger();
-    corvane::ChannelChart& chart = *form.MSChart1;
+    form.findChild<QAction*>("MenuFileOpen")->trigger();
+    corvane::ChannelChart& chart = *form.findChild<corvane::ChannelChart*>("MSChart1");
     QAction* timeAxis = form.findChild<QAction*>("MnuChartTimeAxis");
     std::vector<QAction*> channels;
     for (int c = 0; c < corvane::kChannelCount; ++c) {

@@ -207,12 +207,13 @@ int main(int argc, char** argv)
     corvane::bench::UseScratchSettings(scratch);
     corvane::TelemetryStore store;
     corvane::Form1 form(store);
-    form.WriteTLMFile->setChecked(false);
+    form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
     form.show();
     Server server;
 
     std::vector<Clock::time_point> shown(kLatencyFrames + 1);
-    QObject::connect(form.HScroll1, &QScrollBar::valueChanged, [&](int value) {
+    const auto* slider = form.findChild<QScrollBar*>("HScroll1");
+    QObject::connect(slider, &QScrollBar::valueChanged, [&](int value) {
         // Every record up to the newest is on screen now (chart, counts, slider).
         const auto now = Clock::now();
         for (int k = std::min(value, kLatencyFrames); k >= 1 && shown[k] == Clock::time_point{};

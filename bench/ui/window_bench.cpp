@@ -77,20 +77,20 @@ private:
 
 int Decode(corvane::Form1& form, const QString& log)
 {
-    form.WriteTLMFile->setChecked(false);
+    form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
     form.SetLogFileChooser([&log](QWidget*) { return log; });
     QElapsedTimer clock;
     clock.start();
     PassRecorder recorder(clock);
     recorder.Start();
-    form.MenuFileOpen->trigger();
+    form.findChild<QAction*>("MenuFileOpen")->trigger();
     recorder.Stop();
     const double decodeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     std::printf(
         "decode_ms=%.1f passes=%lld longest_gap_ms=%.1f records=%d outcome=%s "
         "peak_rss_mib=%.1f\n",
         decodeMs, static_cast<long long>(recorder.Passes()), recorder.LongestGapMs(),
-        static_cast<int>(form.HScroll1->maximum()),
+        static_cast<int>(form.findChild<QScrollBar*>("HScroll1")->maximum()),
         form.LastRunResult().IsComplete() ? "complete" : "failed", PeakRssMiB());
     return form.LastRunResult().IsComplete() ? 0 : 1;
 }
@@ -119,25 +119,29 @@ int Chart(corvane::Form1& form)
 {
     QTemporaryDir dir;
     const QString log = WriteFullChannelLog(dir);
-    form.WriteTLMFile->setChecked(false);
+    form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
     form.SetLogFileChooser([&log](QWidget*) { return log; });
-    form.MenuFileOpen->trigger();
+    form.findChild<QAction*>("MenuFileOpen")->trigger();
+    // The controls are found before the clock runs.
+    auto* firstOption = form.findChild<QRadioButton*>("Option1_0");
+    auto* chartOption = form.findChild<QRadioButton*>(QString("Option1_%1").arg(kChartChannel));
+    auto* chart = form.findChild<corvane::ChannelChart*>("MSChart1");
     double best = 1e9;
     double bestWithPaint = 1e9;
     for (int round = 0; round < kChartRounds; ++round) {
-        form.Option1[0]->click();
+        firstOption->click();
         QApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
-        form.Option1[kChartChannel]->click();
+        chartOption->click();
         best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-        form.MSChart1->replot();
-        form.MSChart1->grab();
+        chart->replot();
+        chart->grab();
         bestWithPaint = std::min(bestWithPaint, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     std::printf("points=%d chart_ms=%.1f chart_and_paint_ms=%.1f peak_rss_mib=%.1f\n",
-                form.MSChart1->PointCount(), best, bestWithPaint, PeakRssMiB());
-    return form.MSChart1->PointCount() == corvane::kTableCapacity ? 0 : 1;
+                chart->PointCount(), best, bestWithPaint, PeakRssMiB());
+    return chart->PointCount() == corvane::kTableCapacity ? 0 : 1;
 }
 
 }  // namespace

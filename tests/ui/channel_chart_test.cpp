@@ -46,13 +46,14 @@ private slots:
         log.Data(4, 100).Data(4, 120).Data(1, 5);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QTest::mouseClick(form.Option1[4], Qt::LeftButton);
-        QVERIFY(form.Option1[4]->isChecked());
+        const WindowProbe probe(form);
+        QTest::mouseClick(probe.Option(4), Qt::LeftButton);
+        QVERIFY(probe.Option(4)->isChecked());
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(Background(form.Text1[k]), QRgb(k == 4 ? 0xFFFFC0 : 0xFFFFFF));
+            QCOMPARE(Background(probe.Value(k)), QRgb(k == 4 ? 0xFFFFC0 : 0xFFFFFF));
         }
-        QCOMPARE(form.Frame1->title(), QString("+5V RX Bus         [V]"));
-        const QList<QPointF> points = ChartPoints(form.MSChart1);
+        QCOMPARE(probe.Frame(1)->title(), QString("+5V RX Bus         [V]"));
+        const QList<QPointF> points = ChartPoints(probe.Chart());
         QCOMPARE(points.size(), 2);
         QCOMPARE(points[0].x(), 1.0);
         QCOMPARE(points[1].x(), 2.0);
@@ -68,34 +69,37 @@ private slots:
         first.Data(1, 10).Data(1, 20).Data(1, 30);
         fixture_->Open(fixture_->Write(first));
         Form1& form = fixture_->Window();
-        QCOMPARE(ChartPoints(form.MSChart1).size(), 3);
+        const WindowProbe probe(form);
+        QCOMPARE(ChartPoints(probe.Chart()).size(), 3);
         KissLog aborted;
         aborted.Data(1, 40).LongFrame(600);
         fixture_->Open(fixture_->Write(aborted, "aborted.kss"));
-        QCOMPARE(ChartPoints(form.MSChart1).size(), 3);
-        QTest::mouseClick(form.Option1[1], Qt::LeftButton);
-        QCOMPARE(ChartPoints(form.MSChart1).size(), 1);
+        QCOMPARE(ChartPoints(probe.Chart()).size(), 3);
+        QTest::mouseClick(probe.Option(1), Qt::LeftButton);
+        QCOMPARE(ChartPoints(probe.Chart()).size(), 1);
     }
 
     void captionKeepsNameSpacesAndUnit()
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        form.Option1[2]->click();
-        QCOMPARE(form.Frame1->title(), QString("Base Temp          [°C]"));
-        QCOMPARE(ChartPoints(form.MSChart1), QList<QPointF>({QPointF(1, 40.54)}));
+        const WindowProbe probe(form);
+        probe.Option(2)->click();
+        QCOMPARE(probe.Frame(1)->title(), QString("Base Temp          [°C]"));
+        QCOMPARE(ChartPoints(probe.Chart()), QList<QPointF>({QPointF(1, 40.54)}));
     }
 
     void endOfRunSelectsChannelOne()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        form.Option1[5]->click();
+        probe.Option(5)->click();
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QVERIFY(form.Option1[1]->isChecked());
-        QCOMPARE(Background(form.Text1[1]), QRgb(0xFFFFC0));
-        QCOMPARE(Background(form.Text1[5]), QRgb(0xFFFFFF));
-        QCOMPARE(form.Frame1->title(), QString("Battery Charge Reg [mA]"));
+        QVERIFY(probe.Option(1)->isChecked());
+        QCOMPARE(Background(probe.Value(1)), QRgb(0xFFFFC0));
+        QCOMPARE(Background(probe.Value(5)), QRgb(0xFFFFFF));
+        QCOMPARE(probe.Frame(1)->title(), QString("Battery Charge Reg [mA]"));
     }
 
     void labels_data()
@@ -123,8 +127,9 @@ private slots:
         QFETCH(QStringList, labels);
         fixture_->Open(fixture_->Write(KissLog().Raw(log.toStdString())));
         Form1& form = fixture_->Window();
-        form.Option1[3]->click();
-        QCOMPARE(form.MSChart1->VisibleLabels(), labels);
+        const WindowProbe probe(form);
+        probe.Option(3)->click();
+        QCOMPARE(probe.Chart()->VisibleLabels(), labels);
     }
 
     void channelZeroChartsZeros()
@@ -132,21 +137,22 @@ private slots:
         KissLog log;
         log.Data(0, 0).Data(0, 200).Data(0, 255);
         fixture_->Open(fixture_->Write(log));
-        fixture_->Window().Option1[0]->click();
-        for (const QPointF& point : ChartPoints(fixture_->Window().MSChart1)) {
+        WindowProbe(fixture_->Window()).Option(0)->click();
+        for (const QPointF& point : ChartPoints(WindowProbe(fixture_->Window()).Chart())) {
             QCOMPARE(point.y(), 0.0);
         }
-        QCOMPARE(ChartPoints(fixture_->Window().MSChart1).size(), 3);
+        QCOMPARE(ChartPoints(WindowProbe(fixture_->Window()).Chart()).size(), 3);
     }
 
     void channelWithoutSamplesShowsAnEmptyChartUnderItsCaption()
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        form.Option1[6]->click();
-        QCOMPARE(form.Frame1->title(), QString("+10V RX Bus        [V]"));
-        QCOMPARE(form.MSChart1->PointCount(), 0);
-        QVERIFY(form.MSChart1->VisibleLabels().isEmpty());
+        const WindowProbe probe(form);
+        probe.Option(6)->click();
+        QCOMPARE(probe.Frame(1)->title(), QString("+10V RX Bus        [V]"));
+        QCOMPARE(probe.Chart()->PointCount(), 0);
+        QVERIFY(probe.Chart()->VisibleLabels().isEmpty());
     }
 
     // A full channel: every sample is charted, but only as many labels as fit
@@ -160,12 +166,13 @@ private slots:
         }
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        form.Option1[3]->click();
-        QCOMPARE(form.MSChart1->PointCount(), kTableCapacity);
-        const QStringList labels = form.MSChart1->VisibleLabels();
+        const WindowProbe probe(form);
+        probe.Option(3)->click();
+        QCOMPARE(probe.Chart()->PointCount(), kTableCapacity);
+        const QStringList labels = probe.Chart()->VisibleLabels();
         QVERIFY(labels.size() >= 2);
-        QCPAxis* axis = form.MSChart1->xAxis;
-        form.MSChart1->replot();
+        QCPAxis* axis = probe.Chart()->xAxis;
+        probe.Chart()->replot();
         const QFontMetrics metrics(axis->tickLabelFont());
         const double pixelsPerSample = axis->axisRect()->width() / double(kTableCapacity);
         const QVector<double> positions = axis->tickVector();

@@ -61,7 +61,7 @@ private slots:
         fixture_->Open(fixture_->Write(TwoChannelsWithAGap()));
         Trigger("MnuChartChannel_4");
         Trigger("MnuChartTimeAxis");
-        ChannelChart& chart = *fixture_->Window().MSChart1;
+        ChannelChart& chart = *WindowProbe(fixture_->Window()).Chart();
         chosen_ = QDir(fixture_->Dir()).filePath(name);
         Trigger("MnuChartExportPicture");
         QCOMPARE(offered_, QStringList({"PNG picture (*.png)", "SVG drawing (*.svg)",
@@ -91,7 +91,7 @@ private slots:
             QCOMPARE(box.captured(1).toDouble(), double(chart.width()));
             QCOMPARE(box.captured(2).toDouble(), double(chart.height()));
         }
-        QCOMPARE(fixture_->Window().Text3[3]->text(), QString());
+        QCOMPARE(WindowProbe(fixture_->Window()).AddressText(), QString());
     }
 
     void csvHoldsTheShownPoints_data()
@@ -149,7 +149,7 @@ private slots:
             Trigger("MnuChartTimeAxis");
         }
         if (from < to) {
-            fixture_->Window().MSChart1->xAxis->setRange(from, to);
+            WindowProbe(fixture_->Window()).Chart()->xAxis->setRange(from, to);
         }
         chosen_ = QDir(fixture_->Dir()).filePath("shown.csv");
         Trigger("MnuChartExportCsv");
@@ -192,18 +192,18 @@ private slots:
         fixture_->Open(fixture_->Write(TwoChannelsWithAGap()));
         chosen_ = QDir(fixture_->Dir()).filePath("missing/chart.png");
         Trigger(action);
-        QCOMPARE(fixture_->Window().Text3[3]->text(), "cannot write " + chosen_);
+        QCOMPARE(WindowProbe(fixture_->Window()).AddressText(), "cannot write " + chosen_);
     }
 
     void aCancelledExportWritesNothing()
     {
         fixture_->Open(fixture_->Write(TwoChannelsWithAGap()));
-        const QString before = fixture_->Window().Text3[3]->text();
+        const QString before = WindowProbe(fixture_->Window()).AddressText();
         const QStringList files = QDir(fixture_->Dir()).entryList(QDir::Files);
         chosen_.clear();
         Trigger("MnuChartExportCsv");
         Trigger("MnuChartExportPicture");
-        QCOMPARE(fixture_->Window().Text3[3]->text(), before);
+        QCOMPARE(WindowProbe(fixture_->Window()).AddressText(), before);
         QCOMPARE(QDir(fixture_->Dir()).entryList(QDir::Files), files);
     }
 

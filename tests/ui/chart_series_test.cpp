@@ -79,7 +79,7 @@ private slots:
     void chartMenuSitsBetweenSettingsAndInfo()
     {
         Form1& form = fixture_->Window();
-        QCOMPARE(form.MnuChart->title(), QString("&Chart"));
+        QCOMPARE(WindowProbe(form).Menu("MnuChart")->title(), QString("&Chart"));
         QStringList texts;
         for (int c = 0; c < kChannelCount; ++c) {
             texts.append(ChannelAction(form, c)->text());
@@ -94,7 +94,8 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
-        ChannelChart& chart = *form.MSChart1;
+        const WindowProbe probe(form);
+        ChannelChart& chart = *probe.Chart();
         QVERIFY(ChannelAction(form, 1)->isChecked());
         QVERIFY(!ChannelAction(form, 4)->isChecked());
         QVERIFY(!chart.legend->visible());
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(chart.yAxis2->visible());
         QCOMPARE(chart.yAxis->label(), QString("[mA]"));
         QCOMPARE(chart.yAxis2->label(), QString("[V]"));
-        QCOMPARE(form.Frame1->title(), QString("Battery Charge Reg [mA]"));
+        QCOMPARE(probe.Frame(1)->title(), QString("Battery Charge Reg [mA]"));
 
         ChannelAction(form, 4)->trigger();
         QCOMPARE(SeriesNames(chart), QStringList({"Battery Charge Reg"}));
@@ -127,17 +128,18 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChannelAction(form, 4)->trigger();
-        QTest::mouseClick(form.Option1[2], Qt::LeftButton);
-        QCOMPARE(SeriesNames(*form.MSChart1), QStringList({"Base Temp", "+5V RX Bus"}));
+        QTest::mouseClick(probe.Option(2), Qt::LeftButton);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Base Temp", "+5V RX Bus"}));
         QVERIFY(!ChannelAction(form, 1)->isChecked());
         QVERIFY(ChannelAction(form, 2)->isChecked());
-        QCOMPARE(form.Frame1->title(), QString("Base Temp          [°C]"));
+        QCOMPARE(probe.Frame(1)->title(), QString("Base Temp          [°C]"));
         // A channel added on its own stays when the option buttons move on.
         ChannelAction(form, 1)->trigger();
-        QTest::mouseClick(form.Option1[1], Qt::LeftButton);
-        QTest::mouseClick(form.Option1[6], Qt::LeftButton);
-        QCOMPARE(SeriesNames(*form.MSChart1),
+        QTest::mouseClick(probe.Option(1), Qt::LeftButton);
+        QTest::mouseClick(probe.Option(6), Qt::LeftButton);
+        QCOMPARE(SeriesNames(*probe.Chart()),
                  QStringList({"+10V RX Bus", "Battery Charge Reg", "+5V RX Bus"}));
     }
 
@@ -145,14 +147,15 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
-        QTest::mouseClick(form.Option1[4], Qt::LeftButton, Qt::ControlModifier);
-        QCOMPARE(SeriesNames(*form.MSChart1), QStringList({"Battery Charge Reg", "+5V RX Bus"}));
-        QVERIFY(form.Option1[1]->isChecked());
-        QVERIFY(!form.Option1[4]->isChecked());
-        QCOMPARE(Background(form.Text1[4]), QRgb(0xFFFFFF));
+        const WindowProbe probe(form);
+        QTest::mouseClick(probe.Option(4), Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Battery Charge Reg", "+5V RX Bus"}));
+        QVERIFY(probe.Option(1)->isChecked());
+        QVERIFY(!probe.Option(4)->isChecked());
+        QCOMPARE(Background(probe.Value(4)), QRgb(0xFFFFFF));
         QVERIFY(ChannelAction(form, 4)->isChecked());
-        QTest::mouseClick(form.Option1[4], Qt::LeftButton, Qt::ControlModifier);
-        QCOMPARE(SeriesNames(*form.MSChart1), QStringList({"Battery Charge Reg"}));
+        QTest::mouseClick(probe.Option(4), Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Battery Charge Reg"}));
     }
 
     void statusSeries_data()
@@ -188,7 +191,7 @@ private slots:
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         ChartAction(form, action)->trigger();
-        const ChannelChart& chart = *form.MSChart1;
+        const ChannelChart& chart = *WindowProbe(form).Chart();
         QCOMPARE(SeriesNames(chart).last(), name);
         QCOMPARE(chart.Series().back().Unit, QString());
         QList<QPointF> expected;
@@ -226,11 +229,12 @@ private slots:
         log.Data(6, 100);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QTest::mouseClick(form.Option1[4], Qt::LeftButton);
+        const WindowProbe probe(form);
+        QTest::mouseClick(probe.Option(4), Qt::LeftButton);
         ChannelAction(form, 2)->trigger();
         ChannelAction(form, 3)->trigger();
         ChannelAction(form, 6)->trigger();
-        const ChannelChart& chart = *form.MSChart1;
+        const ChannelChart& chart = *probe.Chart();
         QCOMPARE(chart.SeriesAxis(0), chart.yAxis);   // V: 3.05 .. 6.1
         QCOMPARE(chart.SeriesAxis(1), chart.yAxis2);  // °C: 34.5 .. 40.5
         QCOMPARE(chart.SeriesAxis(2), chart.yAxis);   // W: 1.2 .. 4.2
@@ -250,7 +254,7 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
-        const ChannelChart& chart = *form.MSChart1;
+        const ChannelChart& chart = *WindowProbe(form).Chart();
         ChannelAction(form, 4)->trigger();
         ChannelAction(form, 2)->trigger();
         ChartAction(form, "MnuChartEdac")->trigger();
@@ -282,7 +286,7 @@ private slots:
             log.Data(1, static_cast<std::uint8_t>(k));
         }
         fixture_->Open(fixture_->Write(log));
-        QCOMPARE(fixture_->Window().MSChart1->MarkersShown(0), marked);
+        QCOMPARE(WindowProbe(fixture_->Window()).Chart()->MarkersShown(0), marked);
     }
 
     // The selection outlives a run: the next log's samples fill it.
@@ -290,13 +294,14 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ThreeChannelLog()));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChannelAction(form, 4)->trigger();
         KissLog next;
         next.Data(4, 10).Data(1, 20).Data(4, 30).Data(4, 40);
         fixture_->Open(fixture_->Write(next, "next.kss"));
-        QCOMPARE(SeriesNames(*form.MSChart1), QStringList({"Battery Charge Reg", "+5V RX Bus"}));
-        QCOMPARE(Points(*form.MSChart1, 1).size(), 3);
-        QCOMPARE(Points(*form.MSChart1, 0).size(), 1);
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Battery Charge Reg", "+5V RX Bus"}));
+        QCOMPARE(Points(*probe.Chart(), 1).size(), 3);
+        QCOMPARE(Points(*probe.Chart(), 0).size(), 1);
     }
 
     // With the EDAC count leading (the option buttons' channel removed), the
@@ -307,11 +312,12 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:34:56 UTC").Data(1, 100).Status(5, 0, 0).Status(6, 0, 0);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QCOMPARE(form.MSChart1->VisibleLabels(), QStringList({"12:34:56"}));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"12:34:56"}));
         ChartAction(form, "MnuChartEdac")->trigger();
         ChannelAction(form, 1)->trigger();
-        QCOMPARE(SeriesNames(*form.MSChart1), QStringList({"EDAC"}));
-        QCOMPARE(form.MSChart1->VisibleLabels(), QStringList({"1", "2"}));
+        QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"EDAC"}));
+        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"1", "2"}));
     }
 
 private:

@@ -73,11 +73,12 @@ private slots:
         log.Timestamp(timestamp.toStdString()).Data(1, 100).Data(1, 110);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        QCOMPARE(form.MSChart1->Scale(), ChartScale::Time);
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({key, key}));
-        QVERIFY(form.MSChart1->xAxis->range().contains(key));
-        QCOMPARE(form.MSChart1->TimeNote(), QString());
+        QCOMPARE(probe.Chart()->Scale(), ChartScale::Time);
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({key, key}));
+        QVERIFY(probe.Chart()->xAxis->range().contains(key));
+        QCOMPARE(probe.Chart()->TimeNote(), QString());
     }
 
     // Each sample sits at its own channel's timestamp, though the shared
@@ -89,11 +90,12 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:00:10 UTC").Data(4, 100).Data(1, 120);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChartAction(form, "MnuChartChannel_4")->trigger();
         ShowTime(form, true);
-        QCOMPARE(Keys(*form.MSChart1, 0),
+        QCOMPARE(Keys(*probe.Chart(), 0),
                  QList<double>({Seconds("2008-03-28T12:00:00Z"), Seconds("2008-03-28T12:00:10Z")}));
-        QCOMPARE(Keys(*form.MSChart1, 1), QList<double>({Seconds("2008-03-28T12:00:10Z")}));
+        QCOMPARE(Keys(*probe.Chart(), 1), QList<double>({Seconds("2008-03-28T12:00:10Z")}));
     }
 
     // Two passes an hour and a half apart: the line breaks between them,
@@ -107,14 +109,15 @@ private slots:
         log.Status(1, 0x80, 0);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ChartAction(form, "MnuChartStatus1_0")->trigger();
         ShowTime(form, true);
         const double first = Seconds("2008-03-28T12:00:00Z");
-        QCOMPARE(Keys(*form.MSChart1, 0),
+        QCOMPARE(Keys(*probe.Chart(), 0),
                  QList<double>({first, first, first + 300, -1, first + 5700}));
-        QCOMPARE(Keys(*form.MSChart1, 1), QList<double>({first + 5700}));
+        QCOMPARE(Keys(*probe.Chart(), 1), QList<double>({first + 5700}));
         ShowTime(form, false);
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({1, 2, 3, 4}));
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({1, 2, 3, 4}));
     }
 
     // A line cannot show a point alone between two passes: it is marked,
@@ -131,7 +134,7 @@ private slots:
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         ShowTime(form, true);
-        ChannelChart& chart = *form.MSChart1;
+        ChannelChart& chart = *WindowProbe(form).Chart();
         QVERIFY(!chart.MarkersShown(0));
         chart.replot();
         const QImage picture = chart.grab().toImage();
@@ -149,14 +152,15 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:00:00 UTC").Data(1, 120).Status(3, 0, 0);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({Seconds("2008-03-28T12:00:00Z")}));
-        QCOMPARE(form.MSChart1->TimeNote(), QString("2 points without a time are not shown"));
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({Seconds("2008-03-28T12:00:00Z")}));
+        QCOMPARE(probe.Chart()->TimeNote(), QString("2 points without a time are not shown"));
         ChartAction(form, "MnuChartEdac")->trigger();
-        QCOMPARE(form.MSChart1->TimeNote(), QString("2 points without a time are not shown"));
+        QCOMPARE(probe.Chart()->TimeNote(), QString("2 points without a time are not shown"));
         ShowTime(form, false);
-        QCOMPARE(form.MSChart1->PointCount(), 3);
-        QCOMPARE(form.MSChart1->TimeNote(), QString());
+        QCOMPARE(probe.Chart()->PointCount(), 3);
+        QCOMPARE(probe.Chart()->TimeNote(), QString());
     }
 
     void labelsFollowTheRange_data()
@@ -194,13 +198,14 @@ private slots:
         log.Timestamp(("Time " + last + " UTC").toStdString()).Data(1, 110);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        const QStringList labels = form.MSChart1->VisibleLabels();
+        const QStringList labels = probe.Chart()->VisibleLabels();
         QVERIFY(labels.size() >= 2);
         for (const QString& label : labels) {
             QVERIFY2(QRegularExpression(pattern).match(label).hasMatch(), qPrintable(label));
         }
-        QCOMPARE(form.MSChart1->xAxis->label(), axisLabel);
+        QCOMPARE(probe.Chart()->xAxis->label(), axisLabel);
     }
 
     // Back on the sample scale the chart is the one the option buttons give.
@@ -211,13 +216,14 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:35:06 UTC").Data(3, 12);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        form.Option1[3]->click();
+        const WindowProbe probe(form);
+        probe.Option(3)->click();
         ShowTime(form, true);
         ShowTime(form, false);
-        QCOMPARE(form.MSChart1->VisibleLabels(), QStringList({"12:34:56", "12:34:56", "12:35:06"}));
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({1, 2, 3}));
-        QCOMPARE(form.MSChart1->xAxis->range(), QCPRange(0.5, 3.5));
-        QCOMPARE(form.MSChart1->xAxis->label(), QString());
+        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"12:34:56", "12:34:56", "12:35:06"}));
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({1, 2, 3}));
+        QCOMPARE(probe.Chart()->xAxis->range(), QCPRange(0.5, 3.5));
+        QCOMPARE(probe.Chart()->xAxis->label(), QString());
     }
 
     // A run on the time scale stays there; the option buttons chart on it.
@@ -227,11 +233,12 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:34:56 UTC").Data(3, 10).Data(1, 11);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         ShowTime(form, true);
-        form.Option1[3]->click();
-        QCOMPARE(Keys(*form.MSChart1, 0), QList<double>({Seconds("2008-03-28T12:34:56Z")}));
+        probe.Option(3)->click();
+        QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({Seconds("2008-03-28T12:34:56Z")}));
         fixture_->Open(fixture_->Write(log, "again.kss"));
-        QCOMPARE(form.MSChart1->Scale(), ChartScale::Time);
+        QCOMPARE(probe.Chart()->Scale(), ChartScale::Time);
         QVERIFY(ChartAction(form, "MnuChartTimeAxis")->isChecked());
     }
 

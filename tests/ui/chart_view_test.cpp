@@ -274,7 +274,7 @@ private slots:
         log.Timestamp("Time 2008-03-28 12:00:20 UTC").Status(2, 0, 0);
         fixture_->Open(fixture_->Write(log));
         ChartAction(action)->trigger();
-        ChannelChart& chart = *fixture_->Window().MSChart1;
+        ChannelChart& chart = *WindowProbe(fixture_->Window()).Chart();
         chart.SetScale(scale);
         chart.replot();
         QCPGraph* graph = chart.SeriesGraph(series);
@@ -297,7 +297,7 @@ private:
     ChannelChart& OpenHundredSamples(ChartScale scale)
     {
         fixture_->Open(fixture_->Write(HundredSamples()));
-        ChannelChart& chart = *fixture_->Window().MSChart1;
+        ChannelChart& chart = *WindowProbe(fixture_->Window()).Chart();
         if (scale == ChartScale::Time) {
             ChartAction("MnuChartTimeAxis")->trigger();
         }

@@ -173,12 +173,13 @@ private slots:
     void menuItemsStandInTheirPlaces()
     {
         Form1& form = fixture_->Window();
-        const auto fileItems = form.MnuFile->actions();
+        const WindowProbe probe(form);
+        const auto fileItems = probe.Menu("MnuFile")->actions();
         QCOMPARE(fileItems.indexOf(form.Inspector()->ExportAction()) + 1,
-                 fileItems.indexOf(form.MenuFileExit));
-        const auto infoItems = form.MnuInfo->actions();
+                 fileItems.indexOf(probe.Action("MenuFileExit")));
+        const auto infoItems = probe.Menu("MnuInfo")->actions();
         QCOMPARE(infoItems.indexOf(form.Inspector()->FramesAction()),
-                 infoItems.indexOf(form.MnuStatistics) + 1);
+                 infoItems.indexOf(probe.Action("MnuStatistics")) + 1);
         QCOMPARE(form.Inspector()->FramesAction()->text(), QString("&Frames"));
         QCOMPARE(form.Inspector()->ExportAction()->text(), QString("&Export Frames..."));
     }
@@ -562,17 +563,18 @@ private slots:
     void selectionFollowsTheSliderAndDoubleClickMovesIt()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         KissLog log = ShortPassLog();
         log.Data(1, 2).Status(1, 2, 3);
         fixture_->Open(fixture_->Write(log));
         form.Inspector()->FramesAction()->trigger();
         auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
         auto* table = window->findChild<QTableView*>("FrameTable");
-        form.HScroll1->setValue(3);
+        probe.MoveSlider(3);
         QCOMPARE(table->currentIndex().row(), 3);
         QCOMPARE(Cell(table->model(), table->currentIndex().row(), FrameColumn::Record),
                  QString("3"));
-        form.HScroll1->setValue(1);
+        probe.MoveSlider(1);
         QCOMPARE(table->currentIndex().row(), 1);
 
         const QModelIndex fourth = table->model()->index(4, 0);
@@ -580,12 +582,12 @@ private slots:
         const QPoint centre = table->visualRect(fourth).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
-        QCOMPARE(form.HScroll1->value(), 4);
+        QCOMPARE(probe.SliderValue(), 4);
         // The timestamp frame has no record: the slider stays.
         const QPoint first = table->visualRect(table->model()->index(0, 0)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first);
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, first);
-        QCOMPARE(form.HScroll1->value(), 4);
+        QCOMPARE(probe.SliderValue(), 4);
     }
 
     void exportWritesTheRunsFrames()
@@ -727,6 +729,7 @@ private slots:
     void rowsComeInPagesThatSelectionTurns()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         KissLog log = ShortPassLog();
         log.Data(1, 2).Status(1, 2, 3).Data(3, 4).Data(4, 5);
         fixture_->Open(fixture_->Write(log));
@@ -746,10 +749,10 @@ private slots:
         QCOMPARE(pageText->text(), QString("rows 7 to 7 of 7"));
         QVERIFY(!window->findChild<QPushButton*>("NextPage")->isEnabled());
 
-        form.HScroll1->setValue(2);  // record 2: frame 3, on the first page
+        probe.MoveSlider(2);  // record 2: frame 3, on the first page
         QCOMPARE(pageText->text(), QString("rows 1 to 3 of 7"));
         QCOMPARE(table->currentIndex().row(), 2);
-        form.HScroll1->setValue(5);  // record 5: frame 6, on the second page
+        probe.MoveSlider(5);  // record 5: frame 6, on the second page
         QCOMPARE(pageText->text(), QString("rows 4 to 6 of 7"));
         QCOMPARE(Cell(table->model(), table->currentIndex().row(), FrameColumn::Record),
                  QString("5"));

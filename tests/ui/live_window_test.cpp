@@ -130,7 +130,7 @@ QString SourceText(const LiveSourceSpec& source)
 int CheckedChannel(const Form1& form)
 {
     for (int k = 0; k < kChannelCount; ++k) {
-        if (form.Option1[k]->isChecked()) {
+        if (WindowProbe(form).Option(k)->isChecked()) {
             return k;
         }
     }
@@ -191,6 +191,7 @@ private slots:
         plan.Connections = {RandomStream(600, 7)};
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QVERIFY(form.findChild<QAction*>("MenuFileDisconnect")->isEnabled());
@@ -198,16 +199,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
                                   kStreamTimeoutMs);
         const TelemetryStore& store = fixture_->Store();
-        QTRY_COMPARE(form.Text2->text(), QString("#%1 / %1").arg(store.RecordCount));
+        QTRY_COMPARE(probe.PositionText(), QString("#%1 / %1").arg(store.RecordCount));
         QVERIFY(store.RecordCount > 0);
-        QCOMPARE(form.HScroll1->value(), store.RecordCount);
-        QCOMPARE(form.Text6->text(),
+        QCOMPARE(probe.SliderValue(), store.RecordCount);
+        QCOMPARE(probe.HexLineText(),
                  QString::fromStdString(
                      HexLineText(store.Records[static_cast<std::size_t>(store.RecordCount)])));
         const int channel = CheckedChannel(form);
         QCOMPARE(channel, 1);
         QVERIFY(store.SampleCount[channel] > 0);
-        QCOMPARE(form.MSChart1->PointCount(), store.SampleCount[channel]);
+        QCOMPARE(probe.Chart()->PointCount(), store.SampleCount[channel]);
         const auto* label = form.findChild<LiveStatusLabel*>("LiveStatus");
         QVERIFY(label != nullptr);
         QVERIFY(label->text().contains("connected"));
@@ -225,7 +226,7 @@ private slots:
 
         // Statistics counts the session's frames, and keeps its last counts
         // in view once it has ended.
-        form.MnuStatistics->trigger();
+        probe.Action("MnuStatistics")->trigger();
         QVERIFY(form.Statistics()->RichTextBox1->toPlainText().contains("Frames received:"));
         form.findChild<QAction*>("MenuFileDisconnect")->trigger();
         QVERIFY(!live.IsRunning());
@@ -248,20 +249,21 @@ private slots:
         plan.LongestPause = std::chrono::milliseconds(40);
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QTRY_VERIFY_WITH_TIMEOUT(fixture_->Store().RecordCount >= 5, kStreamTimeoutMs);
-        QTRY_VERIFY(form.HScroll1->value() >= 5);
-        form.HScroll1->setValue(2);
-        form.Option1[4]->click();
+        QTRY_VERIFY(probe.SliderValue() >= 5);
+        probe.MoveSlider(2);
+        probe.Option(4)->click();
         // The stream is cut after its first connection and picked up again.
         QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
                                   kStreamTimeoutMs);
-        QTRY_COMPARE(form.HScroll1->maximum(), fixture_->Store().RecordCount);
-        QCOMPARE(form.HScroll1->value(), 2);
+        QTRY_COMPARE(probe.SliderMaximum(), fixture_->Store().RecordCount);
+        QCOMPARE(probe.SliderValue(), 2);
         QCOMPARE(fixture_->Store().RecordCount, 200);
         QCOMPARE(CheckedChannel(form), 4);
-        QCOMPARE(form.MSChart1->PointCount(), 100);
+        QCOMPARE(probe.Chart()->PointCount(), 100);
     }
 
     void rotationShowsTheNewSession()
@@ -272,15 +274,16 @@ private slots:
         plan.LongestPause = std::chrono::milliseconds(1);
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QTRY_COMPARE_WITH_TIMEOUT(live.Status().Bytes, TotalSize(plan.Connections),
                                   kStreamTimeoutMs);
-        QTRY_COMPARE(form.Text2->text(), QString("#200 / 200"));
+        QTRY_COMPARE(probe.PositionText(), QString("#200 / 200"));
         QCOMPARE(live.EndedSessions().size(), std::size_t{1});
         QCOMPARE(live.EndedSessions()[0].End, SessionEnd::Rotation);
         const std::string second = fixture_->Window().CurrentLog();
-        QCOMPARE(form.Text4->text(), QString::fromStdString(second));
+        QCOMPARE(probe.LogName()->text(), QString::fromStdString(second));
         live.Stop();
         QCOMPARE(FileDecodeReport(second), ReportOf(fixture_->Store()));
         QCOMPARE(live.EndedSessions()[0].Counts.Records, std::uint64_t{kTableCapacity});
@@ -385,7 +388,7 @@ private slots:
         Append(log, Concat(DataFrames(1, 20), StatusFrames(20)));
         Form1& form = fixture_->Window();
         QVERIFY(form.Live().Start(FollowConnection(log, fixture_->Dir())));
-        ChannelChart& chart = *form.MSChart1;
+        ChannelChart& chart = *WindowProbe(form).Chart();
         QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 20, kStreamTimeoutMs);
         form.findChild<ChartSelection*>("ChartSelection")->SetShown(EdacSeriesKey(), true);
         QCOMPARE(chart.Series().size(), std::size_t{2});
@@ -520,7 +523,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 5, kStreamTimeoutMs);
         QCOMPARE(form.statusBar()->currentMessage(),
                  "Cannot record: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "; retrying");
-        QVERIFY(form.Text4->text().startsWith(fixture_->Dir() + "/missing/corvane-"));
+        QVERIFY(
+            WindowProbe(form).LogName()->text().startsWith(fixture_->Dir() + "/missing/corvane-"));
         SaveScreenshot(form);
         live.Stop();
     }

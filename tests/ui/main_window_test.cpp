@@ -84,37 +84,38 @@ private slots:
     void extraRoomGoesToTheChartAndTheWideBoxes()
     {
         Form1& form = fixture_->Window();
-        const QRect timestamp = form.Text3[0]->geometry();
-        const QRect address = form.Text3[3]->geometry();
-        const QRect hexLine = form.Text6->geometry();
-        const QRect slider = form.HScroll1->geometry();
-        const QRect position = form.Text2->geometry();
-        const QRect telemetry = form.Frame2->geometry();
-        const QRect status2 = form.Frame4->geometry();
-        const QRect chartFrame = form.Frame1->geometry();
-        const QRect chart = form.MSChart1->geometry();
-        const QRect callSign = form.Text7->geometry();
-        const QRect logName = form.Text4->geometry();
+        const WindowProbe probe(form);
+        const QRect timestamp = probe.Timestamp()->geometry();
+        const QRect address = probe.Address()->geometry();
+        const QRect hexLine = probe.HexLine()->geometry();
+        const QRect slider = probe.Slider()->geometry();
+        const QRect position = probe.Position()->geometry();
+        const QRect telemetry = probe.Frame(2)->geometry();
+        const QRect status2 = probe.Frame(4)->geometry();
+        const QRect chartFrame = probe.Frame(1)->geometry();
+        const QRect chart = probe.Chart()->geometry();
+        const QRect callSign = probe.CallSign()->geometry();
+        const QRect logName = probe.LogName()->geometry();
         constexpr int dx = 301;
         constexpr int dy = 200;
         form.resize(form.size() + QSize(dx, dy));
         QCOMPARE(form.centralWidget()->size(), TwipSize(11415, 7725) + QSize(dx, dy));
-        QCOMPARE(form.Text3[0]->geometry(), timestamp);
-        QCOMPARE(form.Text3[3]->geometry(), address.adjusted(0, 0, 151, 0));
-        QCOMPARE(form.Text6->geometry(), hexLine.adjusted(151, 0, dx, 0));
-        QCOMPARE(form.HScroll1->geometry(), slider.translated(dx, 0));
-        QCOMPARE(form.Text2->geometry(), position.translated(dx, 0));
-        QCOMPARE(form.Frame2->geometry(), telemetry);
-        QCOMPARE(form.Frame4->geometry(), status2);
-        QCOMPARE(form.Frame1->geometry(), chartFrame.adjusted(0, 0, dx, dy));
-        QCOMPARE(form.MSChart1->geometry(), chart.adjusted(0, 0, dx, dy));
-        QCOMPARE(form.Text7->geometry(), callSign.translated(0, dy));
-        QCOMPARE(form.Text4->geometry(), logName.adjusted(0, dy, dx, dy));
-        QCOMPARE(form.Line2->width(), TwipsToPixels(11400) + dx);
+        QCOMPARE(probe.Timestamp()->geometry(), timestamp);
+        QCOMPARE(probe.Address()->geometry(), address.adjusted(0, 0, 151, 0));
+        QCOMPARE(probe.HexLine()->geometry(), hexLine.adjusted(151, 0, dx, 0));
+        QCOMPARE(probe.Slider()->geometry(), slider.translated(dx, 0));
+        QCOMPARE(probe.Position()->geometry(), position.translated(dx, 0));
+        QCOMPARE(probe.Frame(2)->geometry(), telemetry);
+        QCOMPARE(probe.Frame(4)->geometry(), status2);
+        QCOMPARE(probe.Frame(1)->geometry(), chartFrame.adjusted(0, 0, dx, dy));
+        QCOMPARE(probe.Chart()->geometry(), chart.adjusted(0, 0, dx, dy));
+        QCOMPARE(probe.CallSign()->geometry(), callSign.translated(0, dy));
+        QCOMPARE(probe.LogName()->geometry(), logName.adjusted(0, dy, dx, dy));
+        QCOMPARE(probe.Rule(2)->width(), TwipsToPixels(11400) + dx);
 
         form.resize(form.minimumSize());
-        QCOMPARE(form.Text3[3]->geometry(), address);
-        QCOMPARE(form.MSChart1->geometry(), chart);
+        QCOMPARE(probe.Address()->geometry(), address);
+        QCOMPARE(probe.Chart()->geometry(), chart);
         form.resize(form.minimumSize() - QSize(50, 50));
         QCOMPARE(form.size(), form.minimumSize());
     }
@@ -160,33 +161,35 @@ private slots:
     void lampsAreCentredBesideTheirCaptionsAndBlackAtStart()
     {
         Form1& form = fixture_->Window();
-        QCOMPARE(form.Shape1[2]->geometry(), TwipRect(120, 840 + 60, 375, 135));
-        QCOMPARE(form.Shape2[2]->geometry(), TwipRect(240, 840 + 60, 375, 135));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.Lamp(1, 2)->geometry(), TwipRect(120, 840 + 60, 375, 135));
+        QCOMPARE(probe.Lamp(2, 2)->geometry(), TwipRect(240, 840 + 60, 375, 135));
         for (int k = 0; k < kStatusLampCount; ++k) {
-            QCOMPARE(form.Shape1[k]->FillColour(), QColor(Qt::black));
-            QCOMPARE(form.Shape2[k]->FillColour(), QColor(Qt::black));
+            QCOMPARE(probe.LampColour(1, k), QColor(Qt::black));
+            QCOMPARE(probe.LampColour(2, k), QColor(Qt::black));
         }
-        QCOMPARE(form.Label3[0]->text(), QString("Time Out"));
-        QCOMPARE(form.Label4[7]->text(), QString("TLM in progress"));
+        QCOMPARE(probe.LampCaption(1, 0)->text(), QString("Time Out"));
+        QCOMPARE(probe.LampCaption(2, 7)->text(), QString("TLM in progress"));
     }
 
     void captionsFontsAndColours()
     {
         Form1& form = fixture_->Window();
-        QCOMPARE(form.Label1[2]->text(), QString("Base Temp          "));
-        QCOMPARE(form.Label2[2]->text(), QString("°C"));
-        QCOMPARE(form.Label5->text(), QString("EDAC:"));
-        QCOMPARE(form.Frame2->title(), QString("Telemetry"));
-        QVERIFY(form.Frame2->font().bold());
-        QVERIFY(!form.Label1[0]->font().bold());
-        QCOMPARE(form.Frame1->font().pointSizeF(), 9.75);
-        QVERIFY(form.Frame1->font().bold());
-        QVERIFY(form.Text7->font().bold());
-        QCOMPARE(form.Text3[0]->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
-        QCOMPARE(form.Text3[3]->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
-        QVERIFY(form.Text3[0]->isReadOnly());
-        QVERIFY(!form.Text7->isReadOnly());
-        QCOMPARE(form.MSChart1->toolTip(), QString("graphical value"));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.ChannelName(2)->text(), QString("Base Temp          "));
+        QCOMPARE(probe.Unit(2)->text(), QString("°C"));
+        QCOMPARE(probe.EdacCaption()->text(), QString("EDAC:"));
+        QCOMPARE(probe.Frame(2)->title(), QString("Telemetry"));
+        QVERIFY(probe.Frame(2)->font().bold());
+        QVERIFY(!probe.ChannelName(0)->font().bold());
+        QCOMPARE(probe.Frame(1)->font().pointSizeF(), 9.75);
+        QVERIFY(probe.Frame(1)->font().bold());
+        QVERIFY(probe.CallSign()->font().bold());
+        QCOMPARE(probe.Timestamp()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
+        QCOMPARE(probe.Address()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
+        QVERIFY(probe.Timestamp()->isReadOnly());
+        QVERIFY(!probe.CallSign()->isReadOnly());
+        QCOMPARE(probe.Chart()->toolTip(), QString("graphical value"));
     }
 
     // Every menu item the window has stands in its place in the one order
@@ -194,23 +197,24 @@ private slots:
     void menusInOrderWithTlmChecked()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         VerifyInOrder(Captions(form.menuBar()->actions()), {"File", "Settings", "Chart", "Info"},
                       {"File", "Settings", "Info"});
         VerifyInOrder(
-            Captions(form.MnuFile->actions()),
+            Captions(probe.Menu("MnuFile")->actions()),
             {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
             {"Open", "Connect...", "Disconnect", "Export Frames...", "Exit"});
-        VerifyInOrder(Captions(form.MnuSettings->actions()),
+        VerifyInOrder(Captions(probe.Menu("MnuSettings")->actions()),
                       {"Write TLM File", "Resynchronise on Every FEND"},
                       {"Write TLM File", "Resynchronise on Every FEND"});
-        VerifyInOrder(Captions(form.MnuInfo->actions()),
+        VerifyInOrder(Captions(probe.Menu("MnuInfo")->actions()),
                       {"Statistics", "Frames", "Go to Record...", "About"},
                       {"Statistics", "Frames", "Go to Record...", "About"});
-        QVERIFY(form.WriteTLMFile->isCheckable());
-        QVERIFY(form.WriteTLMFile->isChecked());
-        form.WriteTLMFile->trigger();
+        QVERIFY(probe.Action("WriteTLMFile")->isCheckable());
+        QVERIFY(probe.Action("WriteTLMFile")->isChecked());
+        probe.Action("WriteTLMFile")->trigger();
         QVERIFY(!form.IsTlmChecked());
-        form.WriteTLMFile->trigger();
+        probe.Action("WriteTLMFile")->trigger();
         QVERIFY(form.IsTlmChecked());
     }
 
@@ -223,21 +227,22 @@ private slots:
             fixture_->Write(KissLog().Status(1, 1, 2).Raw("\xC0").Status(2, 1, 2).Status(3, 1, 2));
         {
             Form1& form = fixture_->Window();
+            const WindowProbe probe(form);
             QVERIFY(!form.IsResyncChecked());
             fixture_->Open(log);
             // The empty frames the pairing makes read the first frame's
             // bytes again.
             QCOMPARE(LastEdac(fixture_->Store()), 1);
-            form.MnuStatistics->trigger();
+            probe.Action("MnuStatistics")->trigger();
             QVERIFY(form.Statistics()->RichTextBox1->toPlainText().contains(
                 QRegularExpression("\\n\\n\\d+ bytes between frames were skipped; --resync "
                                    "decodes them$")));
-            form.ResyncEveryFend->trigger();
+            probe.Action("ResyncEveryFend")->trigger();
             fixture_->Open(log);
             QCOMPARE(fixture_->Store().RecordCount, 3);
             QCOMPARE(LastEdac(fixture_->Store()), 3);
             form.Statistics()->close();
-            form.MnuStatistics->trigger();
+            probe.Action("MnuStatistics")->trigger();
             QVERIFY(!form.Statistics()->RichTextBox1->toPlainText().contains("skipped"));
         }
         fixture_ = std::make_unique<WindowFixture>(UserSettings::Kept);
@@ -246,7 +251,7 @@ private slots:
 
     void sliderDisabledUntilTheFirstRun()
     {
-        const QScrollBar* slider = fixture_->Window().HScroll1;
+        const QScrollBar* slider = WindowProbe(fixture_->Window()).Slider();
         QVERIFY(!slider->isEnabled());
         QCOMPARE(slider->minimum(), 1);
         QCOMPARE(slider->value(), 1);
@@ -255,16 +260,17 @@ private slots:
     void shortPassFromOpenToFiles()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         const QString log = fixture_->Write(ShortPassLog(), "short.kss");
         fixture_->Open(log);
         QVERIFY(form.LastRunResult().IsComplete());
-        QVERIFY(form.HScroll1->isEnabled());
-        QCOMPARE(form.HScroll1->maximum(), 2);
-        QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
-        QCOMPARE(form.Text4->text(), log);
-        QVERIFY(form.Option1[1]->isChecked());
-        QCOMPARE(form.Frame1->title(), QString("Battery Charge Reg [mA]"));
-        QCOMPARE(form.MSChart1->PointCount(), 0);
+        QVERIFY(probe.SliderEnabled());
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
+        QCOMPARE(probe.LogName()->text(), log);
+        QVERIFY(probe.Option(1)->isChecked());
+        QCOMPARE(probe.Frame(1)->title(), QString("Battery Charge Reg [mA]"));
+        QCOMPARE(probe.Chart()->PointCount(), 0);
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QVERIFY(QFile::exists(fixture_->Dir() + "/short.csv"));
         const QByteArray summary = ReadFile(fixture_->Dir() + "/short.info");
@@ -276,7 +282,7 @@ private slots:
     void tlmUncheckedBeforeARunWritesNoFile()
     {
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->trigger();
+        WindowProbe(form).Action("WriteTLMFile")->trigger();
         fixture_->Open(fixture_->Write(ShortPassLog(), "short.kss"));
         QVERIFY(form.LastRunResult().IsComplete());
         QCOMPARE(QDir(fixture_->Dir()).entryList({"short.*"}, QDir::Files),
@@ -286,45 +292,48 @@ private slots:
     void cancelledDialogEmptiesNameAndFirstValuesAndStartsNoRun()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QCOMPARE(form.Text1[2]->text(), QString("0.00"));
+        QCOMPARE(probe.ValueText(2), QString("0.00"));
         fixture_->Open(QString());
-        QCOMPARE(form.Text4->text(), QString());
+        QCOMPARE(probe.LogName()->text(), QString());
         for (int k = 0; k <= 3; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString());
+            QCOMPARE(probe.ValueText(k), QString());
         }
         for (int k = 4; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString("0.00"));
+            QCOMPARE(probe.ValueText(k), QString("0.00"));
         }
         QCOMPARE(fixture_->Window().CurrentLog(), std::string());
         QCOMPARE(fixture_->Store().RecordCount, std::int16_t{2});
-        QCOMPARE(form.HScroll1->maximum(), 2);
+        QCOMPARE(probe.SliderMaximum(), 2);
     }
 
     void dropOfTwoFilesDecodesTheFirstAndKeepsTheName()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         KissLog twelve;
         for (int k = 0; k < 12; ++k) {
             twelve.Data(3, 10);
         }
         const QString first = fixture_->Write(ShortPassLog(), "first.kss");
         const QString second = fixture_->Write(twelve, "second.kss");
-        form.Text4->setText("shown before");
+        probe.LogName()->setText("shown before");
         fixture_->Drop({first, second});
         QCOMPARE(fixture_->Window().CurrentLog(), QFile::encodeName(first).toStdString());
-        QCOMPARE(form.HScroll1->maximum(), 2);
-        QCOMPARE(form.Text4->text(), QString("shown before"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.LogName()->text(), QString("shown before"));
         QVERIFY(!QFile::exists(fixture_->Dir() + "/second.csv"));
     }
 
     void dropOfTextThatIsNoFileDoesNothing()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         QVERIFY(!fixture_->DropText("PACSAT"));
-        QVERIFY(!form.HScroll1->isEnabled());
+        QVERIFY(!probe.SliderEnabled());
         QCOMPARE(fixture_->Window().CurrentLog(), std::string());
-        QCOMPARE(form.Text3[3]->text(), QString());
+        QCOMPARE(probe.AddressText(), QString());
     }
 
     void runFailuresAreShownInTheAddressBox_data()
@@ -361,43 +370,45 @@ private slots:
             QVERIFY(QDir(fixture_->Dir()).mkdir("pass.info"));
         }
         fixture_->Open(path);
-        QCOMPARE(fixture_->Window().Text3[3]->text(), expected.replace("<dir>", fixture_->Dir()));
+        QCOMPARE(WindowProbe(fixture_->Window()).AddressText(),
+                 expected.replace("<dir>", fixture_->Dir()));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-        QVERIFY(fixture_->Window().MenuFileOpen->isEnabled());
+        QVERIFY(WindowProbe(fixture_->Window()).Action("MenuFileOpen")->isEnabled());
     }
 
     void addressBoxShowsWhatTheRunSays()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
         form.LogOpened();
-        QCOMPARE(form.Text3[3]->text(), QString());
-        QCOMPARE(form.Text3[3]->toolTip(), QString());
+        QCOMPARE(probe.AddressText(), QString());
+        QCOMPARE(probe.Address()->toolTip(), QString());
     }
 
     void firstStartCreatesTheDefaultSettingsWithAnEmptyBox()
     {
-        QCOMPARE(fixture_->Window().Text7->text(), QString());
+        QCOMPARE(WindowProbe(fixture_->Window()).CallSign()->text(), QString());
         QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("QX7ZB\r\n"));
     }
 
     void typingACallSignRewritesTheSettingsFile()
     {
         Form1& form = fixture_->Window();
-        QTest::keyClicks(form.Text7, "DL1AB");
+        QTest::keyClicks(WindowProbe(form).CallSign(), "DL1AB");
         QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("DL1AB\r\n"));
         QCOMPARE(form.CallSign(), std::string("DL1AB"));
 
         TelemetryStore store;
         Form1 restarted(store);
-        QCOMPARE(restarted.Text7->text(), QString("DL1AB"));
+        QCOMPARE(WindowProbe(restarted).CallSign()->text(), QString("DL1AB"));
     }
 
     void callSignIsKeptInWindows1252()
     {
         Form1& form = fixture_->Window();
-        form.Text7->setText("ÄB°");
+        WindowProbe(form).CallSign()->setText("ÄB°");
         QCOMPARE(form.CallSign(), std::string("\xC4"
                                               "B\xB0"));
         QCOMPARE(ReadFile(fixture_->Dir() + "/corvane.ini"), QByteArray("\xC4"
@@ -407,19 +418,21 @@ private slots:
     void settingsThatCannotBeWrittenAreReported()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         QVERIFY(QFile::remove(fixture_->Dir() + "/corvane.ini"));
         QVERIFY(QDir(fixture_->Dir()).mkdir("corvane.ini"));
-        QTest::keyClicks(form.Text7, "X");
-        QCOMPARE(form.Text3[3]->text(), "cannot write " + fixture_->Dir() + "/corvane.ini");
+        QTest::keyClicks(probe.CallSign(), "X");
+        QCOMPARE(probe.AddressText(), "cannot write " + fixture_->Dir() + "/corvane.ini");
         QVERIFY(form.isVisible());
     }
 
     void exitEndsTheProgramAtOnce()
     {
         Form1& form = fixture_->Window();
-        form.MnuStatistics->trigger();
+        const WindowProbe probe(form);
+        probe.Action("MnuStatistics")->trigger();
         QPointer<StatisticsWindow> statistics = form.Statistics();
-        QTimer::singleShot(0, form.MenuFileExit, &QAction::trigger);
+        QTimer::singleShot(0, probe.Action("MenuFileExit"), &QAction::trigger);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!form.isVisible());
         QVERIFY(statistics == nullptr || !statistics->isVisible());
@@ -428,7 +441,7 @@ private slots:
     void programEndsWhenItsLastWindowCloses()
     {
         Form1& form = fixture_->Window();
-        form.MnuStatistics->trigger();
+        WindowProbe(form).Action("MnuStatistics")->trigger();
         QPointer<StatisticsWindow> statistics = form.Statistics();
         bool runningAfterMainClosed = false;
         QTimer::singleShot(0, &form, &QWidget::close);

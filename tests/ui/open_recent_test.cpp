@@ -24,7 +24,7 @@ namespace {
 QStringList Listed(const Form1& form)
 {
     QStringList paths;
-    for (const QAction* entry : form.MenuFileRecent->actions()) {
+    for (const QAction* entry : WindowProbe(form).RecentLogs()->actions()) {
         if (entry->isVisible()) {
             paths.append(entry->data().toString());
         }
@@ -34,7 +34,7 @@ QStringList Listed(const Form1& form)
 
 QAction* Entry(const Form1& form, int k)
 {
-    return form.MenuFileRecent->findChild<QAction*>(QString("MenuFileRecent_%1").arg(k));
+    return WindowProbe(form).RecentLogs()->findChild<QAction*>(QString("MenuFileRecent_%1").arg(k));
 }
 
 }  // namespace
@@ -54,15 +54,15 @@ private slots:
 
     void sitsRightAfterOpen()
     {
-        const QList<QAction*> items = fixture_->Window().MnuFile->actions();
-        QCOMPARE(items.indexOf(fixture_->Window().MenuFileRecent->menuAction()),
-                 items.indexOf(fixture_->Window().MenuFileOpen) + 1);
+        const QList<QAction*> items = WindowProbe(fixture_->Window()).Menu("MnuFile")->actions();
+        QCOMPARE(items.indexOf(WindowProbe(fixture_->Window()).RecentLogs()->menuAction()),
+                 items.indexOf(WindowProbe(fixture_->Window()).Action("MenuFileOpen")) + 1);
     }
 
     void emptyBeforeTheFirstLog()
     {
         QCOMPARE(Listed(fixture_->Window()), QStringList());
-        QVERIFY(!fixture_->Window().MenuFileRecent->menuAction()->isEnabled());
+        QVERIFY(!WindowProbe(fixture_->Window()).RecentLogs()->menuAction()->isEnabled());
     }
 
     void newestFirstEachLogOnce()
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(Listed(fixture_->Window()), QStringList({a, c, b}));
         QCOMPARE(Entry(fixture_->Window(), 0)->text(), QString("&1 %1").arg(a));
         QCOMPARE(Entry(fixture_->Window(), 2)->text(), QString("&3 %1").arg(b));
-        QVERIFY(fixture_->Window().MenuFileRecent->menuAction()->isEnabled());
+        QVERIFY(WindowProbe(fixture_->Window()).RecentLogs()->menuAction()->isEnabled());
     }
 
     // A relative path and one through ".." name the same log as its
@@ -110,10 +110,11 @@ private slots:
         fixture_->Open(QString());  // a cancelled dialog empties the view
         Entry(fixture_->Window(), 0)->trigger();
         Form1& form = fixture_->Window();
-        QCOMPARE(form.Text4->text(), a);
+        const WindowProbe probe(form);
+        QCOMPARE(probe.LogName()->text(), a);
         QVERIFY(form.LastRunResult().IsComplete());
-        QCOMPARE(form.HScroll1->maximum(), 2);
-        QCOMPARE(form.Text3[0]->text(), QString("2008-03-28 12:34:56 UTC"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
         QVERIFY(QFile::exists(QDir(fixture_->Dir()).filePath("a.csv")));
     }
 
@@ -128,8 +129,8 @@ private slots:
 
         Entry(fixture_->Window(), 1)->trigger();
         QCOMPARE(Listed(fixture_->Window()), QStringList({b}));
-        QVERIFY(fixture_->Window().StatusLine->text().contains("no longer there"));
-        QVERIFY(fixture_->Window().StatusLine->text().endsWith(a));
+        QVERIFY(WindowProbe(fixture_->Window()).StatusText().contains("no longer there"));
+        QVERIFY(WindowProbe(fixture_->Window()).StatusText().endsWith(a));
         // Nothing was opened: the store still holds the last log.
         QCOMPARE(fixture_->Window().CurrentLog(), logBefore);
     }
@@ -137,17 +138,17 @@ private slots:
     void aLogThatCannotBeOpenedIsNotListed()
     {
         fixture_->Open(QDir(fixture_->Dir()).filePath("missing.kss"));
-        QCOMPARE(fixture_->Window().Text3[3]->text(), QString("cannot open log"));
+        QCOMPARE(WindowProbe(fixture_->Window()).AddressText(), QString("cannot open log"));
         QCOMPARE(Listed(fixture_->Window()), QStringList());
     }
 
     void usableOnlyWhileOpenIs()
     {
         fixture_->Open(fixture_->Write(ShortPassLog(), "a.kss"));
-        QAction* menu = fixture_->Window().MenuFileRecent->menuAction();
-        fixture_->Window().MenuFileOpen->setEnabled(false);
+        QAction* menu = WindowProbe(fixture_->Window()).RecentLogs()->menuAction();
+        WindowProbe(fixture_->Window()).Action("MenuFileOpen")->setEnabled(false);
         QVERIFY(!menu->isEnabled());
-        fixture_->Window().MenuFileOpen->setEnabled(true);
+        WindowProbe(fixture_->Window()).Action("MenuFileOpen")->setEnabled(true);
         QVERIFY(menu->isEnabled());
     }
 

@@ -49,7 +49,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>();
-        fixture_->Window().WriteTLMFile->setChecked(false);
+        WindowProbe(fixture_->Window()).Action("WriteTLMFile")->setChecked(false);
     }
     void cleanup() { fixture_.reset(); }
 
@@ -74,67 +74,72 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, expected);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(192)));
-        QCOMPARE(form.HScroll1->focusPolicy(), Qt::StrongFocus);
-        form.HScroll1->setValue(start);
-        QTest::keyClick(form.HScroll1, static_cast<Qt::Key>(key));
-        QCOMPARE(form.HScroll1->value(), expected);
-        QCOMPARE(form.Text2->text(), QString("#%1 / 192").arg(expected));
+        QCOMPARE(probe.Slider()->focusPolicy(), Qt::StrongFocus);
+        probe.MoveSlider(start);
+        QTest::keyClick(probe.Slider(), static_cast<Qt::Key>(key));
+        QCOMPARE(probe.SliderValue(), expected);
+        QCOMPARE(probe.PositionText(), QString("#%1 / 192").arg(expected));
     }
 
     void fullTablesAreReachedRecordByRecord()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(kTableCapacity), "full.kss"));
-        QCOMPARE(form.HScroll1->maximum(), kTableCapacity);
+        QCOMPARE(probe.SliderMaximum(), kTableCapacity);
         form.GoToRecord(12345);
-        QCOMPARE(form.Text2->text(), QString("#12345 / 32767"));
-        QTest::keyClick(form.HScroll1, Qt::Key_PageDown);
-        QCOMPARE(form.HScroll1->value(), 12345 + 3276);
-        QTest::keyClick(form.HScroll1, Qt::Key_End);
-        QCOMPARE(form.Text2->text(), QString("#32767 / 32767"));
+        QCOMPARE(probe.PositionText(), QString("#12345 / 32767"));
+        QTest::keyClick(probe.Slider(), Qt::Key_PageDown);
+        QCOMPARE(probe.SliderValue(), 12345 + 3276);
+        QTest::keyClick(probe.Slider(), Qt::Key_End);
+        QCOMPARE(probe.PositionText(), QString("#32767 / 32767"));
         // Record 32766 is the data frame k = 32765: channel 32765 % 7, raw 32765 & 0xFF.
-        QTest::keyClick(form.HScroll1, Qt::Key_Left);
-        QCOMPARE(form.Text6->text(), QString("05 FD              [data frame channel #5]"));
+        QTest::keyClick(probe.Slider(), Qt::Key_Left);
+        QCOMPARE(probe.HexLineText(), QString("05 FD              [data frame channel #5]"));
     }
 
     void wheelOverTheRecordViewStepsOneRecordANotch()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(50)));
-        form.HScroll1->setValue(10);
-        Wheel(form.Text1[3], form.Text1[3]->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 11);
-        Wheel(form.Frame3, QPoint(10, 10), -2 * kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 13);
-        Wheel(form.Text6, form.Text6->rect().center(), kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 12);
-        Wheel(form.HScroll1, form.HScroll1->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 13);
+        probe.MoveSlider(10);
+        Wheel(probe.Value(3), probe.Value(3)->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 11);
+        Wheel(probe.Frame(3), QPoint(10, 10), -2 * kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 13);
+        Wheel(probe.HexLine(), probe.HexLine()->rect().center(), kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 12);
+        Wheel(probe.Slider(), probe.Slider()->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 13);
         // Half notches add up.
-        Wheel(form.Text5, form.Text5->rect().center(), -kWheelNotch / 2);
-        QCOMPARE(form.HScroll1->value(), 13);
-        Wheel(form.Text5, form.Text5->rect().center(), -kWheelNotch / 2);
-        QCOMPARE(form.HScroll1->value(), 14);
-        Wheel(form.MSChart1, form.MSChart1->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 14);
+        Wheel(probe.Edac(), probe.Edac()->rect().center(), -kWheelNotch / 2);
+        QCOMPARE(probe.SliderValue(), 13);
+        Wheel(probe.Edac(), probe.Edac()->rect().center(), -kWheelNotch / 2);
+        QCOMPARE(probe.SliderValue(), 14);
+        Wheel(probe.Chart(), probe.Chart()->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 14);
     }
 
     void wheelBeforeAnyRunDoesNothing()
     {
         Form1& form = fixture_->Window();
-        Wheel(form.Text1[3], form.Text1[3]->rect().center(), -kWheelNotch);
-        QCOMPARE(form.HScroll1->value(), 1);
-        QCOMPARE(form.Text2->text(), QString());
+        const WindowProbe probe(form);
+        Wheel(probe.Value(3), probe.Value(3)->rect().center(), -kWheelNotch);
+        QCOMPARE(probe.SliderValue(), 1);
+        QCOMPARE(probe.PositionText(), QString());
     }
 
     void goToRecordTakesANumber()
     {
         Form1& form = fixture_->Window();
-        QVERIFY(!form.MnuGoToRecord->isEnabled());
-        QCOMPARE(form.MnuGoToRecord->shortcut(), QKeySequence("Ctrl+G"));
+        const WindowProbe probe(form);
+        QVERIFY(!probe.Action("MnuGoToRecord")->isEnabled());
+        QCOMPARE(probe.Action("MnuGoToRecord")->shortcut(), QKeySequence("Ctrl+G"));
         fixture_->Open(fixture_->Write(DataFrames(32767 / 100)));
-        QVERIFY(form.MnuGoToRecord->isEnabled());
+        QVERIFY(probe.Action("MnuGoToRecord")->isEnabled());
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
@@ -145,20 +150,21 @@ private slots:
         QCOMPARE(dialog->RecordNumber()->value(), 1);
         dialog->RecordNumber()->setValue(300);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        QCOMPARE(form.HScroll1->value(), 300);
-        QCOMPARE(form.Text2->text(), QString("#300 / 327"));
+        QCOMPARE(probe.SliderValue(), 300);
+        QCOMPARE(probe.PositionText(), QString("#300 / 327"));
     }
 
     void cancelledGoToRecordStays()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Open(fixture_->Write(DataFrames(20)));
-        form.HScroll1->setValue(4);
-        form.MnuGoToRecord->trigger();
+        probe.MoveSlider(4);
+        probe.Action("MnuGoToRecord")->trigger();
         auto* dialog = form.findChild<GoToRecordDialog*>("GoToRecord");
         dialog->RecordNumber()->setValue(17);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-        QCOMPARE(form.HScroll1->value(), 4);
+        QCOMPARE(probe.SliderValue(), 4);
     }
 
     void runWithoutRecordsDisablesGoToRecord()
@@ -166,7 +172,7 @@ private slots:
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(DataFrames(20)));
         fixture_->Open(fixture_->Write(KissLog().Timestamp("Time x"), "empty.kss"));
-        QVERIFY(!form.MnuGoToRecord->isEnabled());
+        QVERIFY(!WindowProbe(form).Action("MnuGoToRecord")->isEnabled());
     }
 
 private:

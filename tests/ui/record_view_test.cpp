@@ -79,20 +79,22 @@ private slots:
         log.Status(7, static_cast<std::uint8_t>(status1), static_cast<std::uint8_t>(status2));
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
-        QCOMPARE(LampLetters(form.Shape1), lamps1);
-        QCOMPARE(LampLetters(form.Shape2), lamps2);
+        const WindowProbe probe(form);
+        QCOMPARE(LampLetters(probe.Lamps(1)), lamps1);
+        QCOMPARE(LampLetters(probe.Lamps(2)), lamps2);
     }
 
     void statusRecordShowsEdacAndHexLine()
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        form.HScroll1->setValue(1);
-        QCOMPARE(form.Text5->text(), QString("258"));
-        QCOMPARE(form.Text6->text(), QString("01 02 81 7E      [status frame]"));
-        QCOMPARE(form.Text3[0]->text(), QString("2008-03-28 12:34:56 UTC"));
+        const WindowProbe probe(form);
+        probe.MoveSlider(1);
+        QCOMPARE(probe.EdacText(), QString("258"));
+        QCOMPARE(probe.HexLineText(), QString("01 02 81 7E      [status frame]"));
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString("0.00"));
+            QCOMPARE(probe.ValueText(k), QString("0.00"));
         }
     }
 
@@ -100,15 +102,16 @@ private slots:
     {
         fixture_->Open(fixture_->Write(ShortPassLog()));
         Form1& form = fixture_->Window();
-        form.HScroll1->setValue(2);
-        QCOMPARE(form.Text2->text(), QString("#2 / 2"));
+        const WindowProbe probe(form);
+        probe.MoveSlider(2);
+        QCOMPARE(probe.PositionText(), QString("#2 / 2"));
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString(k == 2 ? "40.54" : "0.00"));
+            QCOMPARE(probe.ValueText(k), QString(k == 2 ? "40.54" : "0.00"));
         }
-        QCOMPARE(form.Text5->text(), QString("0"));
-        QCOMPARE(LampLetters(form.Shape1) + LampLetters(form.Shape2), QString(16, 'S'));
-        QCOMPARE(form.Text6->text(), QString("02 64              [data frame channel #2]"));
-        QCOMPARE(form.Text3[0]->text(), QString("2008-03-28 12:34:56 UTC"));
+        QCOMPARE(probe.EdacText(), QString("0"));
+        QCOMPARE(LampLetters(probe.Lamps(1)) + LampLetters(probe.Lamps(2)), QString(16, 'S'));
+        QCOMPARE(probe.HexLineText(), QString("02 64              [data frame channel #2]"));
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
     }
 
     void timestampBoxShowsTwentyEightCharactersAfterThePrefix_data()
@@ -131,84 +134,88 @@ private slots:
         KissLog log;
         log.Timestamp(text.toStdString()).Data(1, 1);
         fixture_->Open(fixture_->Write(log));
-        QCOMPARE(fixture_->Window().Text3[0]->text(), shown);
+        QCOMPARE(WindowProbe(fixture_->Window()).TimestampText(), shown);
     }
 
     void recordWithoutTimestampSaysSo()
     {
         fixture_->Open(fixture_->Write(DataFrames(1, 4)));
-        QCOMPARE(fixture_->Window().Text3[0]->text(), QString("no timestamp"));
+        QCOMPARE(WindowProbe(fixture_->Window()).TimestampText(), QString("no timestamp"));
     }
 
     void sliderAtThreeOfTwelve()
     {
         fixture_->Open(fixture_->Write(DataFrames(12, 3)));
         Form1& form = fixture_->Window();
-        QCOMPARE(form.HScroll1->maximum(), 12);
-        form.HScroll1->setValue(3);
-        QCOMPARE(form.Text2->text(), QString("#3 / 12"));
-        QCOMPARE(form.Text6->text(), QString("03 03              [data frame channel #3]"));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.SliderMaximum(), 12);
+        probe.MoveSlider(3);
+        QCOMPARE(probe.PositionText(), QString("#3 / 12"));
+        QCOMPARE(probe.HexLineText(), QString("03 03              [data frame channel #3]"));
     }
 
     void sliderKeepsItsValueBetweenRuns()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Drop({fixture_->Write(DataFrames(12, 3), "twelve.kss")});
-        form.HScroll1->setValue(5);
+        probe.MoveSlider(5);
         fixture_->Drop({fixture_->Write(DataFrames(3, 3), "three.kss")});
-        QCOMPARE(form.HScroll1->value(), 3);
-        QCOMPARE(form.Text2->text(), QString("#3 / 3"));
-        QCOMPARE(form.Text6->text(), QString("03 03              [data frame channel #3]"));
+        QCOMPARE(probe.SliderValue(), 3);
+        QCOMPARE(probe.PositionText(), QString("#3 / 3"));
+        QCOMPARE(probe.HexLineText(), QString("03 03              [data frame channel #3]"));
         fixture_->Drop({fixture_->Write(DataFrames(12, 3), "twelve.kss")});
-        QCOMPARE(form.HScroll1->value(), 3);
-        QCOMPARE(form.Text2->text(), QString("#3 / 12"));
+        QCOMPARE(probe.SliderValue(), 3);
+        QCOMPARE(probe.PositionText(), QString("#3 / 12"));
     }
 
     void runWithoutRecordsShowsAnEmptyView()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
         KissLog empty;
         empty.Raw("no frames here").Timestamp("Time 2008-03-28 12:34:56 UTC");
         fixture_->Drop({fixture_->Write(empty, "empty.kss")});
         QVERIFY(form.LastRunResult().IsComplete());
-        QVERIFY(!form.HScroll1->isEnabled());
-        QCOMPARE(form.Text2->text(), QString("#0 / 0"));
+        QVERIFY(!probe.SliderEnabled());
+        QCOMPARE(probe.PositionText(), QString("#0 / 0"));
         // Nothing here is a reading: blank values and EDAC, grey lamps.
         for (int k = 0; k < kChannelCount; ++k) {
-            QCOMPARE(form.Text1[k]->text(), QString());
+            QCOMPARE(probe.ValueText(k), QString());
         }
-        QCOMPARE(form.Text5->text(), QString());
-        QCOMPARE(LampLetters(form.Shape1) + LampLetters(form.Shape2), QString(16, 'S'));
-        QCOMPARE(form.Text3[0]->text(), QString("no timestamp"));
-        QCOMPARE(form.Text6->text(), QString());
-        QCOMPARE(form.MSChart1->PointCount(), 0);
-        QCOMPARE(form.MSChart1->Note(), QString("no samples"));
-        form.Option1[4]->click();
-        QCOMPARE(form.MSChart1->Note(), QString("no samples"));
+        QCOMPARE(probe.EdacText(), QString());
+        QCOMPARE(LampLetters(probe.Lamps(1)) + LampLetters(probe.Lamps(2)), QString(16, 'S'));
+        QCOMPARE(probe.TimestampText(), QString("no timestamp"));
+        QCOMPARE(probe.HexLineText(), QString());
+        QCOMPARE(probe.Chart()->PointCount(), 0);
+        QCOMPARE(probe.Chart()->Note(), QString("no samples"));
+        probe.Option(4)->click();
+        QCOMPARE(probe.Chart()->Note(), QString("no samples"));
 
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
-        QCOMPARE(form.MSChart1->Note(), QString());
-        QCOMPARE(form.Text5->text(), QString("258"));
+        QCOMPARE(probe.Chart()->Note(), QString());
+        QCOMPARE(probe.EdacText(), QString("258"));
     }
 
     void abortedRunLeavesSliderAndViewUntouched()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
-        form.HScroll1->setValue(1);
-        form.Option1[2]->click();
+        probe.MoveSlider(1);
+        probe.Option(2)->click();
         KissLog aborted;
         aborted.Data(2, 7).Data(2, 8).LongFrame(513);
         fixture_->Drop({fixture_->Write(aborted, "aborted.kss")});
-        QCOMPARE(form.Text3[3]->text(), QString("no kiss file"));
-        QCOMPARE(form.HScroll1->maximum(), 2);
-        QCOMPARE(form.HScroll1->value(), 1);
-        QCOMPARE(form.Text2->text(), QString("#1 / 2"));
-        QCOMPARE(form.Text5->text(), QString("258"));
-        QCOMPARE(LampLetters(form.Shape1), QString("GRRRRRRG"));
-        QVERIFY(form.Option1[2]->isChecked());
-        QCOMPARE(form.MSChart1->PointCount(), 1);
+        QCOMPARE(probe.AddressText(), QString("no kiss file"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.SliderValue(), 1);
+        QCOMPARE(probe.PositionText(), QString("#1 / 2"));
+        QCOMPARE(probe.EdacText(), QString("258"));
+        QCOMPARE(LampLetters(probe.Lamps(1)), QString("GRRRRRRG"));
+        QVERIFY(probe.Option(2)->isChecked());
+        QCOMPARE(probe.Chart()->PointCount(), 1);
         QVERIFY(!QFile::exists(fixture_->Dir() + "/aborted.csv"));
     }
 

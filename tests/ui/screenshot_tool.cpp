@@ -96,19 +96,19 @@ int main(int argc, char** argv)
     static corvane::TelemetryStore store;
     corvane::Form1 form(store);
     form.show();
-    form.WriteTLMFile->setChecked(false);
+    form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
     form.SetLogFileChooser([&log](QWidget*) { return log; });
-    form.MenuFileOpen->trigger();
+    form.findChild<QAction*>("MenuFileOpen")->trigger();
     if (!form.LastRunResult().IsComplete()) {
         std::fprintf(stderr, "corvane-screenshot: %s\n", OutcomeText(form.LastRunResult()).c_str());
         return kFailureStatus;
     }
     if (arguments.size() > 3) {
-        form.HScroll1->setValue(arguments[3].toInt());
+        form.findChild<QScrollBar*>("HScroll1")->setValue(arguments[3].toInt());
     }
     if (arguments.size() > 4) {
-        form.Option1.at(static_cast<std::size_t>(arguments[4].toInt() % corvane::kChannelCount))
-            ->click();
+        const int channel = arguments[4].toInt() % corvane::kChannelCount;
+        form.findChild<QRadioButton*>(QString("Option1_%1").arg(channel))->click();
     }
     for (const QString& name : chartActions) {
         if (auto* action = form.findChild<QAction*>(name)) {

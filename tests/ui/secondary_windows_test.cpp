@@ -60,7 +60,7 @@ private slots:
     void statisticsBeforeAnyRunAreZero()
     {
         Form1& form = fixture_->Window();
-        form.MnuStatistics->trigger();
+        WindowProbe(form).Action("MnuStatistics")->trigger();
         StatisticsWindow* statistics = form.Statistics();
         QVERIFY(statistics != nullptr);
         QVERIFY(statistics->isVisible());
@@ -76,7 +76,7 @@ private slots:
     {
         Form1& form = fixture_->Window();
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        form.MnuStatistics->trigger();
+        WindowProbe(form).Action("MnuStatistics")->trigger();
         QCOMPARE(form.Statistics()->RichTextBox1->toPlainText(),
                  StatisticsText(2, 1, {0, 0, 1, 0, 0, 0, 0}, 1));
     }
@@ -84,10 +84,11 @@ private slots:
     void secondCommandOnlyBringsTheWindowForward()
     {
         Form1& form = fixture_->Window();
-        form.MnuStatistics->trigger();
+        const WindowProbe probe(form);
+        probe.Action("MnuStatistics")->trigger();
         StatisticsWindow* first = form.Statistics();
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        form.MnuStatistics->trigger();
+        probe.Action("MnuStatistics")->trigger();
         QCOMPARE(form.Statistics(), first);
         QCOMPARE(first->RichTextBox1->toPlainText(), StatisticsText(0, 0, {}, 0));
         const QWidgetList windows = QApplication::topLevelWidgets();
@@ -99,11 +100,12 @@ private slots:
     void closingDiscardsTheWindowAndTheNextCommandComposesAnew()
     {
         Form1& form = fixture_->Window();
-        form.MnuStatistics->trigger();
+        const WindowProbe probe(form);
+        probe.Action("MnuStatistics")->trigger();
         QPointer<StatisticsWindow> first = form.Statistics();
         first->close();
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        form.MnuStatistics->trigger();
+        probe.Action("MnuStatistics")->trigger();
         DiscardClosedWindows();
         QVERIFY(first == nullptr);
         QCOMPARE(form.Statistics()->RichTextBox1->toPlainText(),
@@ -113,14 +115,15 @@ private slots:
     void aboutShowsProductAndVersionOnce()
     {
         Form1& form = fixture_->Window();
-        form.MnuAbout->trigger();
+        const WindowProbe probe(form);
+        probe.Action("MnuAbout")->trigger();
         InfoWindow* info = form.Info();
         QVERIFY(info != nullptr);
         QCOMPARE(info->windowTitle(), QString("Info"));
         QCOMPARE(info->Label2->text(), QString("Version 1.3    (Mar 28, 2008)"));
         QCOMPARE(info->findChild<QLabel*>("Label1")->text(), QString("Corvane"));
         QCOMPARE(info->findChild<QLabel*>("Label8")->text(), QString("QX7ZB"));
-        form.MnuAbout->trigger();
+        probe.Action("MnuAbout")->trigger();
         QCOMPARE(form.Info(), info);
         info->close();
         DiscardClosedWindows();
@@ -129,7 +132,7 @@ private slots:
 
     void aboutPictureIsDrawn()
     {
-        fixture_->Window().MnuAbout->trigger();
+        WindowProbe(fixture_->Window()).Action("MnuAbout")->trigger();
         QWidget* picture = fixture_->Window().Info()->findChild<QWidget*>("Image1");
         QVERIFY(picture != nullptr);
         const QImage image = picture->grab().toImage();

@@ -176,19 +176,20 @@ private slots:
         const QString log = fixture.Write(ShortPassLog());
         fixture.Window().OpenLog(log);
         Form1& form = fixture.Window();
-        QCOMPARE(form.Text4->text(), log);
-        QCOMPARE(form.HScroll1->value(), 1);
-        QCOMPARE(form.Text2->text(), QString("#1 / 2"));
-        QCOMPARE(form.Text3[0]->text(), QString("2008-03-28 12:34:56 UTC"));
-        QCOMPARE(form.Text6->text(), QString("01 02 81 7E      [status frame]"));
-        QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
+        const WindowProbe probe(form);
+        QCOMPARE(probe.LogName()->text(), log);
+        QCOMPARE(probe.SliderValue(), 1);
+        QCOMPARE(probe.PositionText(), QString("#1 / 2"));
+        QCOMPARE(probe.TimestampText(), QString("2008-03-28 12:34:56 UTC"));
+        QCOMPARE(probe.HexLineText(), QString("01 02 81 7E      [status frame]"));
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
     }
 
     void aLogAtStartThatCannotBeOpenedSaysSo()
     {
         WindowFixture fixture;
         fixture.Window().OpenLog(QDir(fixture.Dir()).filePath("missing.kss"));
-        QCOMPARE(fixture.Window().Text3[3]->text(), QString("cannot open log"));
+        QCOMPARE(WindowProbe(fixture.Window()).AddressText(), QString("cannot open log"));
         QVERIFY(!fixture.Window().LastRunResult().IsComplete());
     }
 
@@ -231,7 +232,7 @@ private slots:
         {
             WindowFixture fixture;
             fixture.Window().move(left);
-            fixture.Window().MenuFileExit->trigger();
+            WindowProbe(fixture.Window()).Action("MenuFileExit")->trigger();
         }
         WindowFixture fixture(UserSettings::Kept);
         QCOMPARE(fixture.Window().pos(), left);

@@ -41,20 +41,22 @@ private slots:
     void hintBeforeTheFirstRun()
     {
         Form1& form = fixture_->Window();
-        QCOMPARE(form.StatusLine->text(),
+        const WindowProbe probe(form);
+        QCOMPARE(probe.StatusText(),
                  QString("Open a KISS log (File / Open) or drop one on the chart"));
-        QVERIFY(form.StatusLine->isVisible());
+        QVERIFY(probe.StatusLine()->isVisible());
         // The bar lies below the client area the controls are placed in.
-        QVERIFY(form.StatusLine->mapTo(&form, QPoint()).y() >=
+        QVERIFY(probe.StatusLine()->mapTo(&form, QPoint()).y() >=
                 form.centralWidget()->geometry().bottom());
     }
 
     void summaryOfTheExampleLog()
     {
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         fixture_->Open(CORVANE_EXAMPLE_LOG);
-        VerifySummary(form.StatusLine->text(),
+        VerifySummary(probe.StatusText(),
                       "example.kss: 240 frames, 192 records (24 status, 168 data), 24 timestamps");
     }
 
@@ -78,9 +80,10 @@ private slots:
             QSKIP("real logs not present");
         }
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         fixture_->Drop({RealLog(log)});
-        VerifySummary(form.StatusLine->text(), counts);
+        VerifySummary(probe.StatusText(), counts);
     }
 
     void singularCounts()
@@ -88,7 +91,7 @@ private slots:
         KissLog log;
         log.Timestamp("Time 2008-03-28 12:34:56 UTC");
         fixture_->Open(fixture_->Write(log.Status(1, 2, 3), "one.kss"));
-        VerifySummary(fixture_->Window().StatusLine->text(),
+        VerifySummary(WindowProbe(fixture_->Window()).StatusText(),
                       "one.kss: 2 frames, 1 record (1 status, 0 data), 1 timestamp");
     }
 
@@ -99,60 +102,64 @@ private slots:
             QSKIP("real logs not present");
         }
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         const QString shortPass = fixture_->Write(ShortPassLog(), "short.kss");
         fixture_->Open(shortPass);
         fixture_->Open(notKiss);
-        QCOMPARE(form.Text3[3]->text(), QString("no kiss file"));
-        QCOMPARE(form.Text4->text(), shortPass);
-        QCOMPARE(form.StatusLine->text(), QString("csim-satnogs-concatenated-not-kiss.kss is not "
-                                                  "a KISS log; the view still shows short.kss"));
-        QCOMPARE(form.Text2->text(), QString("#1 / 2"));
+        QCOMPARE(probe.AddressText(), QString("no kiss file"));
+        QCOMPARE(probe.LogName()->text(), shortPass);
+        QCOMPARE(probe.StatusText(), QString("csim-satnogs-concatenated-not-kiss.kss is not "
+                                             "a KISS log; the view still shows short.kss"));
+        QCOMPARE(probe.PositionText(), QString("#1 / 2"));
     }
 
     void missingLogKeepsTheNameOfTheLogInView()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         const QString shortPass = fixture_->Write(ShortPassLog(), "short.kss");
         fixture_->Open(shortPass);
         fixture_->Open(fixture_->Dir() + "/missing.kss");
-        QCOMPARE(form.Text4->text(), shortPass);
-        QCOMPARE(form.StatusLine->text(),
+        QCOMPARE(probe.LogName()->text(), shortPass);
+        QCOMPARE(probe.StatusText(),
                  QString("cannot open missing.kss; the view still shows short.kss"));
     }
 
     void truncatedAndUnwritableRunsSaySo()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         QVERIFY(QDir(fixture_->Dir()).mkdir("pass.info"));
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QVERIFY(form.StatusLine->text().endsWith("; cannot write pass.info"));
+        QVERIFY(probe.StatusText().endsWith("; cannot write pass.info"));
         KissLog overflowing;
         for (int k = 0; k <= kTableCapacity; ++k) {
             overflowing.Data(0, 1);
         }
-        form.WriteTLMFile->setChecked(false);
+        probe.Action("WriteTLMFile")->setChecked(false);
         fixture_->Open(fixture_->Write(overflowing, "full.kss"));
-        QVERIFY2(form.StatusLine->text().endsWith("; log truncated, the tables are full"),
-                 qPrintable(form.StatusLine->text()));
+        QVERIFY2(probe.StatusText().endsWith("; log truncated, the tables are full"),
+                 qPrintable(probe.StatusText()));
     }
 
     // The progress is shown when the run lets the window handle events.
     void longRunShowsItsProgressInPercent()
     {
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         KissLog log;
         for (int k = 0; k < 20000; ++k) {
             log.Data(static_cast<std::uint8_t>(k % kChannelCount), 1);
         }
         QStringList seen;
-        QTimer::singleShot(0, qApp, [&] { seen.append(form.StatusLine->text()); });
+        QTimer::singleShot(0, qApp, [&] { seen.append(probe.StatusText()); });
         fixture_->Drop({fixture_->Write(log, "long.kss")});
         QCOMPARE(seen.size(), 1);
         QVERIFY2(QRegularExpression(R"(^Decoding long\.kss: \d{1,2} %$)").match(seen[0]).hasMatch(),
                  qPrintable(seen[0]));
-        QVERIFY(form.StatusLine->text().startsWith("long.kss: 20000 frames"));
+        QVERIFY(probe.StatusText().startsWith("long.kss: 20000 frames"));
     }
 
 private:

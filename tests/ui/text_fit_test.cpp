@@ -135,12 +135,13 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, text);
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         if (window == "Form1") {
             auto* control = form.findChild<QLineEdit*>(box);
             QVERIFY(control != nullptr);
             QVERIFY2(ShowsWhole(control, text), qPrintable(text));
         } else if (window == "Info") {
-            form.MnuAbout->trigger();
+            probe.Action("MnuAbout")->trigger();
             const auto* label = form.Info()->findChild<QLabel*>(box);
             QCOMPARE(label->text(), text);
             QVERIFY(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text));
@@ -148,7 +149,7 @@ private slots:
             TelemetryStore& store = fixture_->Store();
             store.RecordCount = store.StatusFrameCount = store.TimeFrameCount = kTableCapacity;
             store.SampleCount.fill(static_cast<std::int16_t>(kTableCapacity));
-            form.MnuStatistics->trigger();
+            probe.Action("MnuStatistics")->trigger();
             QVERIFY(ShowsLineWhole(form.Statistics()->RichTextBox1, text));
         }
     }
@@ -179,7 +180,7 @@ private slots:
 
     void aboutTextsStandApartWithinTheWindow()
     {
-        fixture_->Window().MnuAbout->trigger();
+        WindowProbe(fixture_->Window()).Action("MnuAbout")->trigger();
         InfoWindow* info = fixture_->Window().Info();
         QVERIFY(info->width() >= TwipsToPixels(4995));
         QVERIFY(info->height() >= TwipsToPixels(2790));

@@ -3,15 +3,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
 
 #include "ui/channel_chart.h"
+#include "ui/recent_log_menu.h"
+#include "ui/shape.h"
 #include "ui/user_settings.h"
 
 namespace corvane::test {
@@ -142,7 +152,7 @@ QString WindowFixture::Write(const KissLog& log, const QString& name) const
 void WindowFixture::Open(const QString& path)
 {
     chosen_ = path;
-    form_->MenuFileOpen->trigger();
+    WindowProbe(*form_).Action("MenuFileOpen")->trigger();
 }
 
 namespace {
@@ -152,7 +162,8 @@ namespace {
 bool SendDrop(Form1& form, QMimeData& mime)
 {
     QWindow* window = form.windowHandle();
-    const QPoint centre = form.MSChart1->mapTo(&form, form.MSChart1->rect().center());
+    const ChannelChart* chart = WindowProbe(form).Chart();
+    const QPoint centre = chart->mapTo(&form, chart->rect().center());
     QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     if (!enter.isAccepted()) {
@@ -199,5 +210,89 @@ QAction* ChartAction(Form1& form, const QString& name)
     }
     return action;
 }
+
+namespace {
+
+QString Indexed(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
+
+}  // namespace
+
+void WindowProbe::Missing(const QString& name)
+{
+    qFatal("the window has no control %s", qPrintable(name));
+}
+
+const QWidget* WindowProbe::Area() const
+{
+    const auto* main = qobject_cast<const QMainWindow*>(window_);
+    return main != nullptr && main->centralWidget() != nullptr ? main->centralWidget() : window_;
+}
+
+QLineEdit* WindowProbe::Value(int channel) const
+{
+    return InArea<QLineEdit>(Indexed("Text1", channel));
+}
+
+QLabel* WindowProbe::ChannelName(int channel) const
+{
+    return InArea<QLabel>(Indexed("Label1", channel));
+}
+
+QLabel* WindowProbe::Unit(int channel) const { return InArea<QLabel>(Indexed("Label2", channel)); }
+QLineEdit* WindowProbe::Edac() const { return InArea<QLineEdit>("Text5"); }
+QLabel* WindowProbe::EdacCaption() const { return InArea<QLabel>("Label5"); }
+QLineEdit* WindowProbe::Timestamp() const { return InArea<QLineEdit>("Text3_0"); }
+QLineEdit* WindowProbe::Address() const { return InArea<QLineEdit>("Text3_3"); }
+QLineEdit* WindowProbe::HexLine() const { return InArea<QLineEdit>("Text6"); }
+QLineEdit* WindowProbe::Position() const { return InArea<QLineEdit>("Text2"); }
+QString WindowProbe::ValueText(int channel) const { return Value(channel)->text(); }
+QString WindowProbe::EdacText() const { return Edac()->text(); }
+QString WindowProbe::TimestampText() const { return Timestamp()->text(); }
+QString WindowProbe::AddressText() const { return Address()->text(); }
+QString WindowProbe::HexLineText() const { return HexLine()->text(); }
+QString WindowProbe::PositionText() const { return Position()->text(); }
+
+Shape* WindowProbe::Lamp(int byte, int lamp) const
+{
+    return InArea<Shape>(Indexed(byte == 1 ? "Shape1" : "Shape2", lamp));
+}
+
+std::array<Shape*, kStatusLampCount> WindowProbe::Lamps(int byte) const
+{
+    std::array<Shape*, kStatusLampCount> lamps{};
+    for (int k = 0; k < kStatusLampCount; ++k) {
+        lamps[static_cast<std::size_t>(k)] = Lamp(byte, k);
+    }
+    return lamps;
+}
+
+QColor WindowProbe::LampColour(int byte, int lamp) const { return Lamp(byte, lamp)->FillColour(); }
+
+QLabel* WindowProbe::LampCaption(int byte, int lamp) const
+{
+    return InArea<QLabel>(Indexed(byte == 1 ? "Label3" : "Label4", lamp));
+}
+
+QScrollBar* WindowProbe::Slider() const { return InArea<QScrollBar>("HScroll1"); }
+int WindowProbe::SliderValue() const { return Slider()->value(); }
+int WindowProbe::SliderMaximum() const { return Slider()->maximum(); }
+bool WindowProbe::SliderEnabled() const { return Slider()->isEnabled(); }
+void WindowProbe::MoveSlider(int value) const { Slider()->setValue(value); }
+
+QRadioButton* WindowProbe::Option(int channel) const
+{
+    return InArea<QRadioButton>(Indexed("Option1", channel));
+}
+
+ChannelChart* WindowProbe::Chart() const { return InArea<ChannelChart>("MSChart1"); }
+QGroupBox* WindowProbe::Frame(int n) const { return InArea<QGroupBox>(QString("Frame%1").arg(n)); }
+QFrame* WindowProbe::Rule(int n) const { return InArea<QFrame>(QString("Line%1").arg(n)); }
+QLineEdit* WindowProbe::CallSign() const { return InArea<QLineEdit>("Text7"); }
+QLineEdit* WindowProbe::LogName() const { return InArea<QLineEdit>("Text4"); }
+QLabel* WindowProbe::StatusLine() const { return Find<QLabel>("StatusLine"); }
+QString WindowProbe::StatusText() const { return StatusLine()->text(); }
+QMenu* WindowProbe::Menu(const QString& name) const { return Find<QMenu>(name); }
+QAction* WindowProbe::Action(const QString& name) const { return Find<QAction>(name); }
+RecentLogMenu* WindowProbe::RecentLogs() const { return Find<RecentLogMenu>("MenuFileRecent"); }
 
 }  // namespace corvane::test

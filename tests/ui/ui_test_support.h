@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Helpers for the window tests: KISS logs built frame by frame, and a main
-// window in a scratch directory of its own, opened on a chosen log.
+// Helpers for the window tests: KISS logs built frame by frame, a main
+// window in a scratch directory of its own, opened on a chosen log, and a
+// probe that finds the window's controls by their object names.
 #pragma once
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +18,21 @@
 
 QT_BEGIN_NAMESPACE
 class QAction;
+class QColor;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QScrollBar;
 QT_END_NAMESPACE
+
+namespace corvane {
+class ChannelChart;
+class RecentLogMenu;
+class Shape;
+}  // namespace corvane
 
 namespace corvane::test {
 
@@ -82,6 +99,91 @@ QByteArray ReadFile(const QString& path);
 
 // The window's action named `name`; the test stops when there is none.
 QAction* ChartAction(Form1& form, const QString& name);
+
+// The main window's controls as a test reaches them: found by the object
+// names the window gives them, so a test does not depend on where in the
+// window a control lives. A control that is not there stops the test.
+class WindowProbe {
+public:
+    explicit WindowProbe(const QWidget& window) : window_(&window) {}
+
+    // The record shown.
+    QLineEdit* Value(int channel) const;  // the channel's value box
+    QLabel* ChannelName(int channel) const;
+    QLabel* Unit(int channel) const;
+    QLineEdit* Edac() const;
+    QLabel* EdacCaption() const;
+    QLineEdit* Timestamp() const;
+    // The status addresses, or what went wrong.
+    QLineEdit* Address() const;
+    QLineEdit* HexLine() const;
+    // "#n / count" beside the slider.
+    QLineEdit* Position() const;
+    QString ValueText(int channel) const;
+    QString EdacText() const;
+    QString TimestampText() const;
+    QString AddressText() const;
+    QString HexLineText() const;
+    QString PositionText() const;
+
+    // The status lamps: `byte` is 1 or 2, `lamp` 0 to 7.
+    Shape* Lamp(int byte, int lamp) const;
+    std::array<Shape*, kStatusLampCount> Lamps(int byte) const;
+    QColor LampColour(int byte, int lamp) const;
+    QLabel* LampCaption(int byte, int lamp) const;
+
+    // The record slider.
+    QScrollBar* Slider() const;
+    int SliderValue() const;
+    int SliderMaximum() const;
+    bool SliderEnabled() const;
+    void MoveSlider(int value) const;
+
+    // The channel option buttons beside the values.
+    QRadioButton* Option(int channel) const;
+    ChannelChart* Chart() const;
+    // "Frame1" (the chart's) to "Frame4"; the rules are 1 and 2.
+    QGroupBox* Frame(int n) const;
+    QFrame* Rule(int n) const;
+
+    // The call-sign box and the box with the log's name.
+    QLineEdit* CallSign() const;
+    QLineEdit* LogName() const;
+    QLabel* StatusLine() const;
+    QString StatusText() const;
+
+    QMenu* Menu(const QString& name) const;
+    QAction* Action(const QString& name) const;
+    RecentLogMenu* RecentLogs() const;
+
+    // Any control, menu or action of the window by its object name.
+    template <typename T>
+    T* Find(const QString& name) const
+    {
+        return Found(window_->findChild<T*>(name), name);
+    }
+
+private:
+    // A control of the window's client area: the windows the main window
+    // owns (About) have controls of the same names.
+    template <typename T>
+    T* InArea(const QString& name) const
+    {
+        return Found(Area()->findChild<T*>(name), name);
+    }
+    template <typename T>
+    static T* Found(T* control, const QString& name)
+    {
+        if (control == nullptr) {
+            Missing(name);
+        }
+        return control;
+    }
+    const QWidget* Area() const;
+    [[noreturn]] static void Missing(const QString& name);
+
+    const QWidget* window_;
+};
 
 // The scratch folder every window test gives Qt's settings store (as
 // XDG_CONFIG_HOME), set before the test's first line runs; it goes when the

@@ -27,7 +27,7 @@ void DuringTheRun(const std::function<void()>& action) { QTimer::singleShot(0, q
 void VerifyIdleAndUsable(Form1& form)
 {
     QVERIFY(!form.IsRunning());
-    QVERIFY(form.MenuFileOpen->isEnabled());
+    QVERIFY(WindowProbe(form).Action("MenuFileOpen")->isEnabled());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
@@ -79,12 +79,13 @@ private slots:
             fixture_->Write(KissLog(), "input");
         }
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         fixture_->Drop({path});
         VerifyIdleAndUsable(form);
         fixture_->Drop({fixture_->Write(ShortPassLog())});
-        QCOMPARE(form.HScroll1->maximum(), 2);
-        QCOMPARE(form.Text3[3]->text(), QString("PACSAT -> MBLCTL"));
+        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.AddressText(), QString("PACSAT -> MBLCTL"));
     }
 
     // 100 MB of telemetry: the window handles input during the run, and the
@@ -102,20 +103,21 @@ private slots:
             }
         }
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->setChecked(false);
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
         bool sawRun = false;
         DuringTheRun([&] {
-            sawRun = form.IsRunning() && !form.MenuFileOpen->isEnabled() &&
+            sawRun = form.IsRunning() && !probe.Action("MenuFileOpen")->isEnabled() &&
                      QGuiApplication::overrideCursor() != nullptr;
-            form.Option1[4]->click();
-            form.MnuStatistics->trigger();
+            probe.Option(4)->click();
+            probe.Action("MnuStatistics")->trigger();
         });
         fixture_->Drop({path});
         QVERIFY(sawRun);
         QCOMPARE(form.LastRunResult().Outcome, RunOutcome::Truncated);
-        QCOMPARE(form.Text3[3]->text(), QString("log truncated"));
-        QCOMPARE(form.HScroll1->maximum(), kTableCapacity);
-        QVERIFY(form.Option1[1]->isChecked());
+        QCOMPARE(probe.AddressText(), QString("log truncated"));
+        QCOMPARE(probe.SliderMaximum(), kTableCapacity);
+        QVERIFY(probe.Option(1)->isChecked());
         VerifyIdleAndUsable(form);
     }
 
@@ -129,7 +131,7 @@ private slots:
         QVERIFY(fixture_->Drop({first}));
         QVERIFY(refused);
         QCOMPARE(fixture_->Window().CurrentLog(), QFile::encodeName(first).toStdString());
-        QCOMPARE(form.HScroll1->maximum(), 50);
+        QCOMPARE(WindowProbe(form).SliderMaximum(), 50);
         QVERIFY(!QFile::exists(fixture_->Dir() + "/second.csv"));
         VerifyIdleAndUsable(form);
     }
@@ -137,14 +139,15 @@ private slots:
     void closingTheWindowDuringARunStopsItCleanly()
     {
         Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
         const QString log = fixture_->Write(ManyRecords(50), "stopped.kss");
         DuringTheRun([&] { form.close(); });
         fixture_->Drop({log});
         QCOMPARE(form.LastRunResult().Outcome, RunOutcome::Stopped);
         QVERIFY(!form.isVisible());
-        QVERIFY(!form.HScroll1->isEnabled());
+        QVERIFY(!probe.SliderEnabled());
         QVERIFY(!QFile::exists(fixture_->Dir() + "/stopped.csv"));
-        QCOMPARE(form.Text3[3]->text(), QString());
+        QCOMPARE(probe.AddressText(), QString());
         VerifyIdleAndUsable(form);
     }
 
@@ -152,7 +155,7 @@ private slots:
     {
         Form1& form = fixture_->Window();
         const QString log = fixture_->Write(ManyRecords(50), "exited.kss");
-        DuringTheRun([&] { form.MenuFileExit->trigger(); });
+        DuringTheRun([&] { WindowProbe(form).Action("MenuFileExit")->trigger(); });
         fixture_->Drop({log});
         QCOMPARE(form.LastRunResult().Outcome, RunOutcome::Stopped);
         QVERIFY(!form.isVisible());
@@ -163,8 +166,9 @@ private slots:
     void tlmCheckMarkReadAgainAtTheEndOfARun()
     {
         Form1& form = fixture_->Window();
-        form.WriteTLMFile->setChecked(false);
-        DuringTheRun([&] { form.WriteTLMFile->trigger(); });
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
+        DuringTheRun([&] { probe.Action("WriteTLMFile")->trigger(); });
         fixture_->Drop({fixture_->Write(ManyRecords(20), "late.kss")});
         QVERIFY(form.LastRunResult().IsComplete());
         QVERIFY(QFile::exists(fixture_->Dir() + "/late.csv"));
