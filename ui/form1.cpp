@@ -142,7 +142,7 @@ Form1::Form1(TelemetryStore& store, QWidget* parent)
       store_(store),
       decoder_(store),
       chooser_(ChooseLogFile),
-      live_(new LiveSessionController(*this, store))
+      live_(new LiveSessionController(*this, store, this))
 {
     BuildWindow();
     Load();

@@ -20,6 +20,7 @@
 #include "model/channel_table.h"
 #include "runs/decode_run.h"
 #include "runs/run_host.h"
+#include "ui/live_view.h"
 #include "ui/status_captions.h"
 
 QT_BEGIN_NAMESPACE
@@ -54,7 +55,7 @@ class StatisticsWindow;
 // picks one.
 inline constexpr int kFirstChartedChannel = 1;
 
-class Form1 : public QMainWindow, public RunHost {
+class Form1 : public QMainWindow, public RunHost, public LiveView {
     Q_OBJECT
 public:
     // Asks the user for a log; an empty text when the user cancels.
@@ -69,7 +70,7 @@ public:
     void OpenLog(const QString& path);
 
     // RunHost
-    bool WriteTlm() const override;
+    bool WriteTlm() const override;  // also LiveView's
     std::string CallSign() const override;
     void LogOpened() override;
     void RunStarted() override;
@@ -79,14 +80,22 @@ public:
 
     bool IsTlmChecked() const { return WriteTLMFile->isChecked(); }
     bool IsResyncChecked() const { return ResyncEveryFend->isChecked(); }
-    // A live session has begun: Statistics shows its counts until a file
-    // run replaces them.
-    void LiveSessionStarted() { liveShown_ = true; }
     void SetBusy(bool on);
     // The address box: words (status addresses, what went wrong), or that a
     // file could not be written, its path elided before the words are.
     void SetAddressText(std::string_view text);
-    void ShowCannotWrite(const std::string& path);
+    void ShowCannotWrite(const std::string& path) override;
+
+    // LiveView
+    QWidget* ViewWidget() override { return this; }
+    void SayInStatusBar(const QString& text, int timeoutMs) override;
+    void AddToStatusBar(QWidget* widget) override;
+    bool FileRunGoing() const override { return running_; }
+    bool ResyncChecked() const override { return IsResyncChecked(); }
+    FrameInspector& FrameList() override { return *inspector_; }
+    void LiveSessionBegins() override;
+    void LivePartStarted(const std::string& recordingPath) override;
+    void ShowLiveStore(const std::optional<LiveCounts>& counts) override;
     void ProcessPendingEvents();
     void EndOfRunRefresh();
 
@@ -194,10 +203,18 @@ private:
     void SelectChannel(int k);
     void ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status);
     void ShowOutcome(const RunResult& result);
+    void ShowLiveRecords();
+    void ShowLiveChannel();
 
     const TelemetryStore& store_;
     ElidedLineEdit* address_ = nullptr;  // Text3[3]
     RecordBrowser* browser_ = nullptr;
+    // A live session's views: the records shown at the last refresh (0:
+    // the next refresh follows the newest), the channel charted and its
+    // points.
+    int liveShownCount_ = 0;
+    int liveChartedChannel_ = -1;
+    int liveChartedPoints_ = 0;
     std::string currentLog_;
     std::string settingsPath_;
     TelemetryDecoder decoder_;

@@ -3,11 +3,7 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenu>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QStatusBar>
 #include <algorithm>
 #include <cstring>
 #include <variant>
@@ -17,10 +13,9 @@
 #include "model/telemetry_store.h"
 #include "runs/live_arguments.h"
 #include "runs/run_texts.h"
-#include "ui/form1.h"
 #include "ui/frame_inspector.h"
+#include "ui/live_view.h"
 #include "ui/start_options.h"
-#include "ui/statistics_window.h"
 
 namespace corvane {
 namespace {
@@ -51,17 +46,6 @@ QString ReasonText(SessionEnd end)
         case SessionEnd::Unusable: return "not a serial port";
     }
     return {};
-}
-
-// The points the chart's series can gain: the samples of every channel and
-// the status frames (the EDAC count and the status bits).
-int ChartablePoints(const TelemetryStore& store)
-{
-    int points = store.StatusFrameCount;
-    for (const std::int16_t count : store.SampleCount) {
-        points += count;
-    }
-    return points;
 }
 
 }  // namespace
@@ -185,8 +169,8 @@ private:
     LiveSessionController& owner_;
 };
 
-LiveSessionController::LiveSessionController(Form1& form, TelemetryStore& store)
-    : QObject(&form), form_(form), store_(store), chooser_(ChooseConnection)
+LiveSessionController::LiveSessionController(LiveView& view, TelemetryStore& store, QObject* parent)
+    : QObject(parent), view_(view), store_(store), chooser_(ChooseConnection)
 {
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, &LiveSessionController::RefreshView);
@@ -217,8 +201,8 @@ bool LiveSessionController::RefuseWhileRunning(const QString& what)
     if (!IsRunning()) {
         return false;
     }
-    form_.statusBar()->showMessage(what + " waits: a live session is running (File, Disconnect)",
-                                   kMessageTimeoutMs);
+    view_.SayInStatusBar(what + " waits: a live session is running (File, Disconnect)",
+                         kMessageTimeoutMs);
     return true;
 }
 
@@ -227,7 +211,7 @@ void LiveSessionController::OnConnect()
     if (RefuseWhileRunning("Connect")) {
         return;
     }
-    if (const auto connection = chooser_ ? chooser_(&form_) : std::nullopt) {
+    if (const auto connection = chooser_ ? chooser_(view_.ViewWidget()) : std::nullopt) {
         Start(*connection);
     }
 }
@@ -237,31 +221,29 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     if (RefuseWhileRunning("Connect")) {
         return false;
     }
-    if (form_.IsRunning()) {
-        form_.statusBar()->showMessage("Connect waits: a log is being decoded", kMessageTimeoutMs);
+    if (view_.FileRunGoing()) {
+        view_.SayInStatusBar("Connect waits: a log is being decoded", kMessageTimeoutMs);
         return false;
     }
     source_ = MakeLiveSource(connection.Source);
     if (label_ == nullptr) {
-        label_ = new LiveStatusLabel(&form_);
-        form_.statusBar()->addPermanentWidget(label_);
+        label_ = new LiveStatusLabel(view_.ViewWidget());
+        view_.AddToStatusBar(label_);
     }
     status_ = {};
     status_.Source = QString::fromStdString(source_->Name());
     status_.State = LiveState::Connecting;
     stopRequested_ = false;
-    shownCount_ = 0;
     ended_.clear();
     allWritten_ = true;
-    form_.InitChannels();
+    view_.LiveSessionBegins();
     LiveOptions options;
     options.RecordFolder = LocalPath(connection.RecordFolder);
-    options.Resync = form_.IsResyncChecked();
+    options.Resync = view_.ResyncChecked();
     options.ReconnectAfterSeconds = connection.ReconnectAfterSeconds;
-    form_.LiveSessionStarted();
     LiveSessionHost& host = *this;
     session_ = std::make_unique<LiveSession>(host, PlaceFor(*source_, options), NowUnixMs(),
-                                             &store_, &form_.Inspector()->Index());
+                                             &store_, &view_.FrameList().Index());
     feed_ = std::make_unique<Feed>(*this);
     observer_ = std::make_unique<Observer>(*this);
     worker_ = std::thread([this, options] { RunLiveFeed(*source_, *feed_, *observer_, options); });
@@ -404,66 +386,10 @@ void LiveSessionController::RefreshView()
     status_.Records = store_.RecordCount;
     if (session_ != nullptr) {
         status_.Frames = session_->FrameCount();
-        form_.Inspector()->FramesAppended();
+        view_.FrameList().FramesAppended();
     }
     ShowStatus();
-    QScrollBar* slider = form_.HScroll1;
-    const int count = store_.RecordCount;
-    const int valueBefore = slider->value();
-    const bool followNewest = shownCount_ == 0 || valueBefore >= slider->maximum();
-    shownCount_ = count;
-    slider->setEnabled(count > 0);
-    slider->setMaximum(std::max(count, 1));
-    if (followNewest && count > 0) {
-        slider->setValue(count);
-    }
-    // A slider that moved has shown its record and position; one that
-    // stayed shows the new count, and after a rotation a new record under
-    // the same number.
-    if (slider->value() == valueBefore) {
-        const int shown = std::min(slider->value(), count);
-        form_.ShowPositionText(shown);
-        if (shown > 0) {
-            form_.ShowRecord(shown);
-        }
-    }
-    ShowCheckedChannel();
-    if (StatisticsWindow* statistics = form_.Statistics()) {
-        // After the session has ended too: its last counts stay in view.
-        const std::optional<LiveCounts> counts = LastCounts();
-        statistics->ShowReport(store_, counts ? counts->Framing : FramingCounts{},
-                               counts ? &*counts : nullptr);
-    }
-}
-
-// The operator's channel stays charted; until one is chosen, the channel a
-// file run charts first. Charting a channel afresh returns the chart to its
-// full view, so that happens only when the channel changes; new points are
-// added to every shown series and leave the operator's zoom as it is.
-void LiveSessionController::ShowCheckedChannel()
-{
-    const int points = ChartablePoints(store_);
-    const auto checked =
-        std::find_if(form_.Option1.begin(), form_.Option1.end(),
-                     [](const QRadioButton* option) { return option->isChecked(); });
-    if (checked == form_.Option1.end()) {
-        if (store_.RecordCount > 0) {
-            // The click charts the channel.
-            form_.Option1[kFirstChartedChannel]->click();
-            chartedChannel_ = kFirstChartedChannel;
-            chartedPoints_ = points;
-        }
-        return;
-    }
-    const int channel = static_cast<int>(checked - form_.Option1.begin());
-    if (channel != chartedChannel_) {
-        form_.ShowChannel(channel);
-        chartedChannel_ = channel;
-    } else if (points != chartedPoints_) {
-        // Charting a full table takes a while: only new points redraw.
-        form_.RefreshChart();
-    }
-    chartedPoints_ = points;
+    view_.ShowLiveStore(LastCounts());
 }
 
 void LiveSessionController::ShowStatus()
@@ -473,19 +399,13 @@ void LiveSessionController::ShowStatus()
     }
 }
 
-bool LiveSessionController::WriteTlm() const { return form_.IsTlmChecked(); }
+bool LiveSessionController::WriteTlm() const { return view_.WriteTlm(); }
 
-std::string LiveSessionController::CallSign() const { return form_.CallSign(); }
+std::string LiveSessionController::CallSign() const { return view_.CallSign(); }
 
 void LiveSessionController::SessionStarted(const std::string& recordingPath)
 {
-    form_.SetCurrentLog(recordingPath);
-    form_.Text4->setText(QFile::decodeName(QByteArray::fromStdString(recordingPath)));
-    // A rotation starts afresh at the first record of the new session.
-    form_.HScroll1->setValue(0);
-    shownCount_ = 0;
-    chartedChannel_ = -1;
-    form_.Inspector()->Restarted(recordingPath);
+    view_.LivePartStarted(recordingPath);
 }
 
 void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
@@ -493,7 +413,7 @@ void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
 {
     ended_.push_back(result);
     if (!result.AllWritten()) {
-        form_.ShowCannotWrite(result.FailedPaths.front());
+        view_.ShowCannotWrite(result.FailedPaths.front());
     }
 }
 
@@ -504,8 +424,9 @@ void LiveSessionController::RecordingFailed(const std::string& /*path*/, int err
 {
     // Stays until writing works again; a new recording is tried every few
     // seconds.
-    form_.statusBar()->showMessage(
-        QString("Cannot record: %1; retrying").arg(QString::fromLocal8Bit(std::strerror(error))));
+    view_.SayInStatusBar(
+        QString("Cannot record: %1; retrying").arg(QString::fromLocal8Bit(std::strerror(error))),
+        0);
 }
 
 void LiveSessionController::RecordingResumed(const RecordingGap& gap)
@@ -513,8 +434,9 @@ void LiveSessionController::RecordingResumed(const RecordingGap& gap)
     const auto utc = [](std::int64_t ms) {
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString("HH:mm:ss");
     };
-    form_.statusBar()->showMessage(QString("Recording again; nothing recorded from %1 to %2 UTC")
-                                       .arg(utc(gap.FromMs), utc(gap.ToMs)));
+    view_.SayInStatusBar(QString("Recording again; nothing recorded from %1 to %2 UTC")
+                             .arg(utc(gap.FromMs), utc(gap.ToMs)),
+                         0);
 }
 
 std::optional<LiveCounts> LiveSessionController::LastCounts() const

@@ -33,7 +33,7 @@ QT_END_NAMESPACE
 namespace corvane {
 
 class ByteSource;
-class Form1;
+class LiveView;
 struct TelemetryStore;
 
 // The arguments of `corvane --connect SOURCE [--record-dir DIR] [--init TEXT]
@@ -46,7 +46,8 @@ class LiveSessionController : public QObject, private LiveSessionHost {
 public:
     using ConnectionChooser = std::function<std::optional<LiveConnection>(QWidget* parent)>;
 
-    LiveSessionController(Form1& form, TelemetryStore& store);
+    // Shows its sessions in `view`; they decode into `store`.
+    LiveSessionController(LiveView& view, TelemetryStore& store, QObject* parent);
     ~LiveSessionController() override;
 
     // Adds "Connect..." and "Disconnect" to `menu`.
@@ -84,7 +85,6 @@ private:
     void JoinWorker();
     void ScheduleRefresh();
     void RefreshView();
-    void ShowCheckedChannel();
     void ShowStatus();
     void UpdateActions();
 
@@ -96,7 +96,7 @@ private:
     void RecordingFailed(const std::string& path, int error, std::int64_t atMs) override;
     void RecordingResumed(const RecordingGap& gap) override;
 
-    Form1& form_;
+    LiveView& view_;
     TelemetryStore& store_;
     ConnectionChooser chooser_;
     QAction* connect_ = nullptr;
@@ -120,9 +120,6 @@ private:
     QTimer refreshTimer_;
     QTimer clockTimer_;
     QElapsedTimer sinceRefresh_;
-    int shownCount_ = 0;  // the records the views showed at the last refresh
-    int chartedChannel_ = -1;
-    int chartedPoints_ = 0;
     bool allWritten_ = true;
     std::vector<LiveSessionResult> ended_;
 };

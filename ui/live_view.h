@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// LiveView: what a live session needs of the window it shows in: the
+// window's settings, its status bar, its frame list, and one call that
+// shows the store as it grows.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "runs/live_session.h"
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace corvane {
+
+class FrameInspector;
+
+class LiveView {
+public:
+    virtual ~LiveView() = default;
+
+    // Over which the Connect dialog opens.
+    virtual QWidget* ViewWidget() = 0;
+    // Words in the status bar, for `timeoutMs` (0: until others replace them).
+    virtual void SayInStatusBar(const QString& text, int timeoutMs) = 0;
+    // A lasting part of the status bar, on its right.
+    virtual void AddToStatusBar(QWidget* widget) = 0;
+
+    // A log is being decoded.
+    virtual bool FileRunGoing() const = 0;
+    virtual bool WriteTlm() const = 0;
+    virtual std::string CallSign() const = 0;
+    // "Resynchronise on Every FEND".
+    virtual bool ResyncChecked() const = 0;
+
+    virtual FrameInspector& FrameList() = 0;
+    // A session begins: the channel labels are fresh, Statistics shows its
+    // counts, the first refresh follows the newest record.
+    virtual void LiveSessionBegins() = 0;
+    // A session's part has its first byte: its recording is the log in
+    // view, shown from its first record.
+    virtual void LivePartStarted(const std::string& recordingPath) = 0;
+    // Shows the store as it has grown: the newest record while the slider
+    // is at the end, the charted channel's new points, and Statistics with
+    // the session's `counts`.
+    virtual void ShowLiveStore(const std::optional<LiveCounts>& counts) = 0;
+    virtual void ShowCannotWrite(const std::string& path) = 0;
+};
+
+}  // namespace corvane
