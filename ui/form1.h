@@ -80,6 +80,8 @@ public:
 
     bool IsTlmChecked() const { return WriteTLMFile->isChecked(); }
     bool IsResyncChecked() const { return ResyncEveryFend->isChecked(); }
+    // `corvane --resync`: logs are framed as a live link is.
+    void CheckResync() { ResyncEveryFend->setChecked(true); }
     void SetBusy(bool on);
     // The address box: words (status addresses, what went wrong), or that a
     // file could not be written, its path elided before the words are.
@@ -118,6 +120,19 @@ public:
     // The outcome of the last decode run started from this window.
     const RunResult& LastRunResult() const { return lastRun_; }
 
+
+    // Moves the record slider to record `n`, kept within the records.
+    void GoToRecord(int n);
+
+    // The secondary windows while they are open.
+    StatisticsWindow* Statistics() const;
+    InfoWindow* Info() const;
+    FrameInspector* Inspector() const { return inspector_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // The controls, under the names the window has always given them.
     std::array<QLineEdit*, 4> Text3{};  // elements 0 and 3 only
     std::array<QLineEdit*, kChannelCount> Text1{};
@@ -158,18 +173,6 @@ public:
     // The status bar's line: a hint, a run's progress or its summary.
     QLabel* StatusLine = nullptr;
 
-    // Moves the record slider to record `n`, kept within the records.
-    void GoToRecord(int n);
-
-    // The secondary windows while they are open.
-    StatisticsWindow* Statistics() const;
-    InfoWindow* Info() const;
-    FrameInspector* Inspector() const { return inspector_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void BuildWindow();
     void BuildTopRow(QWidget* area);
     void BuildTelemetryFrame(QWidget* area);

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     static corvane::TelemetryStore store;
     corvane::Form1 form(store);
     if (options.Resync) {
-        form.ResyncEveryFend->setChecked(true);
+        form.CheckResync();
     }
     form.show();
     if (connection) {
