@@ -82,7 +82,6 @@ public:
     bool IsResyncChecked() const { return ResyncEveryFend->isChecked(); }
     // `corvane --resync`: logs are framed as a live link is.
     void CheckResync() { ResyncEveryFend->setChecked(true); }
-    void SetBusy(bool on);
     // The address box: words (status addresses, what went wrong), or that a
     // file could not be written, its path elided before the words are.
     void SetAddressText(std::string_view text);
@@ -98,28 +97,15 @@ public:
     void LiveSessionBegins() override;
     void LivePartStarted(const std::string& recordingPath) override;
     void ShowLiveStore(const std::optional<LiveCounts>& counts) override;
-    void ProcessPendingEvents();
-    void EndOfRunRefresh();
-
-    void InitChannels();
-    void ShowRecord(int n);
-    // "#n / count" beside the slider.
-    void ShowPositionText(int value);
-    void ShowChannel(int ch);
-    // Takes every charted series afresh from the store as samples arrive;
-    // a zoom or pan of the chart stays.
-    void RefreshChart();
 
     bool IsRunning() const { return running_; }
     // The log last opened, dropped or recorded by a live session, as the
     // file system names it.
     const std::string& CurrentLog() const { return currentLog_; }
-    void SetCurrentLog(std::string path) { currentLog_ = std::move(path); }
     // The live session: "Connect...", "Disconnect", the session's status.
     LiveSessionController& Live() const { return *live_; }
     // The outcome of the last decode run started from this window.
     const RunResult& LastRunResult() const { return lastRun_; }
-
 
     // Moves the record slider to record `n`, kept within the records.
     void GoToRecord(int n);
@@ -133,6 +119,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void SetBusy(bool on);
+    void ProcessPendingEvents();
+    void EndOfRunRefresh();
+
+    void InitChannels();
+    void ShowRecord(int n);
+    // "#n / count" beside the slider.
+    void ShowPositionText(int value);
+    void ShowChannel(int ch);
+    // Takes every charted series afresh from the store as samples arrive;
+    // a zoom or pan of the chart stays.
+    void RefreshChart();
+    void SetCurrentLog(std::string path) { currentLog_ = std::move(path); }
+
     // The controls, under the names the window has always given them.
     std::array<QLineEdit*, 4> Text3{};  // elements 0 and 3 only
     std::array<QLineEdit*, kChannelCount> Text1{};
