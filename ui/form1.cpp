@@ -479,9 +479,21 @@ void Form1::OnMenuFileOpen()
     OpenLog(chooser_ ? chooser_(this) : QString());
 }
 
-void Form1::OpenLog(const QString& path)
+void Form1::OpenLog(const QString& path) { StartFileRun(path, LogArrival::Chosen); }
+
+// Every file run starts here, whichever way its log came. A dropped log
+// neither fills the channel labels afresh nor shows its name in the box.
+void Form1::StartFileRun(const QString& path, LogArrival arrival)
 {
-    if (running_ || live_->RefuseWhileRunning("Open")) {
+    const bool dropped = arrival == LogArrival::Dropped;
+    if (running_ || live_->RefuseWhileRunning(dropped ? "A dropped log" : "Open")) {
+        return;
+    }
+    if (dropped) {
+        if (!path.isEmpty()) {
+            currentLog_ = QFile::encodeName(path).toStdString();
+            DecodeLog(path);
+        }
         return;
     }
     currentLog_ = QFile::encodeName(path).toStdString();
@@ -500,15 +512,9 @@ void Form1::OpenLog(const QString& path)
 
 void Form1::OnFilesDropped(const QList<QUrl>& urls)
 {
-    if (running_ || urls.isEmpty() || live_->RefuseWhileRunning("A dropped log")) {
-        return;
+    if (!urls.isEmpty()) {
+        StartFileRun(urls.first().toLocalFile(), LogArrival::Dropped);
     }
-    const QString path = urls.first().toLocalFile();
-    if (path.isEmpty()) {
-        return;
-    }
-    currentLog_ = QFile::encodeName(path).toStdString();
-    DecodeLog(path);
 }
 
 void Form1::DecodeLog(const QString& path)

@@ -198,6 +198,10 @@ private:
     void OnMnuStatistics();
     void OnMnuAbout();
 
+    // How a log came to the window: from "Open", the recent list or the
+    // command line, or dropped on the chart.
+    enum class LogArrival { Chosen, Dropped };
+    void StartFileRun(const QString& path, LogArrival arrival);
     void DecodeLog(const QString& path);
     void ShowRunSummary(std::int64_t elapsedMs);
     void ShowProgress();
