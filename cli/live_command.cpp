@@ -4,14 +4,10 @@
 #include <array>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <locale>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "cli/batch_command.h"
@@ -21,7 +17,9 @@
 #include "io/byte_source.h"
 #include "io/live_source.h"
 #include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
 #include "output/cp1252.h"
+#include "runs/live_arguments.h"
 #include "runs/run_texts.h"
 
 namespace corvane {
@@ -78,31 +76,18 @@ private:
     std::array<struct sigaction, kIgnoredSignals.size()> savedIgnored_{};
 };
 
-// "2026-12-13T02:00:05Z", with `withMs` "2026-12-13T02:00:05.250Z".
+// "2026-12-13T02:00:05Z", with `withMs` "2026-12-13T02:00:05.250Z": the
+// stored timestamps' date and time in the ISO form logs and JSON readers take.
 std::string UtcText(std::int64_t unixMs, bool withMs)
 {
-    const std::int64_t ms = ((unixMs % kMsPerSecond) + kMsPerSecond) % kMsPerSecond;
-    const auto seconds = static_cast<std::time_t>((unixMs - ms) / kMsPerSecond);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    char text[sizeof "YYYY-MM-DDTHH:MM:SS.mmmZ" + 8] = {};
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::string result(text, length);
-    if (withMs) {
-        char fraction[8] = {};
-        std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms));
-        result += fraction;
+    constexpr std::size_t kDateLength = sizeof "YYYY-MM-DD" - 1;
+    constexpr std::size_t kSecondsLength = sizeof "YYYY-MM-DD HH:MM:SS" - 1;
+    std::string text = UtcDateTimeText(unixMs);
+    text[kDateLength] = 'T';
+    if (!withMs) {
+        text.resize(kSecondsLength);
     }
-    return result + 'Z';
-}
-
-// "1", "2.5": as an operator writes a number of seconds.
-std::string SecondsText(double seconds)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << seconds;
-    return text.str();
+    return text + 'Z';
 }
 
 std::string JsonGapLine(const RecordingGap& gap)

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace corvane {
 namespace {
+
+constexpr std::size_t kLongestNumberText = 32;  // any double in its shortest form
 
 constexpr std::array<LiveOption, 7> kLiveOptions = {{
     {LiveOptionId::RecordDir, "--record-dir", true, false},
@@ -30,17 +33,6 @@ std::optional<LiveArgumentError> TakeSeconds(const LiveOption& option, std::stri
     return std::nullopt;
 }
 
-// "0.1", "1": as the operator writes a number of seconds.
-std::string SecondsText(double seconds)
-{
-    std::string text = std::to_string(seconds);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') {
-        text.pop_back();
-    }
-    return text;
-}
-
 std::optional<LiveArgumentError> TakeInitText(const LiveOption& option, std::string_view value,
                                               std::vector<std::uint8_t>& bytes)
 {
@@ -53,6 +45,15 @@ std::optional<LiveArgumentError> TakeInitText(const LiveOption& option, std::str
 }
 
 }  // namespace
+
+// The shortest text that reads back as the number, with a point whatever
+// the locale.
+std::string SecondsText(double seconds)
+{
+    std::array<char, kLongestNumberText> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), seconds).ptr;
+    return std::string(text.data(), end);
+}
 
 const LiveOption* FindLiveOption(std::string_view name, bool unattended)
 {

@@ -65,6 +65,9 @@ std::optional<LiveArgumentError> TakeLiveOption(const LiveOption& option, std::s
 // `arguments`; or what is wrong with the text.
 LiveSourceParse LiveSourceOf(std::string_view text, const LiveArguments& arguments);
 
+// "0.1", "1", "2.5": a number of seconds as the operator writes it.
+std::string SecondsText(double seconds);
+
 // "--init takes \r, ... as escapes", "--idle needs a number of seconds
 // above 0".
 std::string LiveArgumentErrorText(const LiveArgumentError& error);

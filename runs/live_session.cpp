@@ -158,9 +158,10 @@ std::vector<std::uint8_t> LiveSession::OpeningFrame(std::int64_t arrivalMs) cons
 void LiveSession::DecodeOpeningFrame(std::int64_t arrivalMs, bool written)
 {
     if (!latestTimestamp_.empty()) {
-        const std::vector<std::uint8_t> content = latestTimestamp_;
-        KissFrameInto(content, framed_);
-        decoder_->PushFrame(content, 0, framed_.size());
+        // Decoding a frame never changes the latest timestamp: it is kept
+        // after the frame that brought it is decoded.
+        KissFrameInto(latestTimestamp_, framed_);
+        decoder_->PushFrame(latestTimestamp_, 0, framed_.size());
         if (!written) {
             recording_.Write(framed_);
         }
