@@ -27,8 +27,8 @@ public:
     // Decoding begins.
     virtual void RunStarted() {}
     // The run's first status frame is decoded (for a host without per-frame
-    // progress: at the end of the run), so the address box can show the
-    // status frames' addresses.
+    // progress: at the end of the slice that held it), so the address box
+    // can show the status frames' addresses.
     virtual void StatusFramesSeen() {}
     // Whether the run reports every frame to FrameDecoded. A host that shows
     // no progress and never stops a run says no and decodes faster.

@@ -14,10 +14,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "model/telemetry_store.h"
 #include "output/product_info.h"
 #include "output/settings_file.h"
+#include "runs/file_run.h"
 #include "runs/run_texts.h"
 #include "ui/channel_chart.h"
 #include "ui/chart_menu.h"
@@ -71,15 +73,16 @@ constexpr int kRowPitch = 240;
 constexpr int kLampWidth = 375;
 constexpr int kLampHeight = 135;
 constexpr int kCaptionHeight = 255;
-// Events are handled at most this often during a run: often enough for a
-// live window, rarely enough to decode at nearly the batch command's speed.
-constexpr qint64 kEventIntervalMs = 15;
-// Reading the clock costs about as much as decoding a short frame, so it is
-// read only every so many frames; that many frames take well under 1 ms.
-constexpr int kFramesPerClockCheck = 256;
-// The progress in the status bar follows every so many event passes: about
-// six times a second.
-constexpr int kEventPassesPerProgress = 10;
+// A run decodes for this long between two passes of the event loop: often
+// enough for a live window, rarely enough to decode at nearly the batch
+// command's speed.
+constexpr qint64 kSliceTimeMs = 15;
+// The clock is read after every so many bytes: a fraction of a millisecond
+// of decoding for the densest log.
+constexpr std::size_t kSliceBytes = 64 * 1024;
+// The progress in the status bar follows every so many slices: about six
+// times a second.
+constexpr int kSlicesPerProgress = 10;
 
 int RowTop(int k) { return kRowTop + kRowPitch * k; }
 
@@ -141,9 +144,14 @@ Form1::Form1(TelemetryStore& store, QWidget* parent)
     : QMainWindow(parent),
       store_(store),
       decoder_(store),
+      feed_(new QTimer(this)),
       chooser_(ChooseLogFile),
       live_(new LiveSessionController(*this, store, this))
 {
+    // A zero interval: the run takes its next slice once the events queued
+    // meanwhile are handled.
+    feed_->setInterval(0);
+    connect(feed_, &QTimer::timeout, this, &Form1::FeedRun);
     BuildWindow();
     Load();
     KeepWindowPlacement(this);
@@ -154,7 +162,10 @@ Form1::~Form1()
     live_->Stop();
     delete statistics_;
     delete info_;
-    SetBusy(false);
+    if (run_ != nullptr) {
+        run_.reset();
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 void Form1::BuildWindow()
@@ -384,16 +395,6 @@ void Form1::InitChannels()
     }
 }
 
-void Form1::SetBusy(bool on)
-{
-    if (on && !busy_) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (!on && busy_) {
-        QGuiApplication::restoreOverrideCursor();
-    }
-    busy_ = on;
-}
-
 // The run's texts are status addresses (ASCII) or messages holding a
 // file-system path, so they are read in the file system's encoding.
 void Form1::SetAddressText(std::string_view text)
@@ -422,43 +423,17 @@ void Form1::ShowOutcome(const RunResult& result)
     }
 }
 
-void Form1::ProcessPendingEvents()
-{
-    if (--framesUntilClockCheck_ > 0) {
-        return;
-    }
-    framesUntilClockCheck_ = kFramesPerClockCheck;
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventIntervalMs) {
-        return;
-    }
-    ShowProgress();
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
-}
-
 bool Form1::WriteTlm() const { return IsTlmChecked(); }
-
-void Form1::RunStarted() { SetBusy(true); }
 
 void Form1::LogOpened() { SetAddressText({}); }
 
 void Form1::StatusFramesSeen() { SetAddressText(kStatusAddressText); }
-
-bool Form1::FrameDecoded(std::uint64_t bytesDone, std::uint64_t bytesTotal)
-{
-    bytesDone_ = bytesDone;
-    bytesTotal_ = bytesTotal;
-    ProcessPendingEvents();
-    return !stopRequested_;
-}
 
 void Form1::RunEnded(const RunResult& result)
 {
     ShowOutcome(result);
     if (result.LogDecoded) {
         EndOfRunRefresh();
-    } else {
-        SetBusy(false);
     }
 }
 
@@ -467,13 +442,30 @@ std::string Form1::CallSign() const { return ToCp1252(Text7->text()); }
 void Form1::closeEvent(QCloseEvent* event)
 {
     live_->Stop();
-    stopRequested_ = running_;
+    StopFileRun();
     QMainWindow::closeEvent(event);
+}
+
+WindowActivity Form1::Activity() const
+{
+    if (run_ != nullptr) {
+        return WindowActivity::FileRun;
+    }
+    return live_->IsRunning() ? WindowActivity::Live : WindowActivity::Idle;
+}
+
+bool Form1::MayStart(const QString& what)
+{
+    const WindowActivity activity = Activity();
+    if (activity != WindowActivity::Idle) {
+        SayInStatusBar(WaitText(what, activity), kWaitTextTimeoutMs);
+    }
+    return activity == WindowActivity::Idle;
 }
 
 void Form1::OnMenuFileOpen()
 {
-    if (running_ || live_->RefuseWhileRunning("Open")) {
+    if (!MayStart("Open")) {
         return;
     }
     OpenLog(chooser_ ? chooser_(this) : QString());
@@ -486,27 +478,20 @@ void Form1::OpenLog(const QString& path) { StartFileRun(path, LogArrival::Chosen
 void Form1::StartFileRun(const QString& path, LogArrival arrival)
 {
     const bool dropped = arrival == LogArrival::Dropped;
-    if (running_ || live_->RefuseWhileRunning(dropped ? "A dropped log" : "Open")) {
+    if (!MayStart(dropped ? "A dropped log" : "Open")) {
         return;
     }
-    if (dropped) {
-        if (!path.isEmpty()) {
-            currentLog_ = QFile::encodeName(path).toStdString();
-            DecodeLog(path);
-        }
+    if (dropped && path.isEmpty()) {
         return;
     }
     currentLog_ = QFile::encodeName(path).toStdString();
-    InitChannels();
-    const QString shownBefore = Text4->text();
-    Text4->setText(path);
+    logNameBefore_ = Text4->text();
+    if (!dropped) {
+        InitChannels();
+        Text4->setText(path);
+    }
     if (!path.isEmpty()) {
         DecodeLog(path);
-        // A run that did not decode its log leaves the records of the log
-        // before it in view, and the name box stays on that log.
-        if (!lastRun_.LogDecoded) {
-            Text4->setText(shownBefore);
-        }
     }
 }
 
@@ -517,51 +502,86 @@ void Form1::OnFilesDropped(const QList<QUrl>& urls)
     }
 }
 
+// The run begins here and goes on a slice at a time from the event loop;
+// a log that cannot be opened ends it at once.
 void Form1::DecodeLog(const QString& path)
 {
-    running_ = true;
-    stopRequested_ = false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     MenuFileOpen->setEnabled(false);
     MSChart1->SetDropsEnabled(false);
-    sinceEvents_.invalidate();
-    framesUntilClockCheck_ = 1;
-    runLogName_ = QFileInfo(path).fileName();
-    bytesDone_ = 0;
-    bytesTotal_ = 0;
-    passesUntilProgress_ = 1;
-    QElapsedTimer runTime;
-    runTime.start();
-    const std::string logPath = QFile::encodeName(path).toStdString();
+    runPath_ = path;
+    slicesUntilProgress_ = 1;
+    runTime_.start();
     inspector_->RunStarting();
     decoder_.SetFraming(IsResyncChecked() ? Framing::Resync : Framing::Paired);
     liveShown_ = false;
-    lastRun_ = DecodeLogFile(decoder_, *this, logPath);
-    inspector_->RunFinished(logPath, lastRun_.Began);
-    ShowRunSummary(runTime.elapsed());
+    run_ = FileRun::OfFile(decoder_, *this, QFile::encodeName(path).toStdString());
+    if (run_->Ended()) {
+        EndFileRun();
+    } else {
+        ShowProgress();
+        feed_->start();
+    }
+}
+
+void Form1::FeedRun()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (run_->Step(kSliceBytes)) {
+        if (slice.elapsed() >= kSliceTimeMs) {
+            ShowProgress();
+            return;
+        }
+    }
+    EndFileRun();
+}
+
+void Form1::EndFileRun()
+{
+    feed_->stop();
+    lastRun_ = run_->Result();
+    run_.reset();
+    QGuiApplication::restoreOverrideCursor();
+    inspector_->RunFinished(currentLog_, lastRun_.Began);
+    ShowRunSummary(runTime_.elapsed());
     if (lastRun_.Outcome != RunOutcome::CannotOpenLog) {
-        MenuFileRecent->Add(path);
+        MenuFileRecent->Add(runPath_);
+    }
+    // A run that did not decode its log leaves the records of the log
+    // before it in view, and the name box stays on that log.
+    if (!lastRun_.LogDecoded) {
+        Text4->setText(logNameBefore_);
     }
     MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);
-    running_ = false;
 }
 
-// The bar is repainted only every so many event passes, and only for a new
+void Form1::StopFileRun()
+{
+    if (run_ != nullptr) {
+        run_->Stop();
+    }
+}
+
+// The bar is repainted only every so many slices, and only for a new
 // percentage, so the progress costs the run next to nothing.
 void Form1::ShowProgress()
 {
-    if (!running_ || --passesUntilProgress_ > 0) {
+    if (--slicesUntilProgress_ > 0) {
         return;
     }
-    passesUntilProgress_ = kEventPassesPerProgress;
-    StatusLine->setText(ProgressText(runLogName_, bytesDone_, bytesTotal_));
+    slicesUntilProgress_ = kSlicesPerProgress;
+    StatusLine->setText(
+        ProgressText(QFileInfo(runPath_).fileName(), run_->BytesDone(), run_->BytesTotal()));
 }
 
 void Form1::ShowRunSummary(std::int64_t elapsedMs)
 {
-    StatusLine->setText(RunSummaryText(runLogName_, lastRun_, elapsedMs, viewLogName_));
+    const QString logName = QFileInfo(runPath_).fileName();
+    StatusLine->setText(RunSummaryText(logName, lastRun_, elapsedMs, viewLogName_));
     if (lastRun_.LogDecoded) {
-        viewLogName_ = runLogName_;
+        viewLogName_ = logName;
     }
 }
 
@@ -569,7 +589,7 @@ void Form1::ShowRunSummary(std::int64_t elapsedMs)
 void Form1::OnMenuFileExit()
 {
     live_->Stop();
-    stopRequested_ = running_;
+    StopFileRun();
     for (QWidget* window : {static_cast<QWidget*>(statistics_), static_cast<QWidget*>(info_)}) {
         if (window != nullptr) {
             window->close();

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "decode/telemetry_decoder.h"
 #include "model/channel_table.h"
@@ -22,6 +23,7 @@
 #include "runs/run_host.h"
 #include "ui/live_view.h"
 #include "ui/status_captions.h"
+#include "ui/window_activity.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -33,6 +35,7 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QScrollBar;
+class QTimer;
 class QWheelEvent;
 QT_END_NAMESPACE
 
@@ -43,6 +46,7 @@ class ChannelChart;
 class ChartSelection;
 class ClientArea;
 class ElidedLineEdit;
+class FileRun;
 class FrameInspector;
 class InfoWindow;
 class LiveSessionController;
@@ -65,17 +69,18 @@ public:
     ~Form1() override;
 
     void SetLogFileChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
-    // Opens and decodes the log as "Open" does with the dialog's answer; an
-    // empty path is a cancelled dialog. Nothing happens during a run.
+    // Opens the log as "Open" does with the dialog's answer (an empty path
+    // is a cancelled dialog) and decodes it a slice at a time between the
+    // window's events. Nothing happens while the window is busy.
     void OpenLog(const QString& path);
 
     // RunHost
     bool WriteTlm() const override;  // also LiveView's
     std::string CallSign() const override;
     void LogOpened() override;
-    void RunStarted() override;
     void StatusFramesSeen() override;
-    bool FrameDecoded(std::uint64_t bytesDone, std::uint64_t bytesTotal) override;
+    // The window follows a run between its slices, not frame by frame.
+    bool WantsFrameProgress() const override { return false; }
     void RunEnded(const RunResult& result) override;
 
     bool IsTlmChecked() const { return WriteTLMFile->isChecked(); }
@@ -91,14 +96,16 @@ public:
     QWidget* ViewWidget() override { return this; }
     void SayInStatusBar(const QString& text, int timeoutMs) override;
     void AddToStatusBar(QWidget* widget) override;
-    bool FileRunGoing() const override { return running_; }
+    bool MayStart(const QString& what) override;
     bool ResyncChecked() const override { return IsResyncChecked(); }
     FrameInspector& FrameList() override { return *inspector_; }
     void LiveSessionBegins() override;
     void LivePartStarted(const std::string& recordingPath) override;
     void ShowLiveStore(const std::optional<LiveCounts>& counts) override;
 
-    bool IsRunning() const { return running_; }
+    // A log is being decoded.
+    bool IsRunning() const { return run_ != nullptr; }
+    WindowActivity Activity() const;
     // The log last opened, dropped or recorded by a live session, as the
     // file system names it.
     const std::string& CurrentLog() const { return currentLog_; }
@@ -119,8 +126,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void SetBusy(bool on);
-    void ProcessPendingEvents();
     void EndOfRunRefresh();
 
     void InitChannels();
@@ -203,6 +208,10 @@ private:
     enum class LogArrival { Chosen, Dropped };
     void StartFileRun(const QString& path, LogArrival arrival);
     void DecodeLog(const QString& path);
+    void FeedRun();
+    void EndFileRun();
+    // The run ends as stopped at its next slice.
+    void StopFileRun();
     void ShowRunSummary(std::int64_t elapsedMs);
     void ShowProgress();
     void ShowEmptyRun();
@@ -225,6 +234,14 @@ private:
     std::string currentLog_;
     std::string settingsPath_;
     TelemetryDecoder decoder_;
+    // The file run going on, fed a slice at a time by feed_; destroyed
+    // before the decoder it drives.
+    std::unique_ptr<FileRun> run_;
+    QTimer* feed_ = nullptr;
+    QElapsedTimer runTime_;
+    // What the log-name box showed before the run: a run that does not
+    // decode its log leaves the log before it in view.
+    QString logNameBefore_;
     LogFileChooser chooser_;
     LiveSessionController* live_ = nullptr;
     QButtonGroup* optionGroup_ = nullptr;
@@ -234,17 +251,11 @@ private:
     ChartSelection* chartSelection_ = nullptr;
     RunResult lastRun_;
     bool liveShown_ = false;
-    QElapsedTimer sinceEvents_;
-    QString runLogName_;
+    // The log of the run going on or last run, as it was opened.
+    QString runPath_;
     // The log whose records the view shows.
     QString viewLogName_;
-    std::uint64_t bytesDone_ = 0;
-    std::uint64_t bytesTotal_ = 0;
-    int passesUntilProgress_ = 1;
-    int framesUntilClockCheck_ = 1;
-    bool running_ = false;
-    bool stopRequested_ = false;
-    bool busy_ = false;
+    int slicesUntilProgress_ = 1;
 };
 
 // The open dialog with the three log filters.

@@ -25,7 +25,6 @@ namespace {
 constexpr qint64 kRefreshIntervalMs = 80;
 // The age of the last frame and the reconnect countdown tick this often.
 constexpr int kClockIntervalMs = 1000;
-constexpr int kMessageTimeoutMs = 5000;
 // The reader waits while this much is handed over and not yet decoded, so
 // a source faster than the window holds memory flat (the TNC's own buffers
 // and the socket take the rest).
@@ -196,19 +195,9 @@ void LiveSessionController::UpdateActions()
     }
 }
 
-bool LiveSessionController::RefuseWhileRunning(const QString& what)
-{
-    if (!IsRunning()) {
-        return false;
-    }
-    view_.SayInStatusBar(what + " waits: a live session is running (File, Disconnect)",
-                         kMessageTimeoutMs);
-    return true;
-}
-
 void LiveSessionController::OnConnect()
 {
-    if (RefuseWhileRunning("Connect")) {
+    if (!view_.MayStart("Connect")) {
         return;
     }
     if (const auto connection = chooser_ ? chooser_(view_.ViewWidget()) : std::nullopt) {
@@ -218,11 +207,7 @@ void LiveSessionController::OnConnect()
 
 bool LiveSessionController::Start(const LiveConnection& connection)
 {
-    if (RefuseWhileRunning("Connect")) {
-        return false;
-    }
-    if (view_.FileRunGoing()) {
-        view_.SayInStatusBar("Connect waits: a log is being decoded", kMessageTimeoutMs);
+    if (!view_.MayStart("Connect")) {
         return false;
     }
     source_ = MakeLiveSource(connection.Source);

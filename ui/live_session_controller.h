@@ -61,8 +61,6 @@ public:
     // and the files are written.
     void Stop();
     bool IsRunning() const { return session_ != nullptr; }
-    // Shows `text` in the status bar when a session runs; true then.
-    bool RefuseWhileRunning(const QString& what);
 
     const LiveStatus& Status() const { return status_; }
     // Every session so far wrote every file it had to.

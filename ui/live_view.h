@@ -29,8 +29,9 @@ public:
     // A lasting part of the status bar, on its right.
     virtual void AddToStatusBar(QWidget* widget) = 0;
 
-    // A log is being decoded.
-    virtual bool FileRunGoing() const = 0;
+    // Whether `what` ("Connect") may begin now; when not, the status bar
+    // says what it waits for.
+    virtual bool MayStart(const QString& what) = 0;
     virtual bool WriteTlm() const = 0;
     virtual std::string CallSign() const = 0;
     // "Resynchronise on Every FEND".

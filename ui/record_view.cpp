@@ -79,7 +79,6 @@ void Form1::EndOfRunRefresh()
         return;
     }
     HScroll1->setEnabled(true);
-    SetBusy(false);
     ShowPositionText(HScroll1->value());
     browser_->RecordsChanged(store_.RecordCount);
     ShowRecord(HScroll1->value());
@@ -93,7 +92,6 @@ void Form1::EndOfRunRefresh()
 void Form1::ShowEmptyRun()
 {
     browser_->RecordsChanged(0);
-    SetBusy(false);
     Text2->setText("#0 / 0");
     ShowNoRecord();
     SelectChannel(kFirstChartedChannel);

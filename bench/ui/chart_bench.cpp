@@ -36,7 +36,7 @@
 #include "bench/ui/bench_timing.h"
 #include "model/telemetry_store.h"
 #include "ui/channel_chart.h"
-#include "ui/form1.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -161,8 +161,7 @@ int Run(corvane::Form1& form, int rounds)
     QTemporaryDir dir;
     const QString log = WriteFullRunLog(dir);
     form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
-    form.SetLogFileChooser([&log](QWidget*) { return log; });
-    form.findChild<QAction*>("MenuFileOpen")->trigger();
+    corvane::test::OpenByMenu(form, log);
     corvane::ChannelChart& chart = *form.findChild<corvane::ChannelChart*>("MSChart1");
     QAction* timeAxis = form.findChild<QAction*>("MnuChartTimeAxis");
     std::vector<QAction*> channels;

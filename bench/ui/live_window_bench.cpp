@@ -32,8 +32,8 @@
 #include "bench/ui/bench_scratch.h"
 #include "decode/resync_framer.h"
 #include "model/telemetry_store.h"
-#include "ui/form1.h"
 #include "ui/live_session_controller.h"
+#include "ui_test_support.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "bench/ui/bench_scratch.h"
 #include "model/telemetry_store.h"
 #include "ui/channel_chart.h"
-#include "ui/form1.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -78,12 +78,11 @@ private:
 int Decode(corvane::Form1& form, const QString& log)
 {
     form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
-    form.SetLogFileChooser([&log](QWidget*) { return log; });
     QElapsedTimer clock;
     clock.start();
     PassRecorder recorder(clock);
     recorder.Start();
-    form.findChild<QAction*>("MenuFileOpen")->trigger();
+    corvane::test::OpenByMenu(form, log);
     recorder.Stop();
     const double decodeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     std::printf(
@@ -120,8 +119,7 @@ int Chart(corvane::Form1& form)
     QTemporaryDir dir;
     const QString log = WriteFullChannelLog(dir);
     form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
-    form.SetLogFileChooser([&log](QWidget*) { return log; });
-    form.findChild<QAction*>("MenuFileOpen")->trigger();
+    corvane::test::OpenByMenu(form, log);
     // The controls are found before the clock runs.
     auto* firstOption = form.findChild<QRadioButton*>("Option1_0");
     auto* chartOption = form.findChild<QRadioButton*>(QString("Option1_%1").arg(kChartChannel));

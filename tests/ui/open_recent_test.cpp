@@ -109,6 +109,7 @@ private slots:
         fixture_->Open(a);
         fixture_->Open(QString());  // a cancelled dialog empties the view
         Entry(fixture_->Window(), 0)->trigger();
+        WaitForRunEnd(fixture_->Window());
         Form1& form = fixture_->Window();
         const WindowProbe probe(form);
         QCOMPARE(probe.LogName()->text(), a);
@@ -128,6 +129,7 @@ private slots:
         QVERIFY(QFile::remove(a));
 
         Entry(fixture_->Window(), 1)->trigger();
+        WaitForRunEnd(fixture_->Window());
         QCOMPARE(Listed(fixture_->Window()), QStringList({b}));
         QVERIFY(WindowProbe(fixture_->Window()).StatusText().contains("no longer there"));
         QVERIFY(WindowProbe(fixture_->Window()).StatusText().endsWith(a));

@@ -18,7 +18,7 @@
 #include "model/telemetry_store.h"
 #include "output/settings_file.h"
 #include "runs/run_texts.h"
-#include "ui/form1.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -97,10 +97,9 @@ int main(int argc, char** argv)
     corvane::Form1 form(store);
     form.show();
     form.findChild<QAction*>("WriteTLMFile")->setChecked(false);
-    form.SetLogFileChooser([&log](QWidget*) { return log; });
-    form.findChild<QAction*>("MenuFileOpen")->trigger();
-    if (!form.LastRunResult().IsComplete()) {
-        std::fprintf(stderr, "corvane-screenshot: %s\n", OutcomeText(form.LastRunResult()).c_str());
+    const corvane::RunResult& result = corvane::test::OpenByMenu(form, log);
+    if (!result.IsComplete()) {
+        std::fprintf(stderr, "corvane-screenshot: %s\n", OutcomeText(result).c_str());
         return kFailureStatus;
     }
     if (arguments.size() > 3) {

@@ -175,6 +175,7 @@ private slots:
         WindowFixture fixture;
         const QString log = fixture.Write(ShortPassLog());
         fixture.Window().OpenLog(log);
+        WaitForRunEnd(fixture.Window());
         Form1& form = fixture.Window();
         const WindowProbe probe(form);
         QCOMPARE(probe.LogName()->text(), log);
@@ -189,6 +190,7 @@ private slots:
     {
         WindowFixture fixture;
         fixture.Window().OpenLog(QDir(fixture.Dir()).filePath("missing.kss"));
+        WaitForRunEnd(fixture.Window());
         QCOMPARE(WindowProbe(fixture.Window()).AddressText(), QString("cannot open log"));
         QVERIFY(!fixture.Window().LastRunResult().IsComplete());
     }

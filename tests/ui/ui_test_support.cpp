@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -153,6 +154,7 @@ void WindowFixture::Open(const QString& path)
 {
     chosen_ = path;
     WindowProbe(*form_).Action("MenuFileOpen")->trigger();
+    WaitForRunEnd(*form_);
 }
 
 namespace {
@@ -184,7 +186,9 @@ bool WindowFixture::Drop(const QStringList& paths)
         urls.append(QUrl::fromLocalFile(path));
     }
     mime.setUrls(urls);
-    return SendDrop(*form_, mime);
+    const bool accepted = SendDrop(*form_, mime);
+    WaitForRunEnd(*form_);
+    return accepted;
 }
 
 bool WindowFixture::DropText(const QString& text)
@@ -195,6 +199,28 @@ bool WindowFixture::DropText(const QString& text)
 }
 
 QString SettingsHome() { return SettingsHomeDir().path(); }
+
+const RunResult& OpenByMenu(Form1& form, const QString& path)
+{
+    form.SetLogFileChooser([path](QWidget*) { return path; });
+    WindowProbe(form).Action("MenuFileOpen")->trigger();
+    WaitForRunEnd(form);
+    return form.LastRunResult();
+}
+
+void WaitForRunEnd(const Form1& form)
+{
+    constexpr int kRunLimitMs = 60'000;
+    const QDeadlineTimer deadline(kRunLimitMs);
+    // Events are handled by hand, not in an event loop: "Exit" during a run
+    // ends every event loop, and the run must still reach its end here.
+    while (form.IsRunning()) {
+        if (deadline.hasExpired()) {
+            qFatal("the file run did not end within %d ms", kRunLimitMs);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
 
 QByteArray ReadFile(const QString& path)
 {

@@ -80,10 +80,11 @@ public:
     QString Dir() const { return scratch_.path(); }
     QString Write(const KissLog& log, const QString& name = "pass.kss") const;
 
-    // Runs "Open" with the dialog answering `path` (empty: cancelled).
+    // Runs "Open" with the dialog answering `path` (empty: cancelled), and
+    // returns once the run has ended.
     void Open(const QString& path);
-    // Drags these paths over the chart and drops them; false when the
-    // chart refuses the drag.
+    // Drags these paths over the chart and drops them, and returns once the
+    // run has ended; false when the chart refuses the drag.
     bool Drop(const QStringList& paths);
     bool DropText(const QString& text);
 
@@ -96,6 +97,16 @@ private:
 };
 
 QByteArray ReadFile(const QString& path);
+
+// Opens `path` by "Open", the dialog answering it (in place of any other
+// answer the window was given), as the benchmarks and the screenshot tool
+// drive the real window; returns the run's result once it has ended.
+const RunResult& OpenByMenu(Form1& form, const QString& path);
+
+// Handles the window's events until its file run has ended: the run is fed
+// from the event loop, as are the actions a test queues "during" it. A run
+// that is still going after a minute stops the test.
+void WaitForRunEnd(const Form1& form);
 
 // The window's action named `name`; the test stops when there is none.
 QAction* ChartAction(Form1& form, const QString& name);
