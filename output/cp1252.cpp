@@ -103,4 +103,14 @@ std::string Utf8ToCp1252(std::string_view utf8)
     return out;
 }
 
+std::u32string Cp1252CodePoints(std::string_view bytes)
+{
+    std::u32string points;
+    points.reserve(bytes.size());
+    for (const char byte : bytes) {
+        points += CodePoint(static_cast<unsigned char>(byte));
+    }
+    return points;
+}
+
 }  // namespace corvane

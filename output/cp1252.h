@@ -12,6 +12,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Cp1252ToUtf8 onto the end of `out`, for writers that reuse one buffer.
 void AppendCp1252AsUtf8(std::string& out, std::string_view bytes);
 
+// The Unicode code points of Windows-1252 text, for comparing texts in
+// the order of their characters.
+std::u32string Cp1252CodePoints(std::string_view bytes);
+
 // Characters without a Windows-1252 byte become '?'; malformed UTF-8
 // sequences too.
 std::string Utf8ToCp1252(std::string_view utf8);
