@@ -15,9 +15,9 @@ namespace corvane {
 namespace {
 
 constexpr std::uint8_t kDataCommand = 0x00;
-constexpr int kDataFramePos = 4;   // command, channel, raw reading, closing FEND
-constexpr int kEmptyFramePos = 1;  // the closing FEND alone
-constexpr int kContentPos = 2;     // the first byte after the command byte
+constexpr int kDataFramePos = kDataFrameLength + 1;  // and the closing FEND
+constexpr int kEmptyFramePos = 1;                    // the closing FEND alone
+constexpr int kContentPos = 2;                       // the first byte after the command byte
 constexpr std::uint8_t kNoLayer3Pid = 0xF0;
 
 // Binary timestamps: command byte and eight bytes; instants from
@@ -26,9 +26,8 @@ constexpr std::size_t kBinaryTimestampLength = 9;
 constexpr std::uint64_t kEarliestInstantMs = 631152000000;
 constexpr std::uint64_t kLatestInstantMs = 4102444800000;
 
-constexpr int kDestinationPos = 2;
-constexpr int kSourcePos = 9;
-constexpr int kCallSignLength = 6;
+constexpr int kDestinationPos = kDestinationPlace.First;
+constexpr int kSourcePos = kSourcePlace.First;
 constexpr std::uint8_t kSsidMask = 0x1E;
 constexpr std::string_view kStatusDestination = "MBLCTL";
 constexpr std::string_view kStatusSource = "PACSAT";
@@ -163,8 +162,8 @@ void DecodeTimestamp(TelemetryStore& store, const KissFrameReader& frame, Decode
 void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,
                 bool endOfStream, FrameVerdict& verdict)
 {
-    const std::uint8_t channel = frame.At(2);
-    const std::uint8_t raw = frame.At(3);
+    const std::uint8_t channel = frame.At(kChannelPos);
+    const std::uint8_t raw = frame.At(kRawPos);
     verdict.Channel = channel;
     verdict.Raw = raw;
     if (channel >= kChannelCount) {
@@ -222,9 +221,9 @@ void DecodeStatus(TelemetryStore& store, const KissFrameReader& frame, DecodeSta
     ++store.StatusFrameCount;
     FrameRecord& record = store.Records[static_cast<std::size_t>(store.RecordCount)];
     record.Timestamp = state.CurrentTimestamp;
-    record.Edac = 256 * frame.At(kStatusFieldsFirst) + frame.At(kStatusFieldsFirst + 1);
-    record.Status1 = frame.At(kStatusFieldsFirst + 2);
-    record.Status2 = frame.At(kStatusFieldsFirst + 3);
+    record.Edac = EdacCount(frame.At(kEdacPlace.First), frame.At(kEdacPlace.Last));
+    record.Status1 = frame.At(kStatus1Pos);
+    record.Status2 = frame.At(kStatus2Pos);
     record.HexKind = HexLineKind::Status;
     for (int k = 0; k < 4; ++k) {
         record.HexBytes[static_cast<std::size_t>(k)] = frame.At(kStatusFieldsFirst + k);
@@ -270,10 +269,10 @@ FrameVerdict DecodeFrame(TelemetryStore& store, const KissFrameReader& frame, De
     if (endOfStream) {
         verdict.Facts |= kFactCutOff;
     }
-    if (frame.At(1) == kTimestampCommand) {
+    if (frame.At(kCommandPos) == kTimestampCommand) {
         DecodeTimestamp(store, frame, state, verdict);
     }
-    if (frame.At(1) == kDataCommand && frame.FramePos() == kDataFramePos) {
+    if (frame.At(kCommandPos) == kDataCommand && frame.FramePos() == kDataFramePos) {
         DecodeData(store, frame, state, endOfStream, verdict);
     } else {
         DecodeStatus(store, frame, state, endOfStream, verdict);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "decode/frame_layout.h"
 #include "model/telemetry_store.h"
 
 namespace corvane {
@@ -28,10 +29,6 @@ enum class FrameReason : std::uint8_t {
     ChannelOutOfRange,  // data-frame shape with a channel of 7 or more
 };
 inline constexpr int kReasonCount = 4;  // FrameReason values, None included
-
-// The status frame's EDAC count and status bytes stand at positions 18 to 21.
-inline constexpr int kStatusFieldsFirst = 18;
-inline constexpr int kStatusFieldsLast = 21;
 
 struct FrameVerdict {
     std::uint64_t Offset = 0;             // of the FEND that opened the frame

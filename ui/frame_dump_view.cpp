@@ -6,6 +6,7 @@
 #include <array>
 
 #include "decode/frame_decoder.h"
+#include "decode/frame_layout.h"
 #include "decode/kiss_frame_reader.h"
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int kBytesPerLine = 16;
 constexpr double kDumpPointSize = 9;
 constexpr int kBitsPerByte = 8;
-constexpr int kDataFrameLength = 3;  // command, channel, raw value
 constexpr char kFirstPrintable = 0x20;
 constexpr char kLastPrintable = 0x7E;
 
@@ -29,17 +29,17 @@ struct FieldSpan {
 
 // The two-address header as status and timestamp frames have it.
 constexpr std::array<FieldSpan, 6> kHeaderFields{{
-    {DumpField::Destination, 2, 7},
-    {DumpField::DestinationSsid, 8, 8},
-    {DumpField::Source, 9, 14},
-    {DumpField::SourceSsid, 15, 15},
-    {DumpField::Control, 16, 16},
-    {DumpField::Pid, 17, 17},
+    {DumpField::Destination, kDestinationPlace.First, kDestinationPlace.Last},
+    {DumpField::DestinationSsid, kDestinationSsidPlace.First, kDestinationSsidPlace.Last},
+    {DumpField::Source, kSourcePlace.First, kSourcePlace.Last},
+    {DumpField::SourceSsid, kSourceSsidPlace.First, kSourceSsidPlace.Last},
+    {DumpField::Control, kControlPlace.First, kControlPlace.Last},
+    {DumpField::Pid, kPidPlace.First, kPidPlace.Last},
 }};
 constexpr std::array<FieldSpan, 3> kStatusFields{{
-    {DumpField::Edac, kStatusFieldsFirst, kStatusFieldsFirst + 1},
-    {DumpField::Status1, kStatusFieldsFirst + 2, kStatusFieldsFirst + 2},
-    {DumpField::Status2, kStatusFieldsLast, kStatusFieldsLast},
+    {DumpField::Edac, kEdacPlace.First, kEdacPlace.Last},
+    {DumpField::Status1, kStatus1Pos, kStatus1Pos},
+    {DumpField::Status2, kStatus2Pos, kStatus2Pos},
 }};
 
 struct FieldLook {
@@ -148,7 +148,7 @@ QString FieldValue(const std::vector<DumpByte>& bytes, DumpField field, int firs
         }
         case DumpField::Command:
             return QString("%1 (port %2)").arg(HexByte(at(first))).arg(at(first) >> kKissPortShift);
-        case DumpField::Edac: return QString::number(256 * at(first) + at(last));
+        case DumpField::Edac: return QString::number(EdacCount(at(first), at(last)));
         case DumpField::Status1:
         case DumpField::Status2:
         case DumpField::Channel:
@@ -258,14 +258,14 @@ std::vector<DumpByte> LayOutFrame(const ReadBackFrame& frame, const FrameIndexEn
     if (bytes.empty()) {
         return bytes;
     }
-    bytes[0].Field = DumpField::Command;
+    bytes[kCommandPos - 1].Field = DumpField::Command;
     const bool isStatus = (entry.Facts & kFactStatus) != 0;
     const bool isTimestamp = (entry.Facts & kFactTimestamp) != 0;
     const bool dataShape =
         (entry.Facts & kFactData) != 0 || entry.Reason == FrameReason::ChannelOutOfRange;
     if (dataShape && bytes.size() == kDataFrameLength) {
-        Mark(bytes, {DumpField::Channel, 2, 2});
-        Mark(bytes, {DumpField::Raw, 3, 3});
+        Mark(bytes, {DumpField::Channel, kChannelPos, kChannelPos});
+        Mark(bytes, {DumpField::Raw, kRawPos, kRawPos});
         return bytes;
     }
     if (isStatus) {
