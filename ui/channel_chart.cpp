@@ -128,7 +128,7 @@ void ChannelChart::Rebuild()
     for (std::size_t i = 0; i < series_.size(); ++i) {
         QCPGraph* graph = graphs_[i];
         graph->setName(LegendText(series_[i]));
-        const int colour = colourIndex_.value(series_[i].Key);
+        const int colour = colourIndex_.at(series_[i].Key);
         graph->setPen(
             QPen(QColor::fromRgb(kSeriesColours[std::size_t(colour) % kSeriesColours.size()])));
         loneGraphs_[i]->setPen(graph->pen());
@@ -161,23 +161,27 @@ void ChannelChart::Rebuild()
 // colour no shown series has.
 void ChannelChart::AssignColours()
 {
-    QHash<QString, int> kept;
+    std::map<SeriesKey, int> kept;
     for (const ChartSeries& series : series_) {
-        if (colourIndex_.contains(series.Key)) {
-            kept.insert(series.Key, colourIndex_.value(series.Key));
+        if (const auto colour = colourIndex_.find(series.Key); colour != colourIndex_.end()) {
+            kept.insert(*colour);
         }
     }
+    const auto taken = [&kept](int colour) {
+        return std::any_of(kept.begin(), kept.end(),
+                           [colour](const auto& entry) { return entry.second == colour; });
+    };
     for (const ChartSeries& series : series_) {
         if (kept.contains(series.Key)) {
             continue;
         }
         int colour = 0;
-        while (std::find(kept.cbegin(), kept.cend(), colour) != kept.cend()) {
+        while (taken(colour)) {
             ++colour;
         }
-        kept.insert(series.Key, colour);
+        kept.emplace(series.Key, colour);
     }
-    colourIndex_ = kept;
+    colourIndex_ = std::move(kept);
 }
 
 int ChannelChart::PointCount() const { return series_.empty() ? 0 : series_.front().PointCount(); }

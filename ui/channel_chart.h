@@ -21,7 +21,6 @@
 #pragma once
 
 #include <qcustomplot.h>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -145,7 +144,7 @@ private:
     // For each graph, its points that stand alone between two breaks: a line
     // cannot show them, so they are always marked.
     std::vector<QCPGraph*> loneGraphs_;
-    QHash<QString, int> colourIndex_;  // by series key
+    std::map<SeriesKey, int> colourIndex_;
     // For each graph, the series point each data point shows (-1: a break).
     std::vector<std::vector<int>> pointOfData_;
     ChartScale scale_ = ChartScale::Samples;

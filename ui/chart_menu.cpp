@@ -20,7 +20,7 @@ namespace corvane {
 namespace {
 
 QAction* AddSeriesCheckBox(QMenu* menu, ChartSelection& selection, const QString& text,
-                           const QString& key, const QString& name)
+                           const SeriesKey& key, const QString& name)
 {
     QAction* action = menu->addAction(text);
     action->setObjectName(name);
@@ -35,7 +35,7 @@ QAction* AddSeriesCheckBox(QMenu* menu, ChartSelection& selection, const QString
 void AddChannelCheckBoxes(QMenu* menu, ChartSelection& selection)
 {
     for (int c = 0; c < kChannelCount; ++c) {
-        AddSeriesCheckBox(menu, selection, selection.ChannelCaption(c), ChannelSeriesKey(c),
+        AddSeriesCheckBox(menu, selection, selection.ChannelCaption(c), SeriesKey::OfChannel(c),
                           QString("MnuChartChannel_%1").arg(c));
     }
 }
@@ -46,7 +46,8 @@ void AddStatusMenu(QMenu* menu, ChartSelection& selection, int byte)
     status->setObjectName(QString("MnuChartStatus%1").arg(byte));
     for (int lamp = 0; lamp < kStatusLampCount; ++lamp) {
         const StatusBit bit{byte, lamp};
-        AddSeriesCheckBox(status, selection, selection.StatusBitName(bit), StatusBitSeriesKey(bit),
+        AddSeriesCheckBox(status, selection, selection.StatusBitName(bit),
+                          SeriesKey::OfStatusBit(bit),
                           QString("MnuChartStatus%1_%2").arg(byte).arg(lamp));
     }
 }
@@ -120,7 +121,7 @@ QMenu* BuildChartMenu(Form1& form, ChartSelection& selection)
     menu->setObjectName("MnuChart");
     AddChannelCheckBoxes(menu, selection);
     menu->addSeparator();
-    AddSeriesCheckBox(menu, selection, "EDAC", EdacSeriesKey(), "MnuChartEdac");
+    AddSeriesCheckBox(menu, selection, "EDAC", SeriesKey::OfEdac(), "MnuChartEdac");
     AddStatusMenu(menu, selection, 1);
     AddStatusMenu(menu, selection, 2);
     menu->addSeparator();

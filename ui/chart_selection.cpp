@@ -18,12 +18,12 @@ namespace {
 
 constexpr int kTopBit = 7;
 
-void Remove(std::vector<QString>& keys, const QString& key)
+void Remove(std::vector<SeriesKey>& keys, const SeriesKey& key)
 {
     keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
 }
 
-bool Contains(const std::vector<QString>& keys, const QString& key)
+bool Contains(const std::vector<SeriesKey>& keys, const SeriesKey& key)
 {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -81,12 +81,12 @@ QString ChartSelection::ChooseExportFile(const QString& caption, const QStringLi
 // The option buttons chart their channel afresh, at the full view.
 void ChartSelection::ShowPrimary(int channel)
 {
-    if (primary_ >= 0 && primary_ != channel && !Contains(added_, ChannelSeriesKey(primary_))) {
-        Remove(shown_, ChannelSeriesKey(primary_));
+    if (primary_ >= 0 && primary_ != channel && !Contains(added_, SeriesKey::OfChannel(primary_))) {
+        Remove(shown_, SeriesKey::OfChannel(primary_));
     }
     primary_ = channel;
-    Remove(shown_, ChannelSeriesKey(channel));
-    shown_.insert(shown_.begin(), ChannelSeriesKey(channel));
+    Remove(shown_, SeriesKey::OfChannel(channel));
+    shown_.insert(shown_.begin(), SeriesKey::OfChannel(channel));
     // A chart already following fits the new series as Refresh charts them.
     if (!chart_.FollowsNewest()) {
         chart_.SetFollowNewest(true);
@@ -95,7 +95,7 @@ void ChartSelection::ShowPrimary(int channel)
     emit ShownChanged();
 }
 
-void ChartSelection::SetShown(const QString& key, bool shown)
+void ChartSelection::SetShown(const SeriesKey& key, bool shown)
 {
     if (shown == IsShown(key)) {
         return;
@@ -110,18 +110,18 @@ void ChartSelection::SetShown(const QString& key, bool shown)
     emit ShownChanged();
 }
 
-bool ChartSelection::IsShown(const QString& key) const { return Contains(shown_, key); }
+bool ChartSelection::IsShown(const SeriesKey& key) const { return Contains(shown_, key); }
 
 bool ChartSelection::PrimaryLeads() const
 {
-    return primary_ >= 0 && !shown_.empty() && shown_.front() == ChannelSeriesKey(primary_);
+    return primary_ >= 0 && !shown_.empty() && shown_.front() == SeriesKey::OfChannel(primary_);
 }
 
 void ChartSelection::Refresh()
 {
     std::vector<ChartSeries> series;
     series.reserve(shown_.size());
-    for (const QString& key : shown_) {
+    for (const SeriesKey& key : shown_) {
         series.push_back(Build(key));
     }
     // The sample numbers carry the times of day of the shared sample
@@ -141,20 +141,13 @@ void ChartSelection::Refresh()
     chart_.SetSeries(std::move(series));
 }
 
-ChartSeries ChartSelection::Build(const QString& key) const
+ChartSeries ChartSelection::Build(const SeriesKey& key) const
 {
-    if (key == EdacSeriesKey()) {
-        return EdacSeries(store_);
-    }
-    for (int c = 0; c < kChannelCount; ++c) {
-        if (key == ChannelSeriesKey(c)) {
-            return ChannelSeries(store_, c);
-        }
-    }
-    for (int i = 0; i < kStatusBitCount; ++i) {
-        if (key == StatusBitSeriesKey(StatusBitAt(i))) {
-            return StatusBitSeries(store_, StatusBitAt(i), bitNames_[static_cast<std::size_t>(i)]);
-        }
+    switch (key.What) {
+        case SeriesKey::Kind::Channel: return ChannelSeries(store_, key.Channel);
+        case SeriesKey::Kind::Edac: return EdacSeries(store_);
+        case SeriesKey::Kind::StatusBit:
+            return StatusBitSeries(store_, key.Bit, StatusBitName(key.Bit));
     }
     return {};
 }
@@ -186,7 +179,7 @@ bool ChartSelection::eventFilter(QObject* watched, QEvent* event)
     }
     if (type == QEvent::MouseButtonRelease &&
         options_[k]->rect().contains(mouse->position().toPoint())) {
-        SetShown(ChannelSeriesKey(k), !IsShown(ChannelSeriesKey(k)));
+        SetShown(SeriesKey::OfChannel(k), !IsShown(SeriesKey::OfChannel(k)));
     }
     return true;
 }

@@ -47,8 +47,8 @@ public:
     // The channel the option buttons chart; it replaces the one they charted
     // before, unless that one was added on its own.
     void ShowPrimary(int channel);
-    void SetShown(const QString& key, bool shown);
-    bool IsShown(const QString& key) const;
+    void SetShown(const SeriesKey& key, bool shown);
+    bool IsShown(const SeriesKey& key) const;
     void Refresh();
 
     // A channel's name without its padding, and its unit in brackets.
@@ -70,7 +70,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ChartSeries Build(const QString& key) const;
+    ChartSeries Build(const SeriesKey& key) const;
     bool PrimaryLeads() const;
     int OptionIndex(const QObject* object) const;
 
@@ -78,8 +78,8 @@ private:
     const TelemetryStore& store_;
     ChannelChart& chart_;
     std::array<QString, kStatusBitCount> bitNames_;
-    std::vector<QString> shown_;  // in legend order
-    std::vector<QString> added_;  // shown on their own, not by the option buttons
+    std::vector<SeriesKey> shown_;  // in legend order
+    std::vector<SeriesKey> added_;  // shown on their own, not by the option buttons
     int primary_ = -1;
     ExportFileChooser chooser_;
 };

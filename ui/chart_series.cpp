@@ -44,20 +44,11 @@ ChartSeries StatusSeries(const TelemetryStore& store, ChartSeries series, ValueO
 
 }  // namespace
 
-QString ChannelSeriesKey(int channel) { return QString("channel %1").arg(channel); }
-
-QString EdacSeriesKey() { return "EDAC"; }
-
-QString StatusBitSeriesKey(StatusBit bit)
-{
-    return QString("status %1 lamp %2").arg(bit.Byte).arg(bit.Lamp);
-}
-
 ChartSeries ChannelSeries(const TelemetryStore& store, int channel)
 {
     const ChannelInfo& info = store.Channels[static_cast<std::size_t>(channel)];
     ChartSeries series;
-    series.Key = ChannelSeriesKey(channel);
+    series.Key = SeriesKey::OfChannel(channel);
     series.Name = WithoutTrailingSpaces(FromCp1252(info.Name));
     series.Unit = FromCp1252(info.Unit);
     const auto count =
@@ -80,7 +71,7 @@ ChartSeries ChannelSeries(const TelemetryStore& store, int channel)
 ChartSeries EdacSeries(const TelemetryStore& store)
 {
     ChartSeries series;
-    series.Key = EdacSeriesKey();
+    series.Key = SeriesKey::OfEdac();
     series.Name = "EDAC";
     return StatusSeries(store, std::move(series),
                         [](const FrameRecord& record) { return double(record.Edac); });
@@ -89,7 +80,7 @@ ChartSeries EdacSeries(const TelemetryStore& store)
 ChartSeries StatusBitSeries(const TelemetryStore& store, StatusBit bit, const QString& name)
 {
     ChartSeries series;
-    series.Key = StatusBitSeriesKey(bit);
+    series.Key = SeriesKey::OfStatusBit(bit);
     series.Name = name;
     series.Steps = true;
     const int mask = 1 << (kTopBit - bit.Lamp);

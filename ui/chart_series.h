@@ -18,8 +18,32 @@ struct TelemetryStore;
 // A point without a parseable time.
 inline constexpr std::int64_t kNoInstant = INT64_MIN;
 
+// Which status byte a bit series reads: 1 or 2, and lamp 0..7 (bit 7 - lamp).
+struct StatusBit {
+    int Byte = 1;
+    int Lamp = 0;
+
+    auto operator<=>(const StatusBit&) const = default;
+};
+
+// Names a series among all that can be charted: a channel's samples, the
+// EDAC count or one status bit.
+struct SeriesKey {
+    enum class Kind : std::uint8_t { Channel, Edac, StatusBit };
+
+    Kind What = Kind::Channel;
+    int Channel = 0;  // of Kind::Channel
+    StatusBit Bit;    // of Kind::StatusBit
+
+    static SeriesKey OfChannel(int channel) { return {Kind::Channel, channel, {}}; }
+    static SeriesKey OfEdac() { return {Kind::Edac, 0, {}}; }
+    static SeriesKey OfStatusBit(StatusBit bit) { return {Kind::StatusBit, 0, bit}; }
+
+    auto operator<=>(const SeriesKey&) const = default;
+};
+
 struct ChartSeries {
-    QString Key;   // names the series among all that can be charted
+    SeriesKey Key;
     QString Name;  // as the legend and exports show it
     QString Unit;  // empty for the EDAC count and status bits
     bool Steps = false;
@@ -30,16 +54,6 @@ struct ChartSeries {
 
     int PointCount() const { return static_cast<int>(Values.size()); }
 };
-
-// Which status byte a bit series reads: 1 or 2, and lamp 0..7 (bit 7 - lamp).
-struct StatusBit {
-    int Byte = 1;
-    int Lamp = 0;
-};
-
-QString ChannelSeriesKey(int channel);
-QString EdacSeriesKey();
-QString StatusBitSeriesKey(StatusBit bit);
 
 ChartSeries ChannelSeries(const TelemetryStore& store, int channel);
 ChartSeries EdacSeries(const TelemetryStore& store);

@@ -84,8 +84,8 @@ std::vector<corvane::ChartSeries> SyntheticSeries()
     std::vector<corvane::ChartSeries> all;
     for (int s = 0; s < corvane::kChannelCount; ++s) {
         corvane::ChartSeries series;
-        series.Key = QString("synthetic %1").arg(s);
-        series.Name = series.Key;
+        series.Key = corvane::SeriesKey::OfChannel(s);
+        series.Name = QString("synthetic %1").arg(s);
         series.Unit = s % 2 == 0 ? "V" : "mA";
         for (int i = 0; i < corvane::kTableCapacity; ++i) {
             series.Values.push_back(10.0 * s + 5.0 * std::sin(i / 300.0) +

@@ -163,7 +163,7 @@ private slots:
     {
         ChannelChart chart;
         ChartSeries series;
-        series.Key = "odd";
+        series.Key = SeriesKey::OfChannel(0);
         series.Name = "Bus \"A\", left";
         series.Unit = "m,A";
         series.Values = {0.1 + 0.2, 1e-7, 123456789.125, -2.5e300};

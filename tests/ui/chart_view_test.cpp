@@ -66,7 +66,7 @@ KissLog HundredSamples()
 ChartSeries Growing(int count)
 {
     ChartSeries series;
-    series.Key = "growing";
+    series.Key = SeriesKey::OfChannel(0);
     series.Name = "growing";
     for (int i = 0; i < count; ++i) {
         series.Values.push_back(i % 7);

@@ -390,7 +390,7 @@ private slots:
         QVERIFY(form.Live().Start(FollowConnection(log, fixture_->Dir())));
         ChannelChart& chart = *WindowProbe(form).Chart();
         QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 20, kStreamTimeoutMs);
-        form.findChild<ChartSelection*>("ChartSelection")->SetShown(EdacSeriesKey(), true);
+        form.findChild<ChartSelection*>("ChartSelection")->SetShown(SeriesKey::OfEdac(), true);
         QCOMPARE(chart.Series().size(), std::size_t{2});
         const int edacPoints = chart.Series()[1].PointCount();
         chart.replot();
