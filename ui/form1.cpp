@@ -33,8 +33,8 @@
 #include "ui/shape.h"
 #include "ui/statistics_window.h"
 #include "ui/status_line.h"
-#include "ui/twips.h"
 #include "ui/user_settings.h"
+#include "ui/window_controls.h"
 #include "ui/window_placement.h"
 #include "ui/window_style.h"
 
@@ -83,56 +83,12 @@ constexpr int kEventPassesPerProgress = 10;
 
 int RowTop(int k) { return kRowTop + kRowPitch * k; }
 
-QString ArrayName(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
-
-template <typename T>
-T* MakeControl(QWidget* parent, const QString& name, int left, int top, int width, int height)
-{
-    auto* control = new T(parent);
-    control->setObjectName(name);
-    PlaceAt(control, left, top, width, height);
-    return control;
-}
-
-QLineEdit* MakeBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
-                   bool readOnly)
-{
-    auto* box = MakeControl<QLineEdit>(parent, name, left, top, width, height);
-    box->setReadOnly(readOnly);
-    return box;
-}
-
-QLineEdit* MakeButtonFaceBox(QWidget* parent, const QString& name, int left, int top, int width,
-                             int height, const QColor& text)
-{
-    QLineEdit* box = MakeBox(parent, name, left, top, width, height, true);
-    SetBoxColours(box, ButtonFace(parent), text);
-    return box;
-}
-
 QFrame* MakeRule(QWidget* parent, const char* name, int top)
 {
     auto* rule = MakeControl<QFrame>(parent, name, 0, top, kRuleLength, 30);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     return rule;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height)
-{
-    auto* frame = MakeControl<QGroupBox>(parent, name, left, top, width, height);
-    frame->setTitle(caption);
-    frame->setFont(SansFont(kSmallPointSize, true));
-    return frame;
-}
-
-// A frame's bold caption font must not pass on to its contents.
-void UseRegularFont(QWidget* frame)
-{
-    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        child->setFont(SansFont(kSmallPointSize));
-    }
 }
 
 }  // namespace
