@@ -130,11 +130,7 @@ void Form1::BuildWindow()
     browser_ = new RecordBrowser(HScroll1, store_, this);
     BuildMenus();
     BuildNavigation();
-    StatusLine = new QLabel(StartHintText());
-    StatusLine->setObjectName("StatusLine");
-    // A new text must not lay the window out again.
-    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addWidget(StatusLine, 1);
+    statusLine_ = new StatusLine(*statusBar(), this);
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QRect(QPoint(), sizeHint()).center());
@@ -265,7 +261,7 @@ void Form1::BuildMenus()
     MnuFile->addMenu(MenuFileRecent);
     connect(MenuFileRecent, &RecentLogMenu::LogChosen, this, &Form1::OpenLog);
     connect(MenuFileRecent, &RecentLogMenu::LogMissing, this,
-            [this](const QString& message) { StatusLine->setText(message); });
+            [this](const QString& message) { statusLine_->Say(message); });
     connect(MenuFileOpen, &QAction::enabledChanged, MenuFileRecent, &RecentLogMenu::SetOpenAllowed);
     live_->AddMenuActions(MnuFile);
     MenuFileExit = MnuFile->addAction("E&xit", QKeySequence::Quit, this, &Form1::OnMenuFileExit);
@@ -510,12 +506,12 @@ void Form1::ShowProgress()
         return;
     }
     passesUntilProgress_ = kEventPassesPerProgress;
-    StatusLine->setText(ProgressText(runLogName_, bytesDone_, bytesTotal_));
+    statusLine_->ShowProgress(runLogName_, bytesDone_, bytesTotal_);
 }
 
 void Form1::ShowRunSummary(std::int64_t elapsedMs)
 {
-    StatusLine->setText(RunSummaryText(runLogName_, lastRun_, elapsedMs, viewLogName_));
+    statusLine_->ShowRunSummary(runLogName_, lastRun_, elapsedMs, viewLogName_);
     if (lastRun_.LogDecoded) {
         viewLogName_ = runLogName_;
     }

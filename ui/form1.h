@@ -50,6 +50,7 @@ class RecentLogMenu;
 class RecordBrowser;
 class Shape;
 class StatisticsWindow;
+class StatusLine;
 
 // The channel a run charts first, and a live session until the operator
 // picks one.
@@ -170,8 +171,7 @@ private:
     QAction* MnuStatistics = nullptr;
     QAction* MnuAbout = nullptr;
     QAction* MnuGoToRecord = nullptr;
-    // The status bar's line: a hint, a run's progress or its summary.
-    QLabel* StatusLine = nullptr;
+    StatusLine* statusLine_ = nullptr;
 
     void BuildWindow();
     void BuildTopRow(QWidget* area);
