@@ -17,8 +17,8 @@
 
 #include "model/telemetry_store.h"
 #include "output/product_info.h"
-#include "output/settings_file.h"
 #include "runs/run_texts.h"
+#include "ui/call_sign_box.h"
 #include "ui/channel_chart.h"
 #include "ui/chart_menu.h"
 #include "ui/chart_selection.h"
@@ -225,10 +225,8 @@ void Form1::BuildChartFrame(QWidget* area)
 
 void Form1::BuildBottomRow(QWidget* area)
 {
-    Text7 = MakeBox(area, "Text7", 120, 7320, 2055, 285, false);
-    SetBoxColours(Text7, ButtonFace(area), palette().color(QPalette::Text));
-    Text7->setFont(SansFont(kSmallPointSize, true));
-    connect(Text7, &QLineEdit::textChanged, this, &Form1::OnText7Change);
+    callSign_ = new CallSignBox(area, this);
+    connect(callSign_, &CallSignBox::CannotWrite, this, &Form1::ShowCannotWrite);
     Text4 =
         MakeButtonFaceBox(area, "Text4", 2280, 7320, 9015, 285, palette().color(QPalette::Text));
     Text4->setFrame(false);
@@ -247,7 +245,7 @@ void Form1::LetTheChartTakeExtraRoom(ClientArea* area)
     area->Follow(Line2, {.GrowX = 1.0});
     area->Follow(Frame1, {.GrowX = 1.0, .GrowY = 1.0});
     area->Follow(MSChart1, {.GrowX = 1.0, .GrowY = 1.0});
-    area->Follow(Text7, {.MoveY = 1.0});
+    callSign_->Follow(*area, {.MoveY = 1.0});
     area->Follow(Text4, {.GrowX = 1.0, .MoveY = 1.0});
 }
 
@@ -297,12 +295,7 @@ void Form1::BuildMenus()
 void Form1::Load()
 {
     InitChannels();
-    const LoadedSettings settings = LoadSettings();
-    settingsPath_ = settings.Path;
-    Text7->setText(FromCp1252(settings.CallSign));
-    if (!settings.UnwrittenPath.empty()) {
-        ShowCannotWrite(settings.UnwrittenPath);
-    }
+    callSign_->Load();
 }
 
 void Form1::RefreshChart() { chartSelection_->Refresh(); }
@@ -414,7 +407,7 @@ void Form1::RunEnded(const RunResult& result)
     }
 }
 
-std::string Form1::CallSign() const { return ToCp1252(Text7->text()); }
+std::string Form1::CallSign() const { return callSign_->CallSign(); }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
@@ -529,13 +522,6 @@ void Form1::OnMenuFileExit()
     }
     hide();
     QCoreApplication::exit(0);
-}
-
-void Form1::OnText7Change(const QString& text)
-{
-    if (!SaveSettings(settingsPath_, ToCp1252(text))) {
-        ShowCannotWrite(settingsPath_);
-    }
 }
 
 // An open window comes forward, out of the task bar when it was minimised.

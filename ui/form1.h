@@ -39,6 +39,7 @@ QT_END_NAMESPACE
 namespace corvane {
 
 struct TelemetryStore;
+class CallSignBox;
 class ChannelChart;
 class ChartSelection;
 class ClientArea;
@@ -148,7 +149,6 @@ private:
     QLineEdit* Text4 = nullptr;
     QLineEdit* Text5 = nullptr;
     QLineEdit* Text6 = nullptr;
-    QLineEdit* Text7 = nullptr;
     QLabel* Label5 = nullptr;
     QScrollBar* HScroll1 = nullptr;
     QFrame* Line1 = nullptr;
@@ -171,6 +171,7 @@ private:
     QAction* MnuStatistics = nullptr;
     QAction* MnuAbout = nullptr;
     QAction* MnuGoToRecord = nullptr;
+    CallSignBox* callSign_ = nullptr;
     StatusLine* statusLine_ = nullptr;
 
     void BuildWindow();
@@ -191,7 +192,6 @@ private:
     void OnMenuFileOpen();
     void OnMenuFileExit();
     void OnFilesDropped(const QList<QUrl>& urls);
-    void OnText7Change(const QString& text);
     void OnSliderChange(int value);
     void OnOptionClick(int k);
     static void BringForward(QWidget* window);
@@ -223,7 +223,6 @@ private:
     int liveChartedChannel_ = -1;
     int liveChartedPoints_ = 0;
     std::string currentLog_;
-    std::string settingsPath_;
     TelemetryDecoder decoder_;
     LogFileChooser chooser_;
     LiveSessionController* live_ = nullptr;
