@@ -2,15 +2,12 @@
 #include "ui/form1.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -18,25 +15,23 @@
 
 #include "model/telemetry_store.h"
 #include "output/product_info.h"
-#include "output/settings_file.h"
 #include "runs/file_run.h"
 #include "runs/run_texts.h"
+#include "ui/call_sign_box.h"
 #include "ui/channel_chart.h"
 #include "ui/chart_menu.h"
 #include "ui/chart_selection.h"
 #include "ui/client_area.h"
-#include "ui/cp1252_text.h"
-#include "ui/elided_line_edit.h"
 #include "ui/frame_inspector.h"
 #include "ui/info_window.h"
 #include "ui/live_session_controller.h"
 #include "ui/recent_log_menu.h"
 #include "ui/record_browser.h"
-#include "ui/shape.h"
+#include "ui/record_panel.h"
 #include "ui/statistics_window.h"
 #include "ui/status_line.h"
-#include "ui/twips.h"
 #include "ui/user_settings.h"
+#include "ui/window_controls.h"
 #include "ui/window_placement.h"
 #include "ui/window_style.h"
 
@@ -51,28 +46,13 @@ constexpr const char* kResyncKey = "resyncEveryFend";
 constexpr int kAreaWidth = 11415;
 constexpr int kAreaHeight = 7725;
 constexpr int kRuleLength = 11400;
-// The top row: every box is wide enough for the longest text it shows (a
-// timestamp with milliseconds, "PACSAT -> MBLCTL", "#32767 / 32767"); the
-// hex-line box and the gaps give up what they need, and the address box gets
-// what is left for the paths it may show.
-constexpr int kTopRowTop = 120;
-constexpr int kTopRowHeight = 285;
+// The window's end of the top row, right of the record panel's boxes: the
+// slider, and the position, wide enough for "#32767 / 32767".
 constexpr int kSliderHeight = 255;
-constexpr int kTimestampLeft = 120;
-constexpr int kTimestampWidth = 2715;
-constexpr int kAddressLeft = 2910;
-constexpr int kAddressWidth = 2265;
-constexpr int kHexLineLeft = 5250;
-constexpr int kHexLineWidth = 3420;
 constexpr int kSliderLeft = 8745;
 constexpr int kSliderWidth = 975;
 constexpr int kPositionLeft = 9795;
 constexpr int kPositionWidth = 1500;
-constexpr int kRowTop = 360;
-constexpr int kRowPitch = 240;
-constexpr int kLampWidth = 375;
-constexpr int kLampHeight = 135;
-constexpr int kCaptionHeight = 255;
 // A run decodes for this long between two passes of the event loop: often
 // enough for a live window, rarely enough to decode at nearly the batch
 // command's speed.
@@ -84,58 +64,12 @@ constexpr std::size_t kSliceBytes = 64 * 1024;
 // times a second.
 constexpr int kSlicesPerProgress = 10;
 
-int RowTop(int k) { return kRowTop + kRowPitch * k; }
-
-QString ArrayName(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
-
-template <typename T>
-T* MakeControl(QWidget* parent, const QString& name, int left, int top, int width, int height)
-{
-    auto* control = new T(parent);
-    control->setObjectName(name);
-    PlaceAt(control, left, top, width, height);
-    return control;
-}
-
-QLineEdit* MakeBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
-                   bool readOnly)
-{
-    auto* box = MakeControl<QLineEdit>(parent, name, left, top, width, height);
-    box->setReadOnly(readOnly);
-    return box;
-}
-
-QLineEdit* MakeButtonFaceBox(QWidget* parent, const QString& name, int left, int top, int width,
-                             int height, const QColor& text)
-{
-    QLineEdit* box = MakeBox(parent, name, left, top, width, height, true);
-    SetBoxColours(box, ButtonFace(parent), text);
-    return box;
-}
-
 QFrame* MakeRule(QWidget* parent, const char* name, int top)
 {
     auto* rule = MakeControl<QFrame>(parent, name, 0, top, kRuleLength, 30);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     return rule;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, int left, int top,
-                     int width, int height)
-{
-    auto* frame = MakeControl<QGroupBox>(parent, name, left, top, width, height);
-    frame->setTitle(caption);
-    frame->setFont(SansFont(kSmallPointSize, true));
-    return frame;
-}
-
-// A frame's bold caption font must not pass on to its contents.
-void UseRegularFont(QWidget* frame)
-{
-    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        child->setFont(SansFont(kSmallPointSize));
-    }
 }
 
 }  // namespace
@@ -176,38 +110,33 @@ void Form1::BuildWindow()
     auto* area = new ClientArea(kAreaWidth, kAreaHeight, this);
     area->setObjectName("Area");
     setCentralWidget(area);
-    BuildTopRow(area);
-    BuildTelemetryFrame(area);
-    BuildStatusFrames(area);
+    BuildRecordPanel(area);
     BuildChartFrame(area);
     BuildBottomRow(area);
     LetTheChartTakeExtraRoom(area);
     browser_ = new RecordBrowser(HScroll1, store_, this);
     BuildMenus();
     BuildNavigation();
-    StatusLine = new QLabel(StartHintText());
-    StatusLine->setObjectName("StatusLine");
-    // A new text must not lay the window out again.
-    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addWidget(StatusLine, 1);
+    statusLine_ = new StatusLine(*statusBar(), this);
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QRect(QPoint(), sizeHint()).center());
     }
 }
 
-void Form1::BuildTopRow(QWidget* area)
+// The panel's boxes and the window's slider share the top row above the
+// panel's frames.
+void Form1::BuildRecordPanel(QWidget* area)
 {
-    const QColor timestampText = QColor::fromRgb(kTimestampTextColour);
-    Text3[0] = MakeButtonFaceBox(area, "Text3_0", kTimestampLeft, kTopRowTop, kTimestampWidth,
-                                 kTopRowHeight, timestampText);
-    auto* address = MakeControl<ElidedLineEdit>(area, "Text3_3", kAddressLeft, kTopRowTop,
-                                                kAddressWidth, kTopRowHeight);
-    SetBoxColours(address, ButtonFace(area), timestampText);
-    address_ = address;
-    Text3[3] = address;
-    Text6 = MakeButtonFaceBox(area, "Text6", kHexLineLeft, kTopRowTop, kHexLineWidth, kTopRowHeight,
-                              palette().color(QPalette::Text));
+    record_ = new RecordPanel(this);
+    record_->BuildTopRowBoxes(area);
+    BuildSliderAndRules(area);
+    record_->BuildFrames(area);
+    connect(record_, &RecordPanel::ChannelChosen, this, &Form1::OnOptionClick);
+}
+
+void Form1::BuildSliderAndRules(QWidget* area)
+{
     HScroll1 = MakeControl<QScrollBar>(area, "HScroll1", kSliderLeft, kTopRowTop, kSliderWidth,
                                        kSliderHeight);
     HScroll1->setOrientation(Qt::Horizontal);
@@ -222,57 +151,6 @@ void Form1::BuildTopRow(QWidget* area)
     Line2 = MakeRule(area, "Line2", 480);
 }
 
-void Form1::BuildTelemetryFrame(QWidget* area)
-{
-    Frame2 = MakeFrame(area, "Frame2", "Telemetry", 120, 600, 3975, 2535);
-    optionGroup_ = new QButtonGroup(this);
-    for (int k = 0; k < kChannelCount; ++k) {
-        Option1[k] =
-            MakeControl<QRadioButton>(Frame2, ArrayName("Option1", k), 240, RowTop(k), 255, 255);
-        optionGroup_->addButton(Option1[k], k);
-        Label1[k] = MakeControl<QLabel>(Frame2, ArrayName("Label1", k), 480, RowTop(k), 1935, 255);
-        Text1[k] = MakeBox(Frame2, ArrayName("Text1", k), 2520, RowTop(k), 735, 285, true);
-        SetBoxColours(Text1[k], QColor::fromRgb(kUnselectedValueColour),
-                      palette().color(QPalette::Text));
-        Label2[k] = MakeControl<QLabel>(Frame2, ArrayName("Label2", k), 3360, RowTop(k), 375, 255);
-    }
-    // Every click runs the handler, also on the selected channel: that
-    // charts it afresh after a run that changed its samples.
-    connect(optionGroup_, &QButtonGroup::idClicked, this, &Form1::OnOptionClick);
-    Label5 = MakeControl<QLabel>(Frame2, "Label5", 240, 2160, 1095, 255);
-    Label5->setText("EDAC:");
-    Text5 = MakeBox(Frame2, "Text5", 2520, 2160, 735, 285, true);
-    UseRegularFont(Frame2);
-}
-
-void Form1::BuildStatusFrames(QWidget* area)
-{
-    const StatusByteCaptions& status1 = CaptionsOfStatusByte(1);
-    const StatusByteCaptions& status2 = CaptionsOfStatusByte(2);
-    Frame3 = MakeFrame(area, "Frame3", status1.Title, 4320, 600, 3375, 2535);
-    BuildStatusFrame(Frame3, Shape1, Label3, "Shape1", "Label3", 120, 960, 1935, status1.Lamps);
-    Frame4 = MakeFrame(area, "Frame4", status2.Title, 7920, 600, 3375, 2535);
-    BuildStatusFrame(Frame4, Shape2, Label4, "Shape2", "Label4", 240, 1080, 1815, status2.Lamps);
-}
-
-void Form1::BuildStatusFrame(QGroupBox* frame, std::array<Shape*, kStatusLampCount>& lamps,
-                             std::array<QLabel*, kStatusLampCount>& captions, const char* lampName,
-                             const char* captionName, int lampLeft, int captionLeft,
-                             int captionWidth,
-                             const std::array<const char*, kStatusLampCount>& texts)
-{
-    // The lamp sits in the middle of its caption's height.
-    constexpr int kLampOffset = (kCaptionHeight - kLampHeight) / 2;
-    for (int k = 0; k < kStatusLampCount; ++k) {
-        lamps[k] = MakeControl<Shape>(frame, ArrayName(lampName, k), lampLeft,
-                                      RowTop(k) + kLampOffset, kLampWidth, kLampHeight);
-        captions[k] = MakeControl<QLabel>(frame, ArrayName(captionName, k), captionLeft, RowTop(k),
-                                          captionWidth, kCaptionHeight);
-        captions[k]->setText(texts[k]);
-    }
-    UseRegularFont(frame);
-}
-
 void Form1::BuildChartFrame(QWidget* area)
 {
     Frame1 = MakeControl<QGroupBox>(area, "Frame1", 120, 3240, 11175, 3975);
@@ -284,10 +162,8 @@ void Form1::BuildChartFrame(QWidget* area)
 
 void Form1::BuildBottomRow(QWidget* area)
 {
-    Text7 = MakeBox(area, "Text7", 120, 7320, 2055, 285, false);
-    SetBoxColours(Text7, ButtonFace(area), palette().color(QPalette::Text));
-    Text7->setFont(SansFont(kSmallPointSize, true));
-    connect(Text7, &QLineEdit::textChanged, this, &Form1::OnText7Change);
+    callSign_ = new CallSignBox(area, this);
+    connect(callSign_, &CallSignBox::CannotWrite, record_, &RecordPanel::ShowCannotWrite);
     Text4 =
         MakeButtonFaceBox(area, "Text4", 2280, 7320, 9015, 285, palette().color(QPalette::Text));
     Text4->setFrame(false);
@@ -297,16 +173,14 @@ void Form1::BuildBottomRow(QWidget* area)
 // boxes; extra height goes to the chart.
 void Form1::LetTheChartTakeExtraRoom(ClientArea* area)
 {
-    constexpr double kHalf = 0.5;
-    area->Follow(Text3[3], {.GrowX = kHalf});
-    area->Follow(Text6, {.MoveX = kHalf, .GrowX = kHalf});
+    record_->ShareExtraWidth(*area);
     area->Follow(HScroll1, {.MoveX = 1.0});
     area->Follow(Text2, {.MoveX = 1.0});
     area->Follow(Line1, {.GrowX = 1.0});
     area->Follow(Line2, {.GrowX = 1.0});
     area->Follow(Frame1, {.GrowX = 1.0, .GrowY = 1.0});
     area->Follow(MSChart1, {.GrowX = 1.0, .GrowY = 1.0});
-    area->Follow(Text7, {.MoveY = 1.0});
+    callSign_->Follow(*area, {.MoveY = 1.0});
     area->Follow(Text4, {.GrowX = 1.0, .MoveY = 1.0});
 }
 
@@ -320,7 +194,7 @@ void Form1::BuildMenus()
     MnuFile->addMenu(MenuFileRecent);
     connect(MenuFileRecent, &RecentLogMenu::LogChosen, this, &Form1::OpenLog);
     connect(MenuFileRecent, &RecentLogMenu::LogMissing, this,
-            [this](const QString& message) { StatusLine->setText(message); });
+            [this](const QString& message) { statusLine_->Say(message); });
     connect(MenuFileOpen, &QAction::enabledChanged, MenuFileRecent, &RecentLogMenu::SetOpenAllowed);
     live_->AddMenuActions(MnuFile);
     MenuFileExit = MnuFile->addAction("E&xit", QKeySequence::Quit, this, &Form1::OnMenuFileExit);
@@ -340,7 +214,7 @@ void Form1::BuildMenus()
     connect(ResyncEveryFend, &QAction::triggered, this,
             [](bool checked) { OpenUserSettings()->setValue(kResyncKey, checked); });
 
-    chartSelection_ = new ChartSelection(*MSChart1, Option1, store_, this);
+    chartSelection_ = new ChartSelection(*MSChart1, record_->Options(), store_, this);
     MnuChart = BuildChartMenu(*this, *chartSelection_);
 
     MnuInfo = menuBar()->addMenu("&Info");
@@ -356,12 +230,7 @@ void Form1::BuildMenus()
 void Form1::Load()
 {
     InitChannels();
-    const LoadedSettings settings = LoadSettings();
-    settingsPath_ = settings.Path;
-    Text7->setText(FromCp1252(settings.CallSign));
-    if (!settings.UnwrittenPath.empty()) {
-        ShowCannotWrite(settings.UnwrittenPath);
-    }
+    callSign_->Load();
 }
 
 void Form1::RefreshChart() { chartSelection_->Refresh(); }
@@ -383,31 +252,11 @@ void Form1::BuildNavigation()
 
 void Form1::GoToRecord(int n) { browser_->GoTo(n); }
 
-void Form1::InitChannels()
-{
-    for (int k = 0; k < kChannelCount; ++k) {
-        Label1[k]->setText(FromCp1252(store_.Channels[k].Name));
-        Label2[k]->setText(FromCp1252(store_.Channels[k].Unit));
-        Option1[k]->setAccessibleName(Label1[k]->text().trimmed());
-    }
-    for (int k = 0; k <= 3; ++k) {
-        Text1[k]->clear();
-    }
-}
+void Form1::InitChannels() { record_->ShowChannelNames(store_); }
 
-// The run's texts are status addresses (ASCII) or messages holding a
-// file-system path, so they are read in the file system's encoding.
-void Form1::SetAddressText(std::string_view text)
-{
-    address_->ShowText(
-        QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
-}
+void Form1::SetAddressText(std::string_view text) { record_->SetAddressText(text); }
 
-void Form1::ShowCannotWrite(const std::string& path)
-{
-    const QString words = QString::fromLatin1(kCannotWriteText);
-    address_->ShowText(words + QFile::decodeName(QByteArray::fromStdString(path)), words.size());
-}
+void Form1::ShowCannotWrite(const std::string& path) { record_->ShowCannotWrite(path); }
 
 // What a run's end says in the address box; a complete or stopped run
 // leaves what the run showed.
@@ -437,7 +286,7 @@ void Form1::RunEnded(const RunResult& result)
     }
 }
 
-std::string Form1::CallSign() const { return ToCp1252(Text7->text()); }
+std::string Form1::CallSign() const { return callSign_->CallSign(); }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
@@ -572,14 +421,14 @@ void Form1::ShowProgress()
         return;
     }
     slicesUntilProgress_ = kSlicesPerProgress;
-    StatusLine->setText(
-        ProgressText(QFileInfo(runPath_).fileName(), run_->BytesDone(), run_->BytesTotal()));
+    statusLine_->ShowProgress(QFileInfo(runPath_).fileName(), run_->BytesDone(),
+                              run_->BytesTotal());
 }
 
 void Form1::ShowRunSummary(std::int64_t elapsedMs)
 {
     const QString logName = QFileInfo(runPath_).fileName();
-    StatusLine->setText(RunSummaryText(logName, lastRun_, elapsedMs, viewLogName_));
+    statusLine_->ShowRunSummary(logName, lastRun_, elapsedMs, viewLogName_);
     if (lastRun_.LogDecoded) {
         viewLogName_ = logName;
     }
@@ -597,13 +446,6 @@ void Form1::OnMenuFileExit()
     }
     hide();
     QCoreApplication::exit(0);
-}
-
-void Form1::OnText7Change(const QString& text)
-{
-    if (!SaveSettings(settingsPath_, ToCp1252(text))) {
-        ShowCannotWrite(settingsPath_);
-    }
 }
 
 // An open window comes forward, out of the task bar when it was minimised.

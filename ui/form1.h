@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Form1: Corvane's main window. It owns every control that shows telemetry,
-// carries the menus, takes log files from the file dialog or a drop on the
-// chart, keeps the call-sign box, and is the host of the decode run.
+// Form1: Corvane's main window. It owns its parts and wires them together:
+// the record panel that shows one record (record_panel.h), the record
+// slider and the chart, the call-sign box with its settings file
+// (call_sign_box.h), the log-name box and the status line (status_line.h).
+// It carries the menus, takes log files from the file dialog or a drop on
+// the chart, and is the host of the decode run.
 //
 // Its methods are split by concern: the window and its commands
-// (form1.cpp), the record view and slider (record_view.cpp), the channel
-// selection and chart (channel_selection.cpp). The record browser
-// (record_browser.h) moves the slider through the records.
+// (form1.cpp), the slider and the end-of-run refresh (record_view.cpp), the
+// channel selection and chart (channel_selection.cpp), the view of a live
+// session (live_store_view.cpp). The record browser (record_browser.h)
+// moves the slider through the records.
 #pragma once
 
 #include <QElapsedTimer>
@@ -27,13 +31,10 @@
 
 QT_BEGIN_NAMESPACE
 class QAction;
-class QButtonGroup;
 class QFrame;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
-class QRadioButton;
 class QScrollBar;
 class QTimer;
 class QWheelEvent;
@@ -42,18 +43,19 @@ QT_END_NAMESPACE
 namespace corvane {
 
 struct TelemetryStore;
+class CallSignBox;
 class ChannelChart;
 class ChartSelection;
 class ClientArea;
-class ElidedLineEdit;
 class FileRun;
 class FrameInspector;
 class InfoWindow;
 class LiveSessionController;
 class RecentLogMenu;
 class RecordBrowser;
-class Shape;
+class RecordPanel;
 class StatisticsWindow;
+class StatusLine;
 
 // The channel a run charts first, and a live session until the operator
 // picks one.
@@ -129,7 +131,6 @@ private:
     void EndOfRunRefresh();
 
     void InitChannels();
-    void ShowRecord(int n);
     // "#n / count" beside the slider.
     void ShowPositionText(int value);
     void ShowChannel(int ch);
@@ -138,29 +139,17 @@ private:
     void RefreshChart();
     void SetCurrentLog(std::string path) { currentLog_ = std::move(path); }
 
-    // The controls, under the names the window has always given them.
-    std::array<QLineEdit*, 4> Text3{};  // elements 0 and 3 only
-    std::array<QLineEdit*, kChannelCount> Text1{};
-    std::array<QLabel*, kChannelCount> Label1{};
-    std::array<QLabel*, kChannelCount> Label2{};
-    std::array<QRadioButton*, kChannelCount> Option1{};
-    std::array<Shape*, kStatusLampCount> Shape1{};
-    std::array<Shape*, kStatusLampCount> Shape2{};
-    std::array<QLabel*, kStatusLampCount> Label3{};
-    std::array<QLabel*, kStatusLampCount> Label4{};
+    // The parts.
+    RecordPanel* record_ = nullptr;
+    CallSignBox* callSign_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
+    // The window's own controls, under the names it has always given them.
     QLineEdit* Text2 = nullptr;
     QLineEdit* Text4 = nullptr;
-    QLineEdit* Text5 = nullptr;
-    QLineEdit* Text6 = nullptr;
-    QLineEdit* Text7 = nullptr;
-    QLabel* Label5 = nullptr;
     QScrollBar* HScroll1 = nullptr;
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
     ChannelChart* MSChart1 = nullptr;
     QMenu* MnuFile = nullptr;
     QMenu* MnuSettings = nullptr;
@@ -175,17 +164,10 @@ private:
     QAction* MnuStatistics = nullptr;
     QAction* MnuAbout = nullptr;
     QAction* MnuGoToRecord = nullptr;
-    // The status bar's line: a hint, a run's progress or its summary.
-    QLabel* StatusLine = nullptr;
 
     void BuildWindow();
-    void BuildTopRow(QWidget* area);
-    void BuildTelemetryFrame(QWidget* area);
-    void BuildStatusFrames(QWidget* area);
-    void BuildStatusFrame(QGroupBox* frame, std::array<Shape*, kStatusLampCount>& lamps,
-                          std::array<QLabel*, kStatusLampCount>& captions, const char* lampName,
-                          const char* captionName, int lampLeft, int captionLeft, int captionWidth,
-                          const std::array<const char*, kStatusLampCount>& texts);
+    void BuildRecordPanel(QWidget* area);
+    void BuildSliderAndRules(QWidget* area);
     void BuildChartFrame(QWidget* area);
     void BuildBottomRow(QWidget* area);
     void BuildMenus();
@@ -196,7 +178,6 @@ private:
     void OnMenuFileOpen();
     void OnMenuFileExit();
     void OnFilesDropped(const QList<QUrl>& urls);
-    void OnText7Change(const QString& text);
     void OnSliderChange(int value);
     void OnOptionClick(int k);
     static void BringForward(QWidget* window);
@@ -215,15 +196,11 @@ private:
     void ShowRunSummary(std::int64_t elapsedMs);
     void ShowProgress();
     void ShowEmptyRun();
-    void ShowNoRecord();
-    void SelectChannel(int k);
-    void ShowLamps(std::array<Shape*, kStatusLampCount>& lamps, int status);
     void ShowOutcome(const RunResult& result);
     void ShowLiveRecords();
     void ShowLiveChannel();
 
     const TelemetryStore& store_;
-    ElidedLineEdit* address_ = nullptr;  // Text3[3]
     RecordBrowser* browser_ = nullptr;
     // A live session's views: the records shown at the last refresh (0:
     // the next refresh follows the newest), the channel charted and its
@@ -232,7 +209,6 @@ private:
     int liveChartedChannel_ = -1;
     int liveChartedPoints_ = 0;
     std::string currentLog_;
-    std::string settingsPath_;
     TelemetryDecoder decoder_;
     // The file run going on, fed a slice at a time by feed_; destroyed
     // before the decoder it drives.
@@ -244,7 +220,6 @@ private:
     QString logNameBefore_;
     LogFileChooser chooser_;
     LiveSessionController* live_ = nullptr;
-    QButtonGroup* optionGroup_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;
     FrameInspector* inspector_ = nullptr;

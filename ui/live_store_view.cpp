@@ -2,7 +2,6 @@
 // Form1 as the view of a live session: its settings and status bar for the
 // session, and the refresh of the record view, slider, chart and
 // Statistics as the store grows.
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "ui/channel_chart.h"
 #include "ui/form1.h"
 #include "ui/frame_inspector.h"
+#include "ui/record_panel.h"
 #include "ui/statistics_window.h"
 
 namespace corvane {
@@ -84,7 +84,7 @@ void Form1::ShowLiveRecords()
         const int shown = std::min(HScroll1->value(), count);
         ShowPositionText(shown);
         if (shown > 0) {
-            ShowRecord(shown);
+            record_->ShowRecord(store_, shown);
         }
     }
 }
@@ -96,19 +96,17 @@ void Form1::ShowLiveRecords()
 void Form1::ShowLiveChannel()
 {
     const int points = ChartablePoints(store_);
-    const auto checked =
-        std::find_if(Option1.begin(), Option1.end(),
-                     [](const QRadioButton* option) { return option->isChecked(); });
-    if (checked == Option1.end()) {
+    const std::optional<int> checked = record_->CheckedChannel();
+    if (!checked) {
         if (store_.RecordCount > 0) {
-            // The click charts the channel.
-            Option1[kFirstChartedChannel]->click();
+            // Selecting the channel charts it.
+            record_->SelectChannel(kFirstChartedChannel);
             liveChartedChannel_ = kFirstChartedChannel;
             liveChartedPoints_ = points;
         }
         return;
     }
-    const int channel = static_cast<int>(checked - Option1.begin());
+    const int channel = *checked;
     if (channel != liveChartedChannel_) {
         ShowChannel(channel);
         liveChartedChannel_ = channel;

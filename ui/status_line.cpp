@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 #include <numeric>
 
 #include "output/number_format.h"
@@ -88,5 +90,28 @@ QString RunSummaryText(const QString& logName, const RunResult& result, std::int
     }
     return {};
 }
+
+StatusLine::StatusLine(QStatusBar& bar, QObject* parent)
+    : QObject(parent), label_(new QLabel(StartHintText()))
+{
+    label_->setObjectName("StatusLine");
+    // A new text must not lay the window out again.
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar.addWidget(label_, 1);
+}
+
+void StatusLine::ShowProgress(const QString& logName, std::uint64_t bytesDone,
+                              std::uint64_t bytesTotal)
+{
+    Say(ProgressText(logName, bytesDone, bytesTotal));
+}
+
+void StatusLine::ShowRunSummary(const QString& logName, const RunResult& result,
+                                std::int64_t elapsedMs, const QString& viewLogName)
+{
+    Say(RunSummaryText(logName, result, elapsedMs, viewLogName));
+}
+
+void StatusLine::Say(const QString& text) { label_->setText(text); }
 
 }  // namespace corvane

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The words of the main window's status bar: a hint before the first run,
-// the progress of a run in percent of its log, and a one-line summary of
-// each run's counts and outcome.
+// The main window's status line and its words: a hint before the first
+// run, the progress of a run in percent of its log, a one-line summary of
+// each run's counts and outcome, or whatever else the window has to say.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+class QStatusBar;
+QT_END_NAMESPACE
 
 namespace corvane {
 
@@ -21,5 +27,21 @@ QString ProgressText(const QString& logName, std::uint64_t bytesDone, std::uint6
 // (empty when none).
 QString RunSummaryText(const QString& logName, const RunResult& result, std::int64_t elapsedMs,
                        const QString& viewLogName);
+
+// The line takes the stretching room of the window's status bar and starts
+// with the hint.
+class StatusLine : public QObject {
+    Q_OBJECT
+public:
+    StatusLine(QStatusBar& bar, QObject* parent);
+
+    void ShowProgress(const QString& logName, std::uint64_t bytesDone, std::uint64_t bytesTotal);
+    void ShowRunSummary(const QString& logName, const RunResult& result, std::int64_t elapsedMs,
+                        const QString& viewLogName);
+    void Say(const QString& text);
+
+private:
+    QLabel* label_;
+};
 
 }  // namespace corvane
