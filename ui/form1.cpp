@@ -282,7 +282,7 @@ void Form1::RunEnded(const RunResult& result)
 {
     ShowOutcome(result);
     if (result.LogDecoded) {
-        EndOfRunRefresh();
+        ShowStore(StoreRefresh::RunEnded);
     }
 }
 

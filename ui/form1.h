@@ -7,7 +7,8 @@
 // the chart, and is the host of the decode run.
 //
 // Its methods are split by concern: the window and its commands
-// (form1.cpp), the slider and the end-of-run refresh (record_view.cpp), the
+// (form1.cpp), the slider and the one refresh from the store
+// (store_view.cpp), the
 // channel selection and chart (channel_selection.cpp), the view of a live
 // session (live_store_view.cpp). The record browser (record_browser.h)
 // moves the slider through the records.
@@ -119,6 +120,18 @@ public:
     // Moves the record slider to record `n`, kept within the records.
     void GoToRecord(int n);
 
+    // How the window is refreshed from the store.
+    enum class StoreRefresh {
+        // A run has filled the store: the slider keeps its place within
+        // the records, and the first channel is charted afresh.
+        RunEnded,
+        // The store has grown: a slider at the newest record follows the
+        // new ones, and the charted series gain their new points.
+        Grown,
+    };
+    // The one refresh of the record view, slider and chart from the store.
+    void ShowStore(StoreRefresh refresh);
+
     // The secondary windows while they are open.
     StatisticsWindow* Statistics() const;
     InfoWindow* Info() const;
@@ -128,7 +141,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void EndOfRunRefresh();
+    void ShowStoreRecords(bool followNewest);
+    void ChartFirstChannelAfresh();
+    void ShowGrownChart();
 
     void InitChannels();
     // "#n / count" beside the slider.
@@ -195,19 +210,15 @@ private:
     void StopFileRun();
     void ShowRunSummary(std::int64_t elapsedMs);
     void ShowProgress();
-    void ShowEmptyRun();
     void ShowOutcome(const RunResult& result);
-    void ShowLiveRecords();
-    void ShowLiveChannel();
 
     const TelemetryStore& store_;
     RecordBrowser* browser_ = nullptr;
-    // A live session's views: the records shown at the last refresh (0:
-    // the next refresh follows the newest), the channel charted and its
-    // points.
-    int liveShownCount_ = 0;
-    int liveChartedChannel_ = -1;
-    int liveChartedPoints_ = 0;
+    // What the last refresh showed: the records (0: the next refresh
+    // follows the newest), the channel charted and its points.
+    int shownCount_ = 0;
+    int chartedChannel_ = -1;
+    int chartedPoints_ = 0;
     std::string currentLog_;
     TelemetryDecoder decoder_;
     // The file run going on, fed a slice at a time by feed_; destroyed
