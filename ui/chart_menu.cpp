@@ -13,7 +13,6 @@
 #include "ui/channel_chart.h"
 #include "ui/chart_export.h"
 #include "ui/chart_selection.h"
-#include "ui/form1.h"
 #include "ui/status_captions.h"
 
 namespace corvane {
@@ -61,30 +60,32 @@ QAction* AddCommand(QMenu* menu, const QString& text, const QString& name,
     return action;
 }
 
-// An export that cannot write its file says so in the address box.
-void Export(Form1& form, ChartSelection& selection, const QString& caption,
+// An export that cannot write its file says so.
+void Export(const CannotWriteReport& cannotWrite, ChartSelection& selection, const QString& caption,
             const QStringList& filters, const std::function<bool(const QString&)>& save)
 {
     const QString path = selection.ChooseExportFile(caption, filters);
     if (!path.isEmpty() && !save(path)) {
-        form.ShowCannotWrite(QFile::encodeName(path).toStdString());
+        cannotWrite(QFile::encodeName(path).toStdString());
     }
 }
 
-void AddViewAndExportCommands(QMenu* menu, Form1& form, ChartSelection& selection)
+void AddViewAndExportCommands(QMenu* menu, const CannotWriteReport& cannotWrite,
+                              ChartSelection& selection)
 {
     ChannelChart& chart = selection.Chart();
     menu->addSeparator();
     AddCommand(menu, "Fit &All", "MnuChartFitAll", [&chart] { chart.FitAll(); });
     AddCommand(menu, "Fit &Y", "MnuChartFitY", [&chart] { chart.FitY(); });
     menu->addSeparator();
-    AddCommand(menu, "Export &Picture...", "MnuChartExportPicture", [&form, &selection, &chart] {
-        Export(form, selection, "Export Chart",
-               {"PNG picture (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"},
-               [&chart](const QString& path) { return SaveChartPicture(chart, path); });
-    });
-    AddCommand(menu, "Export &CSV...", "MnuChartExportCsv", [&form, &selection, &chart] {
-        Export(form, selection, "Export Shown Points", {"CSV table (*.csv)"},
+    AddCommand(menu, "Export &Picture...", "MnuChartExportPicture",
+               [cannotWrite, &selection, &chart] {
+                   Export(cannotWrite, selection, "Export Chart",
+                          {"PNG picture (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"},
+                          [&chart](const QString& path) { return SaveChartPicture(chart, path); });
+               });
+    AddCommand(menu, "Export &CSV...", "MnuChartExportCsv", [cannotWrite, &selection, &chart] {
+        Export(cannotWrite, selection, "Export Shown Points", {"CSV table (*.csv)"},
                [&chart](const QString& path) { return SaveShownPointsCsv(chart, path); });
     });
 }
@@ -115,9 +116,9 @@ QString ChooseExportFile(QWidget* parent, const QString& caption, const QStringL
     return path + "." + FilterSuffix(chosenFilter);
 }
 
-QMenu* BuildChartMenu(Form1& form, ChartSelection& selection)
+QMenu* BuildChartMenu(QMenuBar& bar, ChartSelection& selection, CannotWriteReport cannotWrite)
 {
-    QMenu* menu = form.menuBar()->addMenu("&Chart");
+    QMenu* menu = bar.addMenu("&Chart");
     menu->setObjectName("MnuChart");
     AddChannelCheckBoxes(menu, selection);
     menu->addSeparator();
@@ -132,7 +133,7 @@ QMenu* BuildChartMenu(Form1& form, ChartSelection& selection)
     QObject::connect(timeAxis, &QAction::toggled, &chart, [&chart](bool on) {
         chart.SetScale(on ? ChartScale::Time : ChartScale::Samples);
     });
-    AddViewAndExportCommands(menu, form, selection);
+    AddViewAndExportCommands(menu, cannotWrite, selection);
     return menu;
 }
 

@@ -6,14 +6,20 @@
 // of the chart as shown and of the shown points.
 #pragma once
 
+#include <functional>
+#include <string>
+
 class QMenu;
+class QMenuBar;
 
 namespace corvane {
 
 class ChartSelection;
-class Form1;
 
-// Appends the menu to the menu bar of `form`.
-QMenu* BuildChartMenu(Form1& form, ChartSelection& selection);
+// Told the file-system path of an export that could not be written.
+using CannotWriteReport = std::function<void(const std::string& path)>;
+
+// Appends the menu to `bar`.
+QMenu* BuildChartMenu(QMenuBar& bar, ChartSelection& selection, CannotWriteReport cannotWrite);
 
 }  // namespace corvane

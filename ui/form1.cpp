@@ -215,7 +215,8 @@ void Form1::BuildMenus()
             [](bool checked) { OpenUserSettings()->setValue(kResyncKey, checked); });
 
     chartSelection_ = new ChartSelection(*MSChart1, record_->Options(), store_, this);
-    MnuChart = BuildChartMenu(*this, *chartSelection_);
+    MnuChart = BuildChartMenu(*menuBar(), *chartSelection_,
+                              [this](const std::string& path) { ShowCannotWrite(path); });
 
     MnuInfo = menuBar()->addMenu("&Info");
     MnuInfo->setObjectName("MnuInfo");
