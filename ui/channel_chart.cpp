@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/channel_chart.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <algorithm>
 #include <array>
 
@@ -44,7 +41,6 @@ ChannelChart::ChannelChart(QWidget* parent)
     SetUpNotes();
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             &ChannelChart::OnKeyRangeChanged);
-    setAcceptDrops(true);
     SetSeries({});
 }
 
@@ -256,34 +252,6 @@ void ChannelChart::resizeEvent(QResizeEvent* event)
 {
     QCustomPlot::resizeEvent(event);
     UpdateMarkers();
-}
-
-void ChannelChart::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (dropsEnabled_ && event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void ChannelChart::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (dropsEnabled_ && event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void ChannelChart::dropEvent(QDropEvent* event)
-{
-    if (!dropsEnabled_ || !event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    emit FilesDropped(event->mimeData()->urls());
 }
 
 }  // namespace corvane

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ChannelChart: the operator's chart of telemetry series, and the drop
-// target for log files.
+// ChannelChart: the operator's chart of telemetry series.
 //
 // On the sample scale point i of a series sits at x = i, evenly spaced, and
 // the x axis carries the labels the window gives for sample numbers, only as
@@ -91,16 +90,7 @@ public:
     // Draws the chart as shown, without the read-out, with `draw`.
     void DrawAsShown(const std::function<void()>& draw);
 
-    // Drops are refused while a decode run is in progress.
-    void SetDropsEnabled(bool enabled) { dropsEnabled_ = enabled; }
-
-signals:
-    void FilesDropped(const QList<QUrl>& urls);
-
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -159,7 +149,6 @@ private:
     QString readOutText_;
     bool followNewest_ = true;
     bool panning_ = false;
-    bool dropsEnabled_ = true;
 };
 
 }  // namespace corvane

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -106,6 +109,7 @@ void Form1::BuildWindow()
 {
     setObjectName("Form1");
     setWindowTitle(kProductName);
+    setAcceptDrops(true);
     setFont(SansFont(kSmallPointSize));
     auto* area = new ClientArea(kAreaWidth, kAreaHeight, this);
     area->setObjectName("Area");
@@ -157,7 +161,6 @@ void Form1::BuildChartFrame(QWidget* area)
     Frame1->setFont(SansFont(kLargePointSize, true));
     MSChart1 = MakeControl<ChannelChart>(Frame1, "MSChart1", 120, 240, 10935, 3615);
     MSChart1->setToolTip("graphical value");
-    connect(MSChart1, &ChannelChart::FilesDropped, this, &Form1::OnFilesDropped);
 }
 
 void Form1::BuildBottomRow(QWidget* area)
@@ -345,8 +348,39 @@ void Form1::StartFileRun(const QString& path, LogArrival arrival)
     }
 }
 
-void Form1::OnFilesDropped(const QList<QUrl>& urls)
+bool Form1::TakesDropAt(const QDropEvent& event) const
 {
+    const QPoint onChart = MSChart1->mapFrom(this, event.position().toPoint());
+    return event.mimeData()->hasUrls() && MSChart1->rect().contains(onChart) &&
+           Activity() != WindowActivity::FileRun;
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (TakesDropAt(*event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (TakesDropAt(*event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    if (!TakesDropAt(*event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty()) {
         StartFileRun(urls.first().toLocalFile(), LogArrival::Dropped);
     }
@@ -358,7 +392,6 @@ void Form1::DecodeLog(const QString& path)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     MenuFileOpen->setEnabled(false);
-    MSChart1->SetDropsEnabled(false);
     runPath_ = path;
     slicesUntilProgress_ = 1;
     runTime_.start();
@@ -403,7 +436,6 @@ void Form1::EndFileRun()
     if (!lastRun_.LogDecoded) {
         Text4->setText(logNameBefore_);
     }
-    MSChart1->SetDropsEnabled(true);
     MenuFileOpen->setEnabled(true);
 }
 

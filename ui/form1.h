@@ -139,6 +139,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Log files dropped on the chart are opened; not while a log is being
+    // decoded.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ShowStoreRecords(bool followNewest);
@@ -192,7 +197,7 @@ private:
 
     void OnMenuFileOpen();
     void OnMenuFileExit();
-    void OnFilesDropped(const QList<QUrl>& urls);
+    bool TakesDropAt(const QDropEvent& event) const;
     void OnSliderChange(int value);
     void OnOptionClick(int k);
     static void BringForward(QWidget* window);
