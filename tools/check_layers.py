@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every folder includes only from itself and the folders it
-builds on, and that the core (all but ui/) includes nothing of Qt.
+builds on, that the core (all but ui/) includes nothing of Qt, and that
+only the main window's own files, the program's start and the window tests'
+probe include the main window's header.
 
 What each folder builds on, bottom up:
 
@@ -9,6 +11,14 @@ What each folder builds on, bottom up:
     decode, output, io    model, and not one another
     runs                  model, decode, output, io
     cli, ui               every folder of the core, and not one another
+
+and within ui/, its parts:
+
+    ui/common                        the core
+    ui/record, ui/chart, ui/dialogs  ui/common, and not one another
+    ui/inspector                     ui/common, ui/record
+    ui/live                          ui/common, ui/inspector
+    ui/window                        every part
 
 Exit status 0 when every include keeps to that, 1 otherwise."""
 import pathlib
@@ -26,6 +36,19 @@ BUILDS_ON = {
     "cli": set(CORE),
     "ui": set(CORE),
 }
+UI_PARTS_BUILD_ON = {
+    "common": set(),
+    "record": {"common"},
+    "chart": {"common"},
+    "dialogs": {"common"},
+    "inspector": {"common", "record"},
+    "live": {"common", "inspector"},
+    "window": {"common", "record", "chart", "dialogs", "inspector", "live"},
+}
+MAIN_WINDOW_HEADER = "ui/window/form1.h"
+# Besides the main window's own files in ui/window: the probe the window
+# tests, benchmarks and screenshot tool reach the window through.
+MAIN_WINDOW_HEADER_READERS = {"tests/ui/ui_test_support.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
@@ -35,8 +58,54 @@ def builds_on_text(folder):
     return ", ".join(f"{name}/" for name in below) if below else "nothing"
 
 
-def violations(root):
+def ui_part_violations(root):
     found = []
+    for part, allowed in UI_PARTS_BUILD_ON.items():
+        folder = root / "ui" / part
+        if not folder.is_dir():
+            found.append(f"ui/{part}/: missing")
+            continue
+        for path in sorted(folder.rglob("*")):
+            if path.suffix not in SOURCE_SUFFIXES:
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match or match.group(1) != '"' or not match.group(2).startswith("ui/"):
+                    continue
+                pieces = match.group(2).split("/")
+                other = pieces[1] if len(pieces) > 2 else None
+                where = f"{path.relative_to(root)}:{number}"
+                if other is None or other not in UI_PARTS_BUILD_ON:
+                    found.append(f"{where}: {match.group(2)} is in no part of ui/")
+                elif other != part and other not in allowed:
+                    below = ", ".join(f"ui/{name}/" for name in sorted(allowed)) or "the core"
+                    found.append(f"{where}: ui/{part}/ includes {match.group(2)}; "
+                                 f"it builds on {below}")
+    for path in sorted((root / "ui").glob("*")):
+        if path.suffix in SOURCE_SUFFIXES:
+            found.append(f"{path.relative_to(root)}: in no part of ui/")
+    return found
+
+
+def main_window_header_violations(root):
+    found = []
+    for folder in ["ui", "tests", "bench", "fuzz", "cli"]:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in SOURCE_SUFFIXES:
+                continue
+            relative = path.relative_to(root).as_posix()
+            if relative.startswith("ui/window/") or relative in MAIN_WINDOW_HEADER_READERS:
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if match and match.group(2) == MAIN_WINDOW_HEADER:
+                    found.append(f"{relative}:{number}: includes the main window's header; "
+                                 "reach the window through its parts or the tests' probe")
+    return found
+
+
+def violations(root):
+    found = ui_part_violations(root) + main_window_header_violations(root)
     for folder, allowed in BUILDS_ON.items():
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in SOURCE_SUFFIXES:

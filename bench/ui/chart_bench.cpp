@@ -35,7 +35,7 @@
 #include "bench/ui/bench_scratch.h"
 #include "bench/ui/bench_timing.h"
 #include "model/telemetry_store.h"
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "runs/decode_run.h"
 #include "runs/frame_log.h"
 #include "runs/run_host.h"
-#include "ui/frame_inspector_window.h"
-#include "ui/frame_table_model.h"
+#include "ui/inspector/frame_inspector_window.h"
+#include "ui/inspector/frame_table_model.h"
 
 namespace {
 

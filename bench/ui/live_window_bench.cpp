@@ -32,7 +32,7 @@
 #include "bench/ui/bench_scratch.h"
 #include "decode/resync_framer.h"
 #include "model/telemetry_store.h"
-#include "ui/live_session_controller.h"
+#include "ui/live/live_session_controller.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QSvgRenderer>
 #include <QtTest>
 
-#include "ui/channel_chart.h"
-#include "ui/chart_export.h"
-#include "ui/chart_selection.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/chart/chart_export.h"
+#include "ui/chart/chart_selection.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

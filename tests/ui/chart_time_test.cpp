@@ -11,7 +11,7 @@
 #include <QtTest>
 #include <cmath>
 
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -19,10 +19,10 @@
 #include "output/cp1252.h"
 #include "runs/frame_texts.h"
 #include "tests/support/frame_verdicts.h"
-#include "ui/frame_dump_view.h"
-#include "ui/frame_inspector.h"
-#include "ui/frame_inspector_window.h"
-#include "ui/frame_table_model.h"
+#include "ui/inspector/frame_dump_view.h"
+#include "ui/inspector/frame_inspector.h"
+#include "ui/inspector/frame_inspector_window.h"
+#include "ui/inspector/frame_table_model.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "ui/channel_chart.h"
-#include "ui/shape.h"
-#include "ui/statistics_window.h"
-#include "ui/twips.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/common/shape.h"
+#include "ui/common/twips.h"
+#include "ui/dialogs/statistics_window.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -10,9 +10,9 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "ui/recent_log_menu.h"
-#include "ui/recent_logs.h"
-#include "ui/user_settings.h"
+#include "ui/common/user_settings.h"
+#include "ui/window/recent_log_menu.h"
+#include "ui/window/recent_logs.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -10,8 +10,8 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "ui/channel_chart.h"
-#include "ui/go_to_record_dialog.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/record/go_to_record_dialog.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "ui/channel_chart.h"
-#include "ui/shape.h"
-#include "ui/timestamp_views.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/common/shape.h"
+#include "ui/common/timestamp_views.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ui/twips.h"
+#include "ui/common/twips.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -7,8 +7,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "ui/info_window.h"
-#include "ui/statistics_window.h"
+#include "ui/dialogs/info_window.h"
+#include "ui/dialogs/statistics_window.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "ui/start_options.h"
+#include "ui/common/start_options.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -13,10 +13,10 @@
 #include <QTextLayout>
 #include <QtTest>
 
-#include "ui/elided_line_edit.h"
-#include "ui/info_window.h"
-#include "ui/statistics_window.h"
-#include "ui/twips.h"
+#include "ui/common/elided_line_edit.h"
+#include "ui/common/twips.h"
+#include "ui/dialogs/info_window.h"
+#include "ui/dialogs/statistics_window.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

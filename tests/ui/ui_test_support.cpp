@@ -20,10 +20,10 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "ui/channel_chart.h"
-#include "ui/recent_log_menu.h"
-#include "ui/shape.h"
-#include "ui/user_settings.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/common/shape.h"
+#include "ui/common/user_settings.h"
+#include "ui/window/recent_log_menu.h"
 
 namespace corvane::test {
 namespace {

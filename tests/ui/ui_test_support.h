@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "model/telemetry_store.h"
-#include "ui/form1.h"
+#include "ui/window/form1.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;

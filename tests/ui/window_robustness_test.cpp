@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 #include "ui_test_support.h"
 
 using namespace corvane;

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/common/start_options.h"
+
+#include <algorithm>
+
+#include "output/product_info.h"
+#include "runs/live_arguments.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kEndOfOptions = "--";
+// The source of a live session at start; its companions are the live
+// options the window takes.
+constexpr const char* kConnect = "--connect";
+constexpr const char* kResync = "--resync";
+
+bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&argument](const char* name) { return argument == name; });
+}
+
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+}  // namespace
+
+StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
+{
+    using Action = StartOptions::Action;
+    // Only the arguments before "--" can be options.
+    const auto optionsEnd = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
+    const auto asked = [&](std::initializer_list<const char*> names) {
+        return std::any_of(arguments.begin(), optionsEnd, [names](const std::string& argument) {
+            return IsOneOf(argument, names);
+        });
+    };
+    if (asked({"--help", "-h"})) {
+        return {Action::PrintHelp, {}, {}, {}, {}};
+    }
+    if (asked({"--version"})) {
+        return {Action::PrintVersion, {}, {}, {}, {}};
+    }
+
+    StartOptions options;
+    std::vector<std::string> logs;
+    bool connect = false;
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const bool option = it < optionsEnd && IsOption(*it);
+        if (it == optionsEnd) {
+            continue;
+        }
+        if (option && *it == kResync) {
+            options.Resync = true;
+            continue;
+        }
+        const LiveOption* live = option ? FindLiveOption(*it, /*unattended=*/false) : nullptr;
+        if (live != nullptr && !live->TakesValue) {
+            options.Connect.push_back({*it, {}});
+            continue;
+        }
+        if (option && (*it == kConnect || live != nullptr)) {
+            connect = connect || *it == kConnect;
+            // A missing value is for ParseConnectArguments to report.
+            if (std::next(it) == optionsEnd) {
+                options.ValueMissing = *it;
+            } else {
+                options.Connect.push_back({*it, *std::next(it)});
+                ++it;
+            }
+            continue;
+        }
+        if (option) {
+            return {Action::UsageError, {}, "unknown option " + *it, {}, {}};
+        }
+        logs.push_back(*it);
+    }
+    if (logs.size() > 1) {
+        return {Action::UsageError, {}, "only one log can be opened at start", {}, {}};
+    }
+    if (connect && !logs.empty()) {
+        return {Action::UsageError, {}, "a log cannot be opened beside --connect", {}, {}};
+    }
+    if (!logs.empty()) {
+        options.Log = logs.front();
+    }
+    return options;
+}
+
+std::string StartUsage()
+{
+    return "usage: corvane [LOG]\n"
+           "       corvane --resync [LOG]\n"
+           "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
+           "               [--reconnect-after SECONDS] [--resync]\n"
+           "\n"
+           "Opens the Corvane window for PACSAT boot loader telemetry in KISS logs;\n"
+           "with LOG, decodes LOG at start as \"File\" / \"Open\" would; with --connect,\n"
+           "starts a live session with the window.\n"
+           "\n"
+           "  --connect SOURCE  tcp:HOST:PORT, serial:DEVICE[:BAUD] or follow:FILE\n"
+           "  --record-dir DIR  folder for the recordings (default: the current folder)\n"
+           "  --init TEXT       serial: sent on every open, \\r for CR (\"KISS ON\\r\")\n"
+           "  --kiss-exit       serial: send the KISS exit bytes C0 FF C0 on close\n"
+           "  --reconnect-after SECONDS  drop a silent link after this long without a\n"
+           "                    byte and reach the source again\n"
+           "  --resync          frame logs (and a followed log) as a live link is framed:\n"
+           "                    every FEND ends a frame and opens the next\n"
+           "  --help            show this text\n"
+           "  --version         show the version\n"
+           "\n"
+           "Qt's options (-platform NAME, -style NAME, ...) are taken as well.\n"
+           "Exit status: 0 when the window ends normally, 2 on a usage error.\n";
+}
+
+std::string StartVersion() { return std::string("corvane ") + kVersionText + "\n"; }
+
+}  // namespace corvane

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// RecordPanel: the main window's controls that show one record: the
+// timestamp, address and hex-line boxes of the top row, the "Telemetry"
+// frame with each channel's name, value and unit and the EDAC count, and
+// the lamps of the two status bytes. The frame's option buttons choose the
+// channel the chart follows; the address box also tells what went wrong.
+//
+// The controls live in the window's client area, under the names and at
+// the places the window has always given them.
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/channel_table.h"
+#include "ui/common/status_captions.h"
+
+QT_BEGIN_NAMESPACE
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+QT_END_NAMESPACE
+
+namespace corvane {
+
+class ClientArea;
+class ElidedLineEdit;
+class Shape;
+struct TelemetryStore;
+
+// The row along the window's top, in twips: the panel's boxes, then the
+// window's record slider and position.
+inline constexpr int kTopRowTop = 120;
+inline constexpr int kTopRowHeight = 285;
+
+class RecordPanel : public QObject {
+    Q_OBJECT
+public:
+    explicit RecordPanel(QObject* parent);
+
+    // The controls are built into the client area in two steps, so that
+    // the focus chain runs along the whole top row, the window's slider
+    // and position included, before it enters the frames.
+    void BuildTopRowBoxes(QWidget* area);
+    void BuildFrames(QWidget* area);
+    // The address and hex-line boxes share the window's extra width
+    // evenly, so whatever stands right of them moves by all of it.
+    void ShareExtraWidth(ClientArea& area) const;
+
+    // The channels' names and units; the first values are cleared.
+    void ShowChannelNames(const TelemetryStore& store);
+    // Record `n` of the store, kept within its tables.
+    void ShowRecord(const TelemetryStore& store, int n);
+    // Blank boxes and grey lamps: nothing here is a reading.
+    void ShowNoRecord();
+
+    // The option buttons, for the chart's selection that watches them.
+    const std::array<QRadioButton*, kChannelCount>& Options() const { return Option1; }
+    // The channel whose option button is checked, if any.
+    std::optional<int> CheckedChannel() const;
+    // Checks the option button of `channel`; ChannelChosen follows only
+    // when it was not checked already.
+    void SelectChannel(int channel);
+    // The value box of `channel` stands out from the others.
+    void HighlightChannel(int channel);
+
+    // The address box: words (status addresses, what went wrong), or that a
+    // file could not be written, its path elided before the words are.
+    void SetAddressText(std::string_view text);
+    void ShowCannotWrite(const std::string& path);
+
+signals:
+    // A click on an option button, also on the checked one, or a selection
+    // by the program that changed it.
+    void ChannelChosen(int channel);
+
+private:
+    void BuildTelemetryFrame(QWidget* area);
+    void BuildStatusFrames(QWidget* area);
+    void ShowNoStatus();
+
+    // The controls, under the names the window has always given them.
+    QLineEdit* Text3_0 = nullptr;
+    ElidedLineEdit* Text3_3 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    std::array<QRadioButton*, kChannelCount> Option1{};
+    std::array<QLabel*, kChannelCount> Label1{};
+    std::array<QLineEdit*, kChannelCount> Text1{};
+    std::array<QLabel*, kChannelCount> Label2{};
+    QLineEdit* Text5 = nullptr;
+    std::array<Shape*, kStatusLampCount> Shape1{};
+    std::array<Shape*, kStatusLampCount> Shape2{};
+    QButtonGroup* optionGroup_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Form1 as the view of a live session: its settings and status bar for the
+// session, and the refresh of the window and Statistics as the store grows.
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include "model/telemetry_store.h"
+#include "ui/dialogs/statistics_window.h"
+#include "ui/inspector/frame_inspector.h"
+#include "ui/window/form1.h"
+
+namespace corvane {
+void Form1::SayInStatusBar(const QString& text, int timeoutMs)
+{
+    statusBar()->showMessage(text, timeoutMs);
+}
+
+void Form1::AddToStatusBar(QWidget* widget) { statusBar()->addPermanentWidget(widget); }
+
+void Form1::LiveSessionBegins()
+{
+    InitChannels();
+    // Statistics shows the session's counts until a file run replaces them.
+    liveShown_ = true;
+    shownCount_ = 0;
+}
+
+void Form1::LivePartStarted(const std::string& recordingPath)
+{
+    SetCurrentLog(recordingPath);
+    Text4->setText(QFile::decodeName(QByteArray::fromStdString(recordingPath)));
+    // A rotation starts afresh at the first record of the new session.
+    HScroll1->setValue(0);
+    shownCount_ = 0;
+    chartedChannel_ = -1;
+    inspector_->Restarted(recordingPath);
+}
+
+void Form1::ShowLiveStore(const std::optional<LiveCounts>& counts)
+{
+    ShowStore(StoreRefresh::Grown);
+    if (StatisticsWindow* statistics = Statistics()) {
+        // After the session has ended too: its last counts stay in view.
+        statistics->ShowReport(store_, counts ? counts->Framing : FramingCounts{},
+                               counts ? &*counts : nullptr);
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/window/status_line.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <numeric>
+
+#include "output/number_format.h"
+#include "runs/decode_run.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kPercent = 100;
+constexpr double kMillisecondsPerSecond = 1000.0;
+
+QString Counted(std::uint64_t count, const char* singular, const char* plural)
+{
+    return QString("%1 %2").arg(count).arg(count == 1 ? singular : plural);
+}
+
+QString Seconds(std::int64_t elapsedMs)
+{
+    const double seconds = static_cast<double>(elapsedMs) / kMillisecondsPerSecond;
+    return QString::fromStdString(FormatFixed2(seconds, LocaleDecimalSeparator())) + " s";
+}
+
+QString TelemetryCounts(const RunCounts& counts)
+{
+    if (counts.Records == 0) {
+        return "none from PACSAT to MBLCTL, no data frames";
+    }
+    const int data = std::accumulate(counts.Samples.begin(), counts.Samples.end(), 0);
+    return QString("%1 (%2 status, %3 data)")
+        .arg(Counted(static_cast<std::uint64_t>(counts.Records), "record", "records"))
+        .arg(counts.StatusFrames)
+        .arg(data);
+}
+
+QString DecodedSummary(const QString& logName, const RunResult& result, std::int64_t elapsedMs)
+{
+    const RunCounts& counts = result.Counts;
+    QString text =
+        QString("%1: %2, %3")
+            .arg(logName, Counted(counts.Frames, "frame", "frames"), TelemetryCounts(counts));
+    if (counts.TimeFrames > 0) {
+        text += ", " +
+                Counted(static_cast<std::uint64_t>(counts.TimeFrames), "timestamp", "timestamps");
+    }
+    return text + ", " + Seconds(elapsedMs);
+}
+
+QString StillShown(const QString& viewLogName)
+{
+    return viewLogName.isEmpty() ? QString() : "; the view still shows " + viewLogName;
+}
+
+}  // namespace
+
+QString StartHintText() { return "Open a KISS log (File / Open) or drop one on the chart"; }
+
+QString ProgressText(const QString& logName, std::uint64_t bytesDone, std::uint64_t bytesTotal)
+{
+    const std::uint64_t percent = bytesTotal == 0 ? 0 : bytesDone * kPercent / bytesTotal;
+    return QString("Decoding %1: %2 %").arg(logName).arg(percent);
+}
+
+QString RunSummaryText(const QString& logName, const RunResult& result, std::int64_t elapsedMs,
+                       const QString& viewLogName)
+{
+    switch (result.Outcome) {
+        case RunOutcome::Complete: return DecodedSummary(logName, result, elapsedMs);
+        case RunOutcome::Truncated:
+            return DecodedSummary(logName, result, elapsedMs) +
+                   "; log truncated, the tables are full";
+        case RunOutcome::CannotWrite:
+            return DecodedSummary(logName, result, elapsedMs) + "; cannot write " +
+                   QFileInfo(QFile::decodeName(QByteArray::fromStdString(result.FailedPath)))
+                       .fileName();
+        case RunOutcome::NoKissFile:
+            return logName + " is not a KISS log" + StillShown(viewLogName);
+        case RunOutcome::CannotOpenLog: return "cannot open " + logName + StillShown(viewLogName);
+        case RunOutcome::CannotReadLog:
+            return "cannot read " + logName + " to its end" + StillShown(viewLogName);
+        case RunOutcome::Stopped:
+            return QString("%1: stopped after %2")
+                .arg(logName, Counted(result.Counts.Frames, "frame", "frames"));
+    }
+    return {};
+}
+
+StatusLine::StatusLine(QStatusBar& bar, QObject* parent)
+    : QObject(parent), label_(new QLabel(StartHintText()))
+{
+    label_->setObjectName("StatusLine");
+    // A new text must not lay the window out again.
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar.addWidget(label_, 1);
+}
+
+void StatusLine::ShowProgress(const QString& logName, std::uint64_t bytesDone,
+                              std::uint64_t bytesTotal)
+{
+    Say(ProgressText(logName, bytesDone, bytesTotal));
+}
+
+void StatusLine::ShowRunSummary(const QString& logName, const RunResult& result,
+                                std::int64_t elapsedMs, const QString& viewLogName)
+{
+    Say(RunSummaryText(logName, result, elapsedMs, viewLogName));
+}
+
+void StatusLine::Say(const QString& text) { label_->setText(text); }
+
+}  // namespace corvane
