@@ -285,9 +285,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             frameReport->LogStarted();
         }
         const RunResult result = DecodeLogFile(decoder, host, log);
+        const std::string reason = OutcomeWithErrorText(result);
         if (!result.IsComplete()) {
             status = kExitRunFailed;
-            const std::string reason = OutcomeText(result);
             err << "corvane-decode: " << log << ": " << (reason.empty() ? "stopped" : reason)
                 << '\n';
         }
@@ -299,6 +299,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             WriteJsonRunReport(out, *store, log, result.IsComplete(), host.Address(),
                                result.Counts.Framing);
             out << '\n';
+        } else if (!result.Began) {
+            // Counts of a log that was never read would pass for an empty one.
+            out << log << '\n' << reason << "\n\n";
         } else {
             PrintStatistics(out, *store, log, result.Counts.Framing);
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/run_texts.h"
 
+#include <cstring>
+
 #include "model/telemetry_store.h"
 #include "runs/decode_run.h"
 #include "runs/live_session.h"
@@ -26,6 +28,12 @@ std::string OutcomeText(const RunResult& result)
         case RunOutcome::CannotWrite: return CannotWriteText(result.FailedPath);
     }
     return {};
+}
+
+std::string OutcomeWithErrorText(const RunResult& result)
+{
+    const std::string words = OutcomeText(result);
+    return result.Error == 0 ? words : words + ": " + std::strerror(result.Error);
 }
 
 std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store)

@@ -27,6 +27,9 @@ std::string CannotWriteText(const std::string& path);
 // What the address box says about a run's end; empty for a complete run
 // and for one the host stopped.
 std::string OutcomeText(const RunResult& result);
+// The outcome's words with the operating system's error where one is known:
+// "cannot open log: No such file or directory".
+std::string OutcomeWithErrorText(const RunResult& result);
 
 // The statistics report: a title, then the frame counts.
 enum class ReportPieceKind { Title, Text };

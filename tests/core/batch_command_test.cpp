@@ -342,8 +342,8 @@ TEST_F(BatchCommandTest, ExecutableExitStatus)
 }
 
 // A log that was never decoded (it cannot be opened, or its summary header
-// cannot be written) reports zero counts and no records, never the tables
-// of the log before it.
+// cannot be written) reports zero counts and no records in JSON, never the
+// tables of the log before it; the text report says why instead of counts.
 TEST_F(BatchCommandTest, NeverDecodedLogReportsNothingOfThePreviousLog)
 {
     const std::string shortPass = Log("short.kss", ShortPass());
@@ -369,8 +369,12 @@ TEST_F(BatchCommandTest, NeverDecodedLogReportsNothingOfThePreviousLog)
     EXPECT_EQ(json::parse(lines[1])["address"], "cannot open log");
     EXPECT_EQ(json::parse(lines[2])["address"], "cannot write " + dir.File("blocked.info"));
 
+    // Without --json a log that was never read shows why, not counts.
     const CommandResult text = Run({"--no-tlm", shortPass, missing});
-    EXPECT_NE(text.out.find(missing + "\nStatistics\n\n0 Telemetry Frames decoded"),
+    EXPECT_NE(text.out.find(missing + "\ncannot open log: No such file or directory\n\n"),
+              std::string::npos);
+    EXPECT_EQ(text.out.find("Statistics", text.out.find(missing)), std::string::npos);
+    EXPECT_NE(text.err.find(missing + ": cannot open log: No such file or directory"),
               std::string::npos);
 }
 
