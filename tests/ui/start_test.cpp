@@ -134,12 +134,46 @@ private slots:
         QCOMPARE(finished.Err, QString());
     }
 
+    // Also without a display: the line is checked before the toolkit starts.
     void aUsageErrorEndsWithStatusTwo()
     {
-        const Finished finished = RunCorvane({"--bogus"}, Offscreen());
-        QCOMPARE(finished.Status, kStartUsageStatus);
-        QVERIFY(finished.Err.contains("corvane: unknown option --bogus"));
-        QVERIFY(finished.Err.contains("usage: corvane [LOG]"));
+        for (const QProcessEnvironment& environment : {Offscreen(), WithoutDisplay()}) {
+            const Finished finished = RunCorvane({"--bogus"}, environment);
+            QCOMPARE(finished.Status, kStartUsageStatus);
+            QVERIFY(finished.Err.contains("corvane: unknown option --bogus"));
+            QVERIFY(finished.Err.contains("usage: corvane [LOG]"));
+        }
+    }
+
+    void theToolkitsOptionsAreLeftToIt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("rest");
+        QTest::newRow("value apart")
+            << QStringList{"-platform", "offscreen", "a.kss"} << QStringList{"a.kss"};
+        QTest::newRow("value joined")
+            << QStringList{"-style=fusion", "a.kss"} << QStringList{"a.kss"};
+        QTest::newRow("two dashes") << QStringList{"--reverse", "--qwindowtitle", "T", "--resync"}
+                                    << QStringList{"--resync"};
+        QTest::newRow("after --") << QStringList{"--", "-platform", "x"}
+                                  << QStringList{"--", "-platform", "x"};
+        QTest::newRow("ours and unknown") << QStringList{"--connect", "tcp:h:1", "--bogus"}
+                                          << QStringList{"--connect", "tcp:h:1", "--bogus"};
+    }
+
+    void theToolkitsOptionsAreLeftToIt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, rest);
+        std::vector<std::string> given;
+        for (const QString& argument : arguments) {
+            given.push_back(argument.toStdString());
+        }
+        QStringList left;
+        for (const std::string& argument : WithoutToolkitOptions(given)) {
+            left << QString::fromStdString(argument);
+        }
+        QCOMPARE(left, rest);
     }
 
     // The program itself, offscreen: the log given on the command line is

@@ -2,6 +2,8 @@
 #include "ui/common/start_options.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "output/product_info.h"
 #include "runs/live_arguments.h"
@@ -23,7 +25,51 @@ bool IsOneOf(const std::string& argument, std::initializer_list<const char*> nam
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+// The toolkit's own options, written with one dash or two: those that take
+// a value (as the next argument, or after "=") and those that do not.
+constexpr std::array<std::string_view, 14> kToolkitOptionsWithValue{
+    "platform",    "platformpluginpath", "platformtheme", "plugin",    "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",     "stylesheet",
+    "display",     "geometry",           "qmljsdebugger", "fontengine"};
+constexpr std::array<std::string_view, 4> kToolkitFlags{"reverse", "widgetcount", "nograb",
+                                                        "dograb"};
+
+// The option's name without its dashes and any "=value".
+std::string_view BareName(std::string_view argument)
+{
+    argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+    return argument.substr(0, argument.find('='));
+}
+
+template <std::size_t N>
+bool Names(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
+
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> rest;
+    const auto optionsEnd = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        if (it >= optionsEnd || !IsOption(*it)) {
+            rest.push_back(*it);
+            continue;
+        }
+        const std::string_view name = BareName(*it);
+        const bool inlineValue = it->find('=') != std::string::npos;
+        if (Names(kToolkitOptionsWithValue, name)) {
+            if (!inlineValue && std::next(it) != optionsEnd) {
+                ++it;
+            }
+        } else if (!Names(kToolkitFlags, name)) {
+            rest.push_back(*it);
+        }
+    }
+    return rest;
+}
 
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
 {

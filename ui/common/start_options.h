@@ -41,6 +41,11 @@ struct StartOptions {
 // options the toolkit takes out later.
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments);
 
+// The arguments without the options the toolkit takes itself (`-platform
+// NAME`, `-style=NAME`, `--reverse`, ...), so that the rest can be checked
+// before any window system is reached.
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& arguments);
+
 std::string StartUsage();
 std::string StartVersion();
 

@@ -49,8 +49,16 @@ int UsageError(const std::string& error)
 
 int main(int argc, char** argv)
 {
-    if (AnswerWithoutWindow(corvane::ParseStartOptions(Arguments(argc, argv)))) {
+    // Help, version and a usage error are answered before the toolkit
+    // starts, so they need no display; the toolkit's own options are left to
+    // it.
+    const corvane::StartOptions early =
+        corvane::ParseStartOptions(corvane::WithoutToolkitOptions(Arguments(argc, argv)));
+    if (AnswerWithoutWindow(early)) {
         return 0;
+    }
+    if (early.What == corvane::StartOptions::Action::UsageError) {
+        return UsageError(early.Error);
     }
     QApplication application(argc, argv);
     // The toolkit has taken its own options out of argv by now.
