@@ -13,7 +13,7 @@ namespace corvane {
 struct TelemetryStore;
 
 // Creates the summary at `path` anew with its four header lines. False on
-// failure.
+// failure, with errno holding the operating system's reason.
 bool WriteSummaryHeader(const std::string& path);
 
 // What the averages part of a summary held.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/text_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -27,6 +28,7 @@ bool ReplaceFile(const std::string& path, std::string_view content)
 {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
+        errno = EISDIR;
         return false;
     }
     const std::string temporary = TemporaryNameBeside(path);
@@ -35,14 +37,20 @@ bool ReplaceFile(const std::string& path, std::string_view content)
         return false;
     }
     const bool written = WriteAll(file, content);
+    int failure = written ? 0 : errno;
     const bool closed = std::fclose(file) == 0;
+    if (failure == 0 && !closed) {
+        failure = errno;
+    }
     if (written && closed) {
         std::filesystem::rename(temporary, path, error);
         if (!error) {
             return true;
         }
+        failure = error.value();
     }
     std::filesystem::remove(temporary, error);
+    errno = failure;
     return false;
 }
 

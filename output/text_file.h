@@ -11,7 +11,8 @@ namespace corvane {
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Writes `content` to a temporary file in the same folder and renames it
-// over `path`, so a failure leaves the old file as it was. False on failure.
+// over `path`, so a failure leaves the old file as it was. False on failure,
+// with errno holding the operating system's reason.
 bool ReplaceFile(const std::string& path, std::string_view content);
 
 // Appends `content` to the existing file at `path`. False on failure.

@@ -56,8 +56,9 @@ struct EndOfRunFiles {
 struct RunResult {
     RunOutcome Outcome = RunOutcome::Complete;
     std::string FailedPath;  // the file that could not be written (CannotWrite)
-    // The operating system's error (an errno value) behind CannotOpenLog or
-    // CannotReadLog; 0 where none is known (a log that is no regular file).
+    // The operating system's error (an errno value) behind CannotOpenLog,
+    // CannotReadLog or a summary header that could not be written; 0 where
+    // none is known (a log that is no regular file).
     int Error = 0;
     RunCounts Counts;
     EndOfRunFiles Files;  // when the run wrote its files
@@ -71,6 +72,9 @@ struct RunResult {
     {
         return Outcome == RunOutcome::Complete || Outcome == RunOutcome::Truncated;
     }
+    // The store holds what a view of this log shows: the whole log, or the
+    // records before a frame too long for a KISS log, which ended the run.
+    bool FillsTheView() const { return LogDecoded || Outcome == RunOutcome::NoKissFile; }
 };
 
 // What the end of a run does when the summary's header cannot be written.

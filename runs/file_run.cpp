@@ -2,6 +2,7 @@
 #include "runs/file_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "model/telemetry_store.h"
@@ -71,7 +72,7 @@ void FileRun::Begin(bool opened)
     if (headerWritten_) {
         const std::string info = OutputPathsFor(path_).Info;
         if (!WriteSummaryHeader(info)) {
-            EndWith(Failed(RunOutcome::CannotWrite, info, 0));
+            EndWith(Failed(RunOutcome::CannotWrite, info, errno));
             return;
         }
     }

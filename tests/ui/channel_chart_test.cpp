@@ -61,9 +61,10 @@ private slots:
         QCOMPARE(points[1].y(), fixture_->Store().SampleTable[4][2]);
     }
 
-    // A run stopped by "no kiss file" keeps its samples but does not refresh
-    // the chart; clicking the charted channel shows them.
-    void clickingTheSelectedChannelChartsItAfresh()
+    // A run stopped by "no kiss file" charts the samples before the long
+    // frame, as the end of any run charts its log; clicking the charted
+    // channel charts the same.
+    void abortedRunChartsTheSamplesBeforeTheLongFrame()
     {
         KissLog first;
         first.Data(1, 10).Data(1, 20).Data(1, 30);
@@ -74,7 +75,7 @@ private slots:
         KissLog aborted;
         aborted.Data(1, 40).LongFrame(600);
         fixture_->Open(fixture_->Write(aborted, "aborted.kss"));
-        QCOMPARE(ChartPoints(probe.Chart()).size(), 3);
+        QCOMPARE(ChartPoints(probe.Chart()).size(), 1);
         QTest::mouseClick(probe.Option(1), Qt::LeftButton);
         QCOMPARE(ChartPoints(probe.Chart()).size(), 1);
     }

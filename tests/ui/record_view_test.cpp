@@ -186,7 +186,7 @@ private slots:
         }
         QCOMPARE(probe.EdacText(), QString());
         QCOMPARE(LampLetters(probe.Lamps(1)) + LampLetters(probe.Lamps(2)), QString(16, 'S'));
-        QCOMPARE(probe.TimestampText(), QString("no timestamp"));
+        QCOMPARE(probe.TimestampText(), QString());
         QCOMPARE(probe.HexLineText(), QString());
         QCOMPARE(probe.Chart()->PointCount(), 0);
         QCOMPARE(probe.Chart()->Note(), QString("no samples"));
@@ -198,7 +198,9 @@ private slots:
         QCOMPARE(probe.EdacText(), QString("258"));
     }
 
-    void abortedRunLeavesSliderAndViewUntouched()
+    // The store holds the records before the long frame, so the view shows
+    // them, never a mix of them and the log before.
+    void abortedRunShowsTheRecordsBeforeTheLongFrame()
     {
         Form1& form = fixture_->Window();
         const WindowProbe probe(form);
@@ -206,17 +208,27 @@ private slots:
         probe.MoveSlider(1);
         probe.Option(2)->click();
         KissLog aborted;
-        aborted.Data(2, 7).Data(2, 8).LongFrame(513);
+        aborted.Data(2, 7).Data(2, 8).Data(2, 9).LongFrame(513);
         fixture_->Drop({fixture_->Write(aborted, "aborted.kss")});
         QCOMPARE(probe.AddressText(), QString("no kiss file"));
-        QCOMPARE(probe.SliderMaximum(), 2);
+        QCOMPARE(probe.SliderMaximum(), 3);
         QCOMPARE(probe.SliderValue(), 1);
-        QCOMPARE(probe.PositionText(), QString("#1 / 2"));
-        QCOMPARE(probe.EdacText(), QString("258"));
-        QCOMPARE(LampLetters(probe.Lamps(1)), QString("GRRRRRRG"));
-        QVERIFY(probe.Option(2)->isChecked());
-        QCOMPARE(probe.Chart()->PointCount(), 1);
+        QCOMPARE(probe.PositionText(), QString("#1 / 3"));
+        QCOMPARE(probe.EdacText(), QString("0"));
+        QCOMPARE(probe.HexLineText(), QString("02 07              [data frame channel #2]"));
+        QCOMPARE(LampLetters(probe.Lamps(1)), QString(8, 'S'));
+        QVERIFY(probe.Option(1)->isChecked());
+        probe.Option(2)->click();
+        QCOMPARE(probe.Chart()->PointCount(), 3);
         QVERIFY(!QFile::exists(fixture_->Dir() + "/aborted.csv"));
+
+        // Before any record, the long frame leaves an empty view.
+        fixture_->Drop({fixture_->Write(KissLog().LongFrame(600), "noise.kss")});
+        QCOMPARE(probe.PositionText(), QString("#0 / 0"));
+        QVERIFY(!probe.SliderEnabled());
+        QCOMPARE(probe.ValueText(2), QString());
+        QCOMPARE(probe.HexLineText(), QString());
+        QCOMPARE(probe.Chart()->PointCount(), 0);
     }
 
 private:

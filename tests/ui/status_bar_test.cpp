@@ -95,7 +95,9 @@ private slots:
                       "one.kss: 2 frames, 1 record (1 status, 0 data), 1 timestamp");
     }
 
-    void notAKissLogKeepsTheNameOfTheLogInView()
+    // Nothing before its first long frame: the view is empty, under the
+    // name of the log it shows.
+    void notAKissLogShowsAnEmptyView()
     {
         const QString notKiss = RealLog("csim-satnogs-concatenated-not-kiss.kss");
         if (!QFile::exists(notKiss)) {
@@ -108,10 +110,25 @@ private slots:
         fixture_->Open(shortPass);
         fixture_->Open(notKiss);
         QCOMPARE(probe.AddressText(), QString("no kiss file"));
-        QCOMPARE(probe.LogName()->text(), shortPass);
-        QCOMPARE(probe.StatusText(), QString("csim-satnogs-concatenated-not-kiss.kss is not "
-                                             "a KISS log; the view still shows short.kss"));
-        QCOMPARE(probe.PositionText(), QString("#1 / 2"));
+        QCOMPARE(probe.LogName()->text(), notKiss);
+        QCOMPARE(probe.StatusText(),
+                 QString("csim-satnogs-concatenated-not-kiss.kss is not a KISS log"));
+        QCOMPARE(probe.PositionText(), QString("#0 / 0"));
+    }
+
+    void aLongFrameSaysWhereTheRunStoppedAndWhatIsShown()
+    {
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        KissLog aborted;
+        aborted.Data(1, 1).Data(2, 2).LongFrame(600);
+        const QString path = fixture_->Write(aborted, "aborted.kss");
+        fixture_->Open(path);
+        QCOMPARE(probe.StatusText(), QString("aborted.kss: stopped at byte %1: a frame longer "
+                                             "than 512 positions; showing the 2 records before it")
+                                         .arg(form.LastRunResult().Counts.Bytes));
+        QVERIFY(form.LastRunResult().Counts.Bytes > 10);
+        QCOMPARE(probe.LogName()->text(), path);
     }
 
     void missingLogKeepsTheNameOfTheLogInView()
@@ -123,7 +140,8 @@ private slots:
         fixture_->Open(fixture_->Dir() + "/missing.kss");
         QCOMPARE(probe.LogName()->text(), shortPass);
         QCOMPARE(probe.StatusText(),
-                 QString("cannot open missing.kss; the view still shows short.kss"));
+                 QString("cannot open missing.kss: No such file or directory; the view still "
+                         "shows short.kss"));
     }
 
     void truncatedAndUnwritableRunsSaySo()
@@ -132,7 +150,9 @@ private slots:
         const WindowProbe probe(form);
         QVERIFY(QDir(fixture_->Dir()).mkdir("pass.info"));
         fixture_->Open(fixture_->Write(ShortPassLog()));
-        QVERIFY(probe.StatusText().endsWith("; cannot write pass.info"));
+        // Nothing was read: the reason leads, not counts of a log never read.
+        QCOMPARE(probe.StatusText(),
+                 "cannot write " + fixture_->Dir() + "/pass.info: Is a directory");
         KissLog overflowing;
         for (int k = 0; k <= kTableCapacity; ++k) {
             overflowing.Data(0, 1);

@@ -178,7 +178,7 @@ void RecordPanel::ShowNoRecord()
     }
     Text5->clear();
     ShowNoStatus();
-    Text3_0->setText(kNoTimestampText);
+    Text3_0->clear();
     Text6->clear();
 }
 

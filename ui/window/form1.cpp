@@ -285,7 +285,7 @@ void Form1::StatusFramesSeen() { SetAddressText(kStatusAddressText); }
 void Form1::RunEnded(const RunResult& result)
 {
     ShowOutcome(result);
-    if (result.LogDecoded) {
+    if (result.FillsTheView()) {
         ShowStore(StoreRefresh::RunEnded);
     }
 }
@@ -431,9 +431,9 @@ void Form1::EndFileRun()
     if (lastRun_.Outcome != RunOutcome::CannotOpenLog) {
         MenuFileRecent->Add(runPath_);
     }
-    // A run that did not decode its log leaves the records of the log
+    // A run that read nothing for the view leaves the records of the log
     // before it in view, and the name box stays on that log.
-    if (!lastRun_.LogDecoded) {
+    if (!lastRun_.FillsTheView()) {
         Text4->setText(logNameBefore_);
     }
     MenuFileOpen->setEnabled(true);
@@ -462,7 +462,7 @@ void Form1::ShowRunSummary(std::int64_t elapsedMs)
 {
     const QString logName = QFileInfo(runPath_).fileName();
     statusLine_->ShowRunSummary(logName, lastRun_, elapsedMs, viewLogName_);
-    if (lastRun_.LogDecoded) {
+    if (lastRun_.FillsTheView()) {
         viewLogName_ = logName;
     }
 }

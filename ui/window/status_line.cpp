@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
+#include <cstring>
 #include <numeric>
 
+#include "decode/kiss_frame_reader.h"
 #include "output/number_format.h"
 #include "runs/decode_run.h"
 
@@ -57,6 +59,34 @@ QString StillShown(const QString& viewLogName)
     return viewLogName.isEmpty() ? QString() : "; the view still shows " + viewLogName;
 }
 
+// ": Permission denied" where the operating system gave a reason.
+QString SystemReason(const RunResult& result)
+{
+    return result.Error == 0 ? QString() : QString(": ") + std::strerror(result.Error);
+}
+
+QString FilePathText(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A frame too long for a KISS log ended the run; the records before it are
+// in view.
+QString StoppedByLongFrame(const QString& logName, const RunResult& result)
+{
+    const RunCounts& counts = result.Counts;
+    if (counts.Records == 0) {
+        return logName + " is not a KISS log";
+    }
+    return QString(
+               "%1: stopped at byte %2: a frame longer than %3 positions; showing the %4 "
+               "before it")
+        .arg(logName)
+        .arg(counts.Bytes)
+        .arg(kFrameCapacity)
+        .arg(Counted(static_cast<std::uint64_t>(counts.Records), "record", "records"));
+}
+
 }  // namespace
 
 QString StartHintText() { return "Open a KISS log (File / Open) or drop one on the chart"; }
@@ -76,14 +106,19 @@ QString RunSummaryText(const QString& logName, const RunResult& result, std::int
             return DecodedSummary(logName, result, elapsedMs) +
                    "; log truncated, the tables are full";
         case RunOutcome::CannotWrite:
+            if (!result.Began) {
+                // Nothing of this log was read: the reason leads.
+                return "cannot write " + FilePathText(result.FailedPath) + SystemReason(result) +
+                       StillShown(viewLogName);
+            }
             return DecodedSummary(logName, result, elapsedMs) + "; cannot write " +
-                   QFileInfo(QFile::decodeName(QByteArray::fromStdString(result.FailedPath)))
-                       .fileName();
-        case RunOutcome::NoKissFile:
-            return logName + " is not a KISS log" + StillShown(viewLogName);
-        case RunOutcome::CannotOpenLog: return "cannot open " + logName + StillShown(viewLogName);
+                   QFileInfo(FilePathText(result.FailedPath)).fileName();
+        case RunOutcome::NoKissFile: return StoppedByLongFrame(logName, result);
+        case RunOutcome::CannotOpenLog:
+            return "cannot open " + logName + SystemReason(result) + StillShown(viewLogName);
         case RunOutcome::CannotReadLog:
-            return "cannot read " + logName + " to its end" + StillShown(viewLogName);
+            return "cannot read " + logName + " to its end" + SystemReason(result) +
+                   StillShown(viewLogName);
         case RunOutcome::Stopped:
             return QString("%1: stopped after %2")
                 .arg(logName, Counted(result.Counts.Frames, "frame", "frames"));
