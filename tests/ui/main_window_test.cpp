@@ -136,7 +136,8 @@ private slots:
         QTest::newRow("status 2") << "Frame4" << QRect(7920, 600, 3375, 2535);
         QTest::newRow("chart frame") << "Frame1" << QRect(120, 3240, 11175, 3975);
         QTest::newRow("chart") << "MSChart1" << QRect(120, 240, 10935, 3615);
-        QTest::newRow("call sign") << "Text7" << QRect(120, 7320, 2055, 285);
+        QTest::newRow("call sign caption") << "CallSignCaption" << QRect(120, 7320, 795, 285);
+        QTest::newRow("call sign") << "Text7" << QRect(975, 7320, 1200, 285);
         QTest::newRow("log name") << "Text4" << QRect(2280, 7320, 9015, 285);
         QTest::newRow("last option") << "Option1_6" << QRect(240, 1800, 255, 255);
         QTest::newRow("first name") << "Label1_0" << QRect(480, 360, 1935, 255);

@@ -38,11 +38,21 @@ private slots:
     void init() { fixture_ = std::make_unique<WindowFixture>(); }
     void cleanup() { fixture_.reset(); }
 
+    // The first start in a folder has no call sign yet: the hint says where
+    // it goes.
     void hintBeforeTheFirstRun()
     {
         Form1& form = fixture_->Window();
         const WindowProbe probe(form);
+        QCOMPARE(probe.CallSign()->text(), QString());
+        QCOMPARE(probe.CallSign()->placeholderText(), QString("your call sign"));
         QCOMPARE(probe.StatusText(),
+                 QString("Open a KISS log (File / Open) or drop one on the chart; your call "
+                         "sign (bottom left) goes into every TLM row"));
+        // The next start in the folder finds the call sign the first wrote.
+        const Form1 next(fixture_->Store());
+        QCOMPARE(WindowProbe(next).CallSign()->text(), QString("QX7ZB"));
+        QCOMPARE(WindowProbe(next).StatusText(),
                  QString("Open a KISS log (File / Open) or drop one on the chart"));
         QVERIFY(probe.StatusLine()->isVisible());
         // The bar lies below the client area the controls are placed in.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/call_sign_box.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include "output/settings_file.h"
@@ -10,11 +11,30 @@
 
 namespace corvane {
 
+namespace {
+
+// The caption and the box share the place the box once had alone, at the
+// left of the bottom row.
+constexpr int kRowTop = 7320;
+constexpr int kRowHeight = 285;
+constexpr int kCaptionLeft = 120;
+constexpr int kCaptionWidth = 795;
+constexpr int kBoxLeft = 975;
+constexpr int kBoxWidth = 1200;
+constexpr const char* kPlaceholder = "your call sign";
+
+}  // namespace
+
 CallSignBox::CallSignBox(QWidget* area, QObject* parent) : QObject(parent)
 {
-    Text7 = MakeBox(area, "Text7", 120, 7320, 2055, 285, false);
+    caption_ = MakeControl<QLabel>(area, "CallSignCaption", kCaptionLeft, kRowTop, kCaptionWidth,
+                                   kRowHeight);
+    caption_->setText("Call sign");
+    Text7 = MakeBox(area, "Text7", kBoxLeft, kRowTop, kBoxWidth, kRowHeight, false);
     SetBoxColours(Text7, ButtonFace(area), area->palette().color(QPalette::Text));
     Text7->setFont(SansFont(kSmallPointSize, true));
+    Text7->setPlaceholderText(kPlaceholder);
+    caption_->setBuddy(Text7);
     connect(Text7, &QLineEdit::textChanged, this, &CallSignBox::Save);
 }
 
@@ -29,10 +49,13 @@ void CallSignBox::Load()
     }
 }
 
+bool CallSignBox::IsEmpty() const { return Text7->text().isEmpty(); }
+
 std::string CallSignBox::CallSign() const { return ToCp1252(Text7->text()); }
 
 void CallSignBox::Follow(ClientArea& area, ExtraRoomShare share) const
 {
+    area.Follow(caption_, share);
     area.Follow(Text7, share);
 }
 

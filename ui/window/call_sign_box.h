@@ -10,6 +10,7 @@
 #include "ui/common/client_area.h"
 
 QT_BEGIN_NAMESPACE
+class QLabel;
 class QLineEdit;
 class QWidget;
 QT_END_NAMESPACE
@@ -24,6 +25,7 @@ public:
 
     // Fills the box from the settings file in the current directory.
     void Load();
+    bool IsEmpty() const;
     // The call sign in Windows-1252.
     std::string CallSign() const;
     // The box takes `share` of the window's extra room.
@@ -36,6 +38,7 @@ signals:
 private:
     void Save(const QString& text);
 
+    QLabel* caption_ = nullptr;
     QLineEdit* Text7 = nullptr;
     std::string settingsPath_;
 };

@@ -43,6 +43,9 @@ namespace {
 
 // Where "Resynchronise on Every FEND" is kept in the settings store.
 constexpr const char* kResyncKey = "resyncEveryFend";
+// Added to the start hint at a start without a call sign, as at the first
+// start in a folder.
+constexpr const char* kCallSignHint = "; your call sign (bottom left) goes into every TLM row";
 
 // The client area below the menu bar, in twips, at the window's default
 // and smallest size.
@@ -235,6 +238,9 @@ void Form1::Load()
 {
     InitChannels();
     callSign_->Load();
+    if (callSign_->IsEmpty()) {
+        statusLine_->Say(StartHintText() + kCallSignHint);
+    }
 }
 
 void Form1::RefreshChart() { chartSelection_->Refresh(); }
