@@ -17,30 +17,24 @@
 // full view. The full view follows the newest points as series grow; a zoom
 // or a pan keeps the view where the user put it until FitAll(). Moving the
 // mouse reads out the point nearest the cursor.
+//
+// The chart takes the events and leaves the work to its parts: the catalogue
+// of series and their graphs, the axes, the view and the read-out.
 #pragma once
 
 #include <qcustomplot.h>
 #include <QList>
 #include <QString>
-#include <QUrl>
 #include <functional>
-#include <map>
 #include <vector>
 
+#include "ui/chart/chart_axes.h"
+#include "ui/chart/chart_catalogue.h"
+#include "ui/chart/chart_readout.h"
 #include "ui/chart/chart_series.h"
+#include "ui/chart/chart_view.h"
 
 namespace corvane {
-
-class SampleLabelTicker;
-
-enum class ChartScale { Samples, Time };
-
-// A point within the shown key range: series index, point index in it, key.
-struct ShownPoint {
-    int Series = 0;
-    int Point = 0;
-    double Key = 0;
-};
 
 class ChannelChart : public QCustomPlot {
     Q_OBJECT
@@ -52,24 +46,24 @@ public:
     void SetSampleLabels(std::function<QString(int)> labelOf);
     // Charts these series, in legend order, on the current scale.
     void SetSeries(std::vector<ChartSeries> series);
-    const std::vector<ChartSeries>& Series() const { return series_; }
+    const std::vector<ChartSeries>& Series() const { return catalogue_.Series(); }
 
     void SetScale(ChartScale scale);
-    ChartScale Scale() const { return scale_; }
+    ChartScale Scale() const { return view_.Scale(); }
 
     // The points of the first series.
-    int PointCount() const;
+    int PointCount() const { return catalogue_.PointCount(); }
     // The labels on the x axis, in order, as the user reads them.
-    QStringList VisibleLabels() const;
+    QStringList VisibleLabels() const { return axes_.VisibleLabels(); }
     // The note about points left out of the time scale; empty when none is.
-    QString TimeNote() const { return timeNoteText_; }
+    QString TimeNote() const { return view_.TimeNote(); }
     // A note in the middle of the plot, such as "no samples"; an empty text
     // takes it away.
-    void ShowNote(const QString& text);
-    QString Note() const { return noteText_; }
+    void ShowNote(const QString& text) { view_.ShowNote(text); }
+    QString Note() const { return view_.Note(); }
     // The graph of series `index`, and whether its markers are drawn.
-    QCPGraph* SeriesGraph(int index) const;
-    bool MarkersShown(int index) const;
+    QCPGraph* SeriesGraph(int index) const { return catalogue_.Graph(index); }
+    bool MarkersShown(int index) const { return catalogue_.MarkersShown(index); }
     // The value axis series `index` reads on.
     QCPAxis* SeriesAxis(int index) const;
 
@@ -80,15 +74,15 @@ public:
     // While following, every change of the series shows all of them; else
     // the view stays where it is.
     void SetFollowNewest(bool follow);
-    bool FollowsNewest() const { return followNewest_; }
+    bool FollowsNewest() const { return view_.FollowsNewest(); }
 
     // The text read out about the point nearest the mouse; empty when none.
-    QString ReadOut() const { return readOutText_; }
+    QString ReadOut() const { return readOut_.Text(); }
     // The points within the shown key range, ordered by key and then by
     // legend order (points of one series under one key in their order).
     std::vector<ShownPoint> ShownPoints() const;
     // Draws the chart as shown, without the read-out, with `draw`.
-    void DrawAsShown(const std::function<void()>& draw);
+    void DrawAsShown(const std::function<void()>& draw) { readOut_.DrawWithout(draw); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -102,53 +96,13 @@ protected:
     void processRectZoom(QRect rect, QMouseEvent* event) override;
 
 private:
-    void SetUpAxes();
-    void SetUpLegend();
-    void SetUpInteractions();
-    void SetUpReadOut();
     void Rebuild();
-    void AssignColours();
-    void FillGraph(int index);
-    void SetGraphData(std::size_t index, const QVector<QCPGraphData>& data);
-    void AssignValueAxes();
-    void ShowLegend(bool shown);
-    void ShowTimeNote(int timeless);
-    void SetUpNotes();
-    void UseSampleTicker();
-    void UseTimeTicker();
-    void FitKeys();
-    void FitValues();
-    void KeepOrFitValues(const std::map<QCPAxis*, QStringList>& groupsBefore);
-    void FitValueAxis(QCPAxis* axis, const QCPRange& keys);
-    int TimelessPointCount() const;
-    void UpdateMarkers();
-    static QCPScatterStyle MarkerStyle();
-    void UpdateTimeAxisLabel();
     void OnKeyRangeChanged();
-    void ShowReadOut(const QPointF& pos);
-    void HideReadOut();
-    QString ReadOutText(int series, int point) const;
 
-    std::vector<ChartSeries> series_;
-    std::vector<QCPGraph*> graphs_;
-    // For each graph, its points that stand alone between two breaks: a line
-    // cannot show them, so they are always marked.
-    std::vector<QCPGraph*> loneGraphs_;
-    std::map<SeriesKey, int> colourIndex_;
-    // For each graph, the series point each data point shows (-1: a break).
-    std::vector<std::vector<int>> pointOfData_;
-    ChartScale scale_ = ChartScale::Samples;
-    QSharedPointer<SampleLabelTicker> sampleTicker_;
-    std::map<QCPAxis*, QStringList> unitsOfAxis_;  // what each value axis reads
-    QCPItemText* timeNote_ = nullptr;
-    QString timeNoteText_;
-    QCPItemText* note_ = nullptr;
-    QString noteText_;
-    QCPItemTracer* readOutMark_ = nullptr;
-    QCPItemText* readOutLabel_ = nullptr;
-    QString readOutText_;
-    bool followNewest_ = true;
-    bool panning_ = false;
+    ChartCatalogue catalogue_;
+    ChartAxes axes_;
+    ChartView view_;
+    ChartReadOut readOut_;
 };
 
 }  // namespace corvane

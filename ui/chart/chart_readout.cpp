@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The read-out of ChannelChart: the point nearest the mouse is marked and
-// named with its series, value and unit, sample number and timestamp.
+#include "ui/chart/chart_readout.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
-#include "ui/chart/channel_chart.h"
 #include "ui/common/window_style.h"
 
 namespace corvane {
@@ -64,34 +63,36 @@ QString ExactValueText(double value)
 
 }  // namespace
 
-void ChannelChart::SetUpReadOut()
+ChartReadOut::ChartReadOut(QCustomPlot& plot, const ChartCatalogue& catalogue)
+    : plot_(plot), catalogue_(catalogue)
 {
-    readOutMark_ = new QCPItemTracer(this);
-    readOutMark_->setStyle(QCPItemTracer::tsCircle);
-    readOutMark_->setSize(kMarkSize);
-    readOutMark_->setLayer(kReadOutLayer);
-    readOutMark_->setVisible(false);
-    readOutLabel_ = new QCPItemText(this);
-    readOutLabel_->position->setType(QCPItemPosition::ptAxisRectRatio);
-    readOutLabel_->position->setCoords(1.0 - kReadOutInset, kReadOutInset);
-    readOutLabel_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
-    readOutLabel_->setFont(SansFont(kSmallPointSize));
-    readOutLabel_->setBrush(QBrush(Qt::white));
-    readOutLabel_->setPen(QPen(Qt::gray));
-    readOutLabel_->setPadding(QMargins(2, 1, 2, 1));
-    readOutLabel_->setLayer(kReadOutLayer);
-    readOutLabel_->setVisible(false);
+    mark_ = new QCPItemTracer(&plot_);
+    mark_->setStyle(QCPItemTracer::tsCircle);
+    mark_->setSize(kMarkSize);
+    mark_->setLayer(kReadOutLayer);
+    mark_->setVisible(false);
+    label_ = new QCPItemText(&plot_);
+    label_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    label_->position->setCoords(1.0 - kReadOutInset, kReadOutInset);
+    label_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    label_->setFont(SansFont(kSmallPointSize));
+    label_->setBrush(QBrush(Qt::white));
+    label_->setPen(QPen(Qt::gray));
+    label_->setPadding(QMargins(2, 1, 2, 1));
+    label_->setLayer(kReadOutLayer);
+    label_->setVisible(false);
 }
 
 // Of every graph's shown data point nearest `pos`, the nearest is read out.
-void ChannelChart::ShowReadOut(const QPointF& pos)
+void ChartReadOut::ShowNearest(const QPointF& pos)
 {
     int bestGraph = -1;
     Nearest best;
-    const QRect plot = axisRect()->rect();
+    const QRect plot = plot_.axisRect()->rect();
+    const std::vector<QCPGraph*>& graphs = catalogue_.Graphs();
     if (plot.contains(pos.toPoint())) {
-        for (std::size_t i = 0; i < graphs_.size(); ++i) {
-            const Nearest nearest = NearestDataPoint(*graphs_[i], pos, plot);
+        for (std::size_t i = 0; i < graphs.size(); ++i) {
+            const Nearest nearest = NearestDataPoint(*graphs[i], pos, plot);
             if (nearest.DataIndex >= 0 && nearest.Distance < best.Distance) {
                 best = nearest;
                 bestGraph = static_cast<int>(i);
@@ -100,35 +101,35 @@ void ChannelChart::ShowReadOut(const QPointF& pos)
     }
     const int bestData = best.DataIndex;
     if (bestGraph < 0) {
-        HideReadOut();
+        Hide();
         return;
     }
     const auto g = static_cast<std::size_t>(bestGraph);
-    const auto point = graphs_[g]->data()->at(bestData);
-    readOutMark_->setGraph(nullptr);
-    readOutMark_->position->setAxes(xAxis, graphs_[g]->valueAxis());
-    readOutMark_->position->setCoords(point->key, point->value);
-    readOutMark_->setPen(graphs_[g]->pen());
-    readOutText_ = ReadOutText(bestGraph, pointOfData_[g][static_cast<std::size_t>(bestData)]);
-    readOutLabel_->setText(readOutText_);
-    readOutMark_->setVisible(true);
-    readOutLabel_->setVisible(true);
-    layer(kReadOutLayer)->replot();
+    const auto point = graphs[g]->data()->at(bestData);
+    mark_->setGraph(nullptr);
+    mark_->position->setAxes(plot_.xAxis, graphs[g]->valueAxis());
+    mark_->position->setCoords(point->key, point->value);
+    mark_->setPen(graphs[g]->pen());
+    text_ = TextOf(bestGraph, catalogue_.PointOf(g, bestData));
+    label_->setText(text_);
+    mark_->setVisible(true);
+    label_->setVisible(true);
+    plot_.layer(kReadOutLayer)->replot();
 }
 
-void ChannelChart::HideReadOut()
+void ChartReadOut::Hide()
 {
-    readOutText_.clear();
-    if (readOutLabel_->visible()) {
-        readOutMark_->setVisible(false);
-        readOutLabel_->setVisible(false);
-        layer(kReadOutLayer)->replot();
+    text_.clear();
+    if (label_->visible()) {
+        mark_->setVisible(false);
+        label_->setVisible(false);
+        plot_.layer(kReadOutLayer)->replot();
     }
 }
 
-QString ChannelChart::ReadOutText(int series, int point) const
+QString ChartReadOut::TextOf(int series, int point) const
 {
-    const ChartSeries& shown = series_[static_cast<std::size_t>(series)];
+    const ChartSeries& shown = catalogue_.Series()[static_cast<std::size_t>(series)];
     const auto p = static_cast<std::size_t>(point);
     QString value = ExactValueText(shown.Values[p]);
     if (!shown.Unit.isEmpty()) {
@@ -141,20 +142,14 @@ QString ChannelChart::ReadOutText(int series, int point) const
         .arg(timestamp.isEmpty() ? QString("no timestamp") : timestamp);
 }
 
-void ChannelChart::leaveEvent(QEvent* event)
+void ChartReadOut::DrawWithout(const std::function<void()>& draw)
 {
-    HideReadOut();
-    QCustomPlot::leaveEvent(event);
-}
-
-void ChannelChart::DrawAsShown(const std::function<void()>& draw)
-{
-    const bool readOut = readOutLabel_->visible();
-    readOutMark_->setVisible(false);
-    readOutLabel_->setVisible(false);
+    const bool shown = label_->visible();
+    mark_->setVisible(false);
+    label_->setVisible(false);
     draw();
-    readOutMark_->setVisible(readOut);
-    readOutLabel_->setVisible(readOut);
+    mark_->setVisible(shown);
+    label_->setVisible(shown);
 }
 
 }  // namespace corvane

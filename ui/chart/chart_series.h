@@ -42,6 +42,10 @@ struct SeriesKey {
     auto operator<=>(const SeriesKey&) const = default;
 };
 
+// Where the chart places the points of a series: at their sample numbers,
+// or at the instants of their timestamps.
+enum class ChartScale { Samples, Time };
+
 struct ChartSeries {
     SeriesKey Key;
     QString Name;  // as the legend and exports show it

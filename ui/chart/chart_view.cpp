@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The view of ChannelChart: zoom and pan by mouse and keyboard, the full
-// view that follows growing series, what follows a change of the key range,
-// and the markers that are drawn only while points stand apart.
-#include <QKeyEvent>
+#include "ui/chart/chart_view.h"
+
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
-#include "ui/chart/channel_chart.h"
+#include "ui/common/window_style.h"
 
 namespace corvane {
 namespace {
 
-constexpr double kMarkerSize = 5.0;
+// The sample scale keeps half a sample of room at either end.
+constexpr double kSampleRoom = 0.5;
+// The time scale keeps this share of its span free at either end, or this
+// much around a single instant.
+constexpr double kTimeRoomFraction = 0.02;
+constexpr double kSingleInstantRoomS = 60.0;
+
 // Markers closer than this, in pixels, would merge into a solid band.
-constexpr double kMarkerSpacing = 2 * kMarkerSize;
+constexpr double kMarkerSpacing = 2 * ChartCatalogue::kMarkerSize;
+
+constexpr QRgb kNoteColour = 0x800000;
+constexpr double kNoteInset = 0.01;
+constexpr double kMiddle = 0.5;
+constexpr int kNotePadding = 4;
 
 // Whether most neighbouring points of `graph` within the key range lie at
 // least kMarkerSpacing pixels apart.
@@ -53,161 +62,152 @@ bool StartsPan(const QMouseEvent& event)
            (event.button() == Qt::LeftButton && event.modifiers().testFlag(Qt::ControlModifier));
 }
 
-// The library drags the view with the left button; a pan hands it the
-// same event as if made with that button.
-QMouseEvent AsLeftButtonDrag(const QMouseEvent& event)
+QString TimeNoteText(int timeless)
 {
-    const bool released = event.type() == QEvent::MouseButtonRelease;
-    return QMouseEvent(event.type(), event.position(), event.globalPosition(),
-                       event.type() == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                       released ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    return timeless == 0   ? QString()
+           : timeless == 1 ? QString("1 point without a time is not shown")
+                           : QString("%1 points without a time are not shown").arg(timeless);
 }
 
 }  // namespace
 
-void ChannelChart::SetUpInteractions()
+ChartView::ChartView(QCustomPlot& plot, ChartCatalogue& catalogue)
+    : plot_(plot), catalogue_(catalogue)
 {
-    setInteractions(QCP::iRangeDrag);
-    setSelectionRectMode(QCP::srmZoom);
-    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-    axisRect()->setRangeDragAxes({xAxis}, {yAxis, yAxis2});
-    axisRect()->setRangeZoomAxes({xAxis}, {yAxis, yAxis2});
-    setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    SetUpInteractions();
+    SetUpNotes();
 }
 
-void ChannelChart::FitAll() { SetFollowNewest(true); }
-
-void ChannelChart::SetFollowNewest(bool follow)
+void ChartView::SetUpInteractions()
 {
-    followNewest_ = follow;
-    if (follow) {
-        FitKeys();
-        FitValues();
-        replot(rpQueuedReplot);
+    QCPAxisRect* rect = plot_.axisRect();
+    plot_.setInteractions(QCP::iRangeDrag);
+    plot_.setSelectionRectMode(QCP::srmZoom);
+    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    rect->setRangeDragAxes({plot_.xAxis}, {plot_.yAxis, plot_.yAxis2});
+    rect->setRangeZoomAxes({plot_.xAxis}, {plot_.yAxis, plot_.yAxis2});
+    plot_.setMouseTracking(true);
+    plot_.setFocusPolicy(Qt::ClickFocus);
+}
+
+// The time note sits in the top left corner of the plot; the window's note
+// in its middle, on a patch of the plot's background that clears the grid.
+void ChartView::SetUpNotes()
+{
+    timeNote_ = new QCPItemText(&plot_);
+    timeNote_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    timeNote_->position->setCoords(kNoteInset, kNoteInset);
+    timeNote_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    timeNote_->setFont(SansFont(kSmallPointSize));
+    timeNote_->setColor(QColor::fromRgb(kNoteColour));
+    timeNote_->setVisible(false);
+    note_ = new QCPItemText(&plot_);
+    note_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    note_->position->setCoords(kMiddle, kMiddle);
+    note_->setPositionAlignment(Qt::AlignCenter);
+    note_->setFont(SansFont(kLargePointSize));
+    note_->setBrush(QBrush(Qt::white));
+    note_->setPadding(QMargins(kNotePadding, 0, kNotePadding, 0));
+    note_->setVisible(false);
+}
+
+void ChartView::SetScale(ChartScale scale)
+{
+    scale_ = scale;
+    followNewest_ = true;
+}
+
+void ChartView::SetFollowNewest(bool follow) { followNewest_ = follow; }
+
+void ChartView::FitKeys()
+{
+    QCPAxis* keyAxis = plot_.xAxis;
+    if (scale_ == ChartScale::Samples) {
+        const int last = catalogue_.LongestSeriesLength();
+        keyAxis->setRange(1 - kSampleRoom, std::max(last, 1) + kSampleRoom);
+        return;
     }
-}
-
-std::vector<ShownPoint> ChannelChart::ShownPoints() const
-{
-    std::vector<ShownPoint> shown;
-    const QCPRange keys = xAxis->range();
-    for (std::size_t i = 0; i < graphs_.size(); ++i) {
-        const auto data = graphs_[i]->data();
-        const auto first = data->constBegin();
-        const auto end = data->findEnd(keys.upper, false);
-        for (auto it = data->findBegin(keys.lower, false); it != end; ++it) {
-            const int point = pointOfData_[i][static_cast<std::size_t>(it - first)];
-            if (point >= 0) {
-                shown.push_back({static_cast<int>(i), point, it->key});
-            }
+    bool any = false;
+    QCPRange keys;
+    for (const QCPGraph* graph : catalogue_.Graphs()) {
+        bool found = false;
+        const QCPRange range = graph->getKeyRange(found);
+        if (found) {
+            keys =
+                any ? QCPRange(std::min(keys.lower, range.lower), std::max(keys.upper, range.upper))
+                    : range;
+            any = true;
         }
     }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const ShownPoint& a, const ShownPoint& b) { return a.Key < b.Key; });
-    return shown;
+    if (!any) {
+        keys = QCPRange(0, kSingleInstantRoomS);
+    }
+    const double room = keys.size() > 0 ? keys.size() * kTimeRoomFraction : kSingleInstantRoomS;
+    keyAxis->setRange(keys.lower - room, keys.upper + room);
 }
 
-void ChannelChart::mousePressEvent(QMouseEvent* event)
+bool ChartView::StartPan(const QMouseEvent& event)
 {
-    if (!StartsPan(*event)) {
-        QCustomPlot::mousePressEvent(event);
-        return;
+    if (!StartsPan(event)) {
+        return false;
     }
     panning_ = true;
-    setSelectionRectMode(QCP::srmNone);
-    QMouseEvent drag = AsLeftButtonDrag(*event);
-    QCustomPlot::mousePressEvent(&drag);
+    plot_.setSelectionRectMode(QCP::srmNone);
+    return true;
 }
 
-void ChannelChart::mouseMoveEvent(QMouseEvent* event)
+void ChartView::EndPan()
 {
-    if (!panning_) {
-        QCustomPlot::mouseMoveEvent(event);
-        if (event->buttons() == Qt::NoButton) {
-            ShowReadOut(event->position());
-        }
-        return;
-    }
-    followNewest_ = false;
-    QMouseEvent drag = AsLeftButtonDrag(*event);
-    QCustomPlot::mouseMoveEvent(&drag);
-}
-
-void ChannelChart::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!panning_) {
-        QCustomPlot::mouseReleaseEvent(event);
-        return;
-    }
-    QMouseEvent drag = AsLeftButtonDrag(*event);
-    QCustomPlot::mouseReleaseEvent(&drag);
     panning_ = false;
-    setSelectionRectMode(QCP::srmZoom);
-}
-
-void ChannelChart::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    event->accept();
-    FitAll();
+    plot_.setSelectionRectMode(QCP::srmZoom);
 }
 
 // The wheel zooms the keys around the cursor; with Shift the values. The
 // library would first hit-test every graph to find the axis rect under the
 // cursor, which costs as much as drawing them; the chart has one axis rect,
 // so the wheel scales its zoom axes at once, by the library's zoom factor.
-void ChannelChart::wheelEvent(QWheelEvent* event)
+void ChartView::WheelZoom(const QWheelEvent& event)
 {
-    event->accept();
-    const QPointF pos = event->position();
-    if (!axisRect()->rect().contains(pos.toPoint())) {
+    const QPointF pos = event.position();
+    QCPAxisRect* rect = plot_.axisRect();
+    if (!rect->rect().contains(pos.toPoint())) {
         return;
     }
     const Qt::Orientation orientation =
-        event->modifiers().testFlag(Qt::ShiftModifier) ? Qt::Vertical : Qt::Horizontal;
-    const double steps = event->angleDelta().y() / double(QWheelEvent::DefaultDeltasPerStep);
-    const double factor = std::pow(axisRect()->rangeZoomFactor(orientation), steps);
-    for (QCPAxis* axis : axisRect()->rangeZoomAxes(orientation)) {
+        event.modifiers().testFlag(Qt::ShiftModifier) ? Qt::Vertical : Qt::Horizontal;
+    const double steps = event.angleDelta().y() / double(QWheelEvent::DefaultDeltasPerStep);
+    const double factor = std::pow(rect->rangeZoomFactor(orientation), steps);
+    for (QCPAxis* axis : rect->rangeZoomAxes(orientation)) {
         const double at = axis->pixelToCoord(orientation == Qt::Horizontal ? pos.x() : pos.y());
         axis->scaleRange(factor, at);
     }
     followNewest_ = false;
-    replot(rpQueuedReplot);
+    plot_.replot(QCustomPlot::rpQueuedReplot);
 }
 
-void ChannelChart::keyPressEvent(QKeyEvent* event)
+void ChartView::ShowTimeNote()
 {
-    if (event->key() == Qt::Key_Escape) {
-        FitAll();
-        return;
+    timeNoteText_ = TimeNoteText(scale_ == ChartScale::Time ? catalogue_.TimelessPointCount() : 0);
+    timeNote_->setText(timeNoteText_);
+    timeNote_->setVisible(!timeNoteText_.isEmpty());
+}
+
+void ChartView::ShowNote(const QString& text)
+{
+    noteText_ = text;
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    plot_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartView::UpdateMarkers()
+{
+    const int laidOut = plot_.axisRect()->width();
+    const double plotWidth = std::max(1, laidOut > 0 ? laidOut : plot_.width());
+    const std::vector<QCPGraph*>& graphs = catalogue_.Graphs();
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        catalogue_.ShowMarkers(i, PointsStandApart(*graphs[i], plotWidth));
     }
-    QCustomPlot::keyPressEvent(event);
-}
-
-void ChannelChart::processRectZoom(QRect rect, QMouseEvent* event)
-{
-    followNewest_ = false;
-    QCustomPlot::processRectZoom(rect, event);
-}
-
-QCPScatterStyle ChannelChart::MarkerStyle()
-{
-    return QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSize);
-}
-
-void ChannelChart::UpdateMarkers()
-{
-    const double plotWidth = std::max(1, axisRect()->width() > 0 ? axisRect()->width() : width());
-    for (QCPGraph* graph : graphs_) {
-        const bool marked = PointsStandApart(*graph, plotWidth);
-        graph->setScatterStyle(marked ? MarkerStyle() : QCPScatterStyle(QCPScatterStyle::ssNone));
-    }
-}
-
-void ChannelChart::OnKeyRangeChanged()
-{
-    UpdateMarkers();
-    UpdateTimeAxisLabel();
 }
 
 }  // namespace corvane
