@@ -9,5 +9,6 @@ inline constexpr const char* kVersionText = "1.3";
 inline constexpr const char* kReleaseDateText = "Mar 28, 2008";
 inline constexpr const char* kMakerCallSign = "QX7ZB";
 inline constexpr const char* kCreditText = "PACSAT MBL telemetry decoder by QX7ZB";
+inline constexpr const char* kLicenceText = "Free software under the GNU GPL, version 3 or later";
 
 }  // namespace corvane

@@ -123,11 +123,31 @@ private slots:
         QCOMPARE(info->Label2->text(), QString("Version 1.3    (Mar 28, 2008)"));
         QCOMPARE(info->findChild<QLabel*>("Label1")->text(), QString("Corvane"));
         QCOMPARE(info->findChild<QLabel*>("Label8")->text(), QString("QX7ZB"));
+        const QLabel* licence = info->findChild<QLabel*>("Licence");
+        QCOMPARE(licence->text(), QString("Free software under the GNU GPL, version 3 or later"));
+        QVERIFY(info->rect().contains(licence->geometry()));
+        QVERIFY(licence->width() >= licence->sizeHint().width());
         probe.Action("MnuAbout")->trigger();
         QCOMPARE(form.Info(), info);
         info->close();
         DiscardClosedWindows();
         QVERIFY(form.Info() == nullptr);
+    }
+
+    void escapeClosesStatisticsAndAbout()
+    {
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        for (const char* command : {"MnuStatistics", "MnuAbout"}) {
+            probe.Action(command)->trigger();
+            QWidget* window = command == QString("MnuAbout")
+                                  ? static_cast<QWidget*>(form.Info())
+                                  : static_cast<QWidget*>(form.Statistics());
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QVERIFY(!window->isVisible());
+        }
     }
 
     void aboutPictureIsDrawn()

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "output/product_info.h"
+#include "ui/common/close_on_escape.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_style.h"
 #include "ui/dialogs/satellite_picture.h"
@@ -72,6 +73,7 @@ InfoWindow::InfoWindow(const QWidget* mainWindow, QWidget* parent)
                                  TwipsToPixels(kGapTwips));
     QLabel* homepageLink = AddLabel("Label4", kHomepage, 1080, 2040, 2400, 255);
     QLabel* mailLink = AddLabel("Label5", kMailAddress, 1080, 2400, 2400, 255);
+    QLabel* licence = AddLabel("Licence", kLicenceText, 120, 2760, 3360, 255);
     for (QLabel* link : {homepageLink, mailLink}) {
         MakeLink(link);
         link->move(linkLeft, link->y());
@@ -80,7 +82,7 @@ InfoWindow::InfoWindow(const QWidget* mainWindow, QWidget* parent)
 
     // The picture stands right of the texts beside it.
     int textRight = frame->geometry().right();
-    for (const QLabel* label : {credit, homepageLink, mailLink}) {
+    for (const QLabel* label : {credit, homepageLink, mailLink, licence}) {
         textRight = std::max(textRight, label->geometry().right());
     }
     auto* picture = new SatellitePicture(this);
@@ -89,7 +91,8 @@ InfoWindow::InfoWindow(const QWidget* mainWindow, QWidget* parent)
     picture->move(std::max(picture->x(), textRight + 1 + TwipsToPixels(kGapTwips)), picture->y());
     setFixedSize(
         std::max(width(), picture->geometry().right() + 1 + TwipsToPixels(kRightMarginTwips)),
-        std::max(height(), mailLink->geometry().bottom() + 1 + TwipsToPixels(kBottomMarginTwips)));
+        std::max(height(), licence->geometry().bottom() + 1 + TwipsToPixels(kBottomMarginTwips)));
+    CloseOnEscape(this);
 
     if (mainWindow != nullptr) {
         move(mainWindow->frameGeometry().center() - rect().center());

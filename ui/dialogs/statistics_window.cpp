@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialogs/statistics_window.h"
+#include "ui/common/close_on_escape.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -53,6 +54,7 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, const FramingCou
     RichTextBox1->setObjectName("RichTextBox1");
     RichTextBox1->setFont(CourierFont(kLargePointSize));
     RichTextBox1->setReadOnly(true);
+    CloseOnEscape(this);
     ShowReport(store, framing, live);
 }
 
