@@ -4,12 +4,14 @@
 // the selected frame with its fields, escapes and stale positions marked,
 // selection linked with the record slider both ways, and the capture export.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
@@ -265,10 +267,13 @@ private slots:
         auto* verdict = window->findChild<QComboBox*>("VerdictFilter");
         auto* call = window->findChild<QLineEdit*>("CallSignFilter");
         QAbstractItemModel* model = table->model();
+        auto* shown = window->findChild<QLabel*>("ShownCount");
         QCOMPARE(model->rowCount(), 7);
+        QCOMPARE(shown->text(), QString("7 of 7 frames shown"));
 
         verdict->setCurrentIndex(verdict->findText("data"));
         QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(shown->text(), QString("2 of 7 frames shown"));
         QCOMPARE(Cell(model, 0, FrameColumn::Frame), QString("3"));
         QCOMPARE(Cell(model, 1, FrameColumn::Frame), QString("4"));
         verdict->setCurrentIndex(verdict->findText("channel out of range"));
@@ -756,6 +761,27 @@ private slots:
         QCOMPARE(pageText->text(), QString("rows 4 to 6 of 7"));
         QCOMPARE(Cell(table->model(), table->currentIndex().row(), FrameColumn::Record),
                  QString("5"));
+    }
+
+    // At the size the window opens with, every column shows whole: record
+    // numbers of five digits too, also with a wider font than the tests'.
+    void everyColumnFitsTheWindowAsItOpens()
+    {
+        const QFont before = QApplication::font();
+        QFont wide = before;
+        wide.setPointSizeF(before.pointSizeF() * 1.5);
+        QApplication::setFont(wide);
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(ShortPassLog()));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* table = window->findChild<QTableView*>("FrameTable");
+        const int record = static_cast<int>(FrameColumn::Record);
+        QVERIFY(table->columnWidth(record) > table->fontMetrics().horizontalAdvance("32767"));
+        QVERIFY(table->columnViewportPosition(record) + table->columnWidth(record) <=
+                table->viewport()->width());
     }
 
     void screenshot()

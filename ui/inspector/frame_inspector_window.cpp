@@ -31,8 +31,13 @@ constexpr int kWideColumnWidth = 185;
 // The time column fits a whole binary timestamp's text.
 constexpr const char* kTimeSample = "Time 2008-03-28 12:34:56.000 UTC";
 constexpr int kCellPadding = 16;
-// Frame numbers and offsets of logs of gigabytes fit their columns.
+// Frame numbers and offsets of logs of gigabytes fit their columns, as
+// does the highest record number.
 constexpr const char* kNumberSample = "9999999999";
+constexpr const char* kRecordSample = "32767";
+// Room around the table in the window: the layout's margins, the table's
+// frame and its vertical scroll bar.
+constexpr int kTableSurround = 60;
 constexpr int kRowHeight = 22;
 // The verdict filter's items carry the fact bit, or this plus the reason.
 constexpr int kReasonItem = 0x100;
@@ -48,6 +53,7 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
       verdictFilter_(new QComboBox(this)),
       callSignFilter_(new QLineEdit(this)),
       table_(new QTableView(this)),
+      shownCount_(new QLabel(this)),
       pageText_(new QLabel(this)),
       previousPage_(new QPushButton("<", this)),
       nextPage_(new QPushButton(">", this)),
@@ -56,7 +62,6 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
     setObjectName("FrameInspector");
     setWindowTitle("Frames");
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(kWindowWidth, kWindowHeight);
     counts_->setObjectName("FrameCounts");
     counts_->setWordWrap(true);
     table_->setObjectName("FrameTable");
@@ -87,7 +92,18 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
     table_->setColumnWidth(static_cast<int>(FrameColumn::Time),
                            table_->fontMetrics().horizontalAdvance(kTimeSample) + kCellPadding);
     table_->setColumnWidth(static_cast<int>(FrameColumn::Verdict), kWideColumnWidth);
+    const int recordColumn = static_cast<int>(FrameColumn::Record);
+    table_->setColumnWidth(
+        recordColumn,
+        std::max(table_->columnWidth(recordColumn),
+                 table_->fontMetrics().horizontalAdvance(kRecordSample) + kCellPadding));
     table_->setWordWrap(false);
+    // The window opens wide enough for every column.
+    int columnsWidth = 0;
+    for (int column = 0; column < kFrameColumnCount; ++column) {
+        columnsWidth += table_->columnWidth(column);
+    }
+    resize(std::max(kWindowWidth, columnsWidth + kTableSurround), kWindowHeight);
     dump_->setObjectName("FrameDump");
     BuildFilters();
 
@@ -101,6 +117,8 @@ FrameInspectorWindow::FrameInspectorWindow(const FrameIndex& index, const Teleme
     filters->addWidget(verdictFilter_);
     filters->addWidget(new QLabel("Call sign:", this));
     filters->addWidget(callSignFilter_);
+    shownCount_->setObjectName("ShownCount");
+    filters->addWidget(shownCount_);
     filters->addStretch();
     pageText_->setObjectName("PageText");
     previousPage_->setObjectName("PreviousPage");
@@ -175,6 +193,7 @@ void FrameInspectorWindow::FramesAppended()
 void FrameInspectorWindow::ShowPageText()
 {
     const std::size_t total = model_->TotalRows();
+    shownCount_->setText(QString("%1 of %2 frames shown").arg(total).arg(index_.Size()));
     const bool paged = total > model_->PageRows();
     for (QWidget* control : {static_cast<QWidget*>(pageText_), static_cast<QWidget*>(previousPage_),
                              static_cast<QWidget*>(nextPage_)}) {

@@ -62,6 +62,7 @@ private:
     QComboBox* verdictFilter_;
     QLineEdit* callSignFilter_;
     QTableView* table_;
+    QLabel* shownCount_;  // "n of N frames shown"
     QLabel* pageText_;
     QPushButton* previousPage_;
     QPushButton* nextPage_;
