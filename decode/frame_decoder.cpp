@@ -29,8 +29,8 @@ constexpr std::uint64_t kLatestInstantMs = 4102444800000;
 constexpr int kDestinationPos = kDestinationPlace.First;
 constexpr int kSourcePos = kSourcePlace.First;
 constexpr std::uint8_t kSsidMask = 0x1E;
-constexpr std::string_view kStatusDestination = "MBLCTL";
-constexpr std::string_view kStatusSource = "PACSAT";
+constexpr std::string_view kStatusDestination = kStatusDestinationCall;
+constexpr std::string_view kStatusSource = kStatusSourceCall;
 
 // The status addresses are matched eight positions at a time: a call-sign
 // position matches when the byte without its lowest bit is the character
@@ -231,7 +231,41 @@ void DecodeStatus(TelemetryStore& store, const KissFrameReader& frame, DecodeSta
     verdict.Record = store.RecordCount;
 }
 
+// An address as it stands in a frame: the call without its padding, "-n"
+// for an SSID other than 0, "." for what is no printable character.
+std::string AddressText(std::span<const std::uint8_t> frame, FieldPlace call, int ssidPos)
+{
+    constexpr char kFirstPrintable = 0x21;
+    constexpr char kLastPrintable = 0x7E;
+    std::string text;
+    for (int p = call.First; p <= call.Last; ++p) {
+        const auto c = static_cast<char>(frame[static_cast<std::size_t>(p - 1)] >> 1);
+        if (c != ' ') {
+            text += c >= kFirstPrintable && c <= kLastPrintable ? c : '.';
+        }
+    }
+    const int ssid = (frame[static_cast<std::size_t>(ssidPos - 1)] & kSsidMask) >> 1;
+    return ssid == 0 ? text : text + "-" + std::to_string(ssid);
+}
+
 }  // namespace
+
+std::string NotStatusFrameDetail(std::span<const std::uint8_t> frame)
+{
+    if (frame.size() < static_cast<std::size_t>(kSourceSsidPlace.Last)) {
+        return std::to_string(frame.size()) + " bytes, too short for two addresses";
+    }
+    const std::string destination =
+        AddressText(frame, kDestinationPlace, kDestinationSsidPlace.First);
+    if (destination != kStatusDestination) {
+        return "destination " + destination + ", not " + std::string(kStatusDestination);
+    }
+    const std::string source = AddressText(frame, kSourcePlace, kSourceSsidPlace.First);
+    if (source != kStatusSource) {
+        return "source " + source + ", not " + std::string(kStatusSource);
+    }
+    return {};
+}
 
 TimestampPlace LocateTimestamp(std::span<const std::uint8_t> content, std::uint8_t closing)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "decode/frame_verdict.h"
 #include "decode/kiss_frame_reader.h"
@@ -46,6 +47,11 @@ struct TimestampPlace {
 // too: the closing FEND, or a byte of an earlier frame where the end of the
 // stream cut the frame off.
 TimestampPlace LocateTimestamp(std::span<const std::uint8_t> content, std::uint8_t closing);
+
+// Why the frame (command byte first) is no status frame: the first of its
+// addresses that is not a status frame's ("source PACSAT-1, not PACSAT"),
+// or that it is too short for them; empty when both addresses are right.
+std::string NotStatusFrameDetail(std::span<const std::uint8_t> frame);
 
 // An AX.25 address character: the byte shifted right `count` times.
 char AddressChar(std::uint8_t b, int count);

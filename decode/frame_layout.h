@@ -27,6 +27,10 @@ inline constexpr FieldPlace kPidPlace{17, 17};
 static_assert(kDestinationPlace.Last - kDestinationPlace.First + 1 == kCallSignLength);
 static_assert(kSourcePlace.Last - kSourcePlace.First + 1 == kCallSignLength);
 
+// The addresses of a status frame, both with SSID 0.
+inline constexpr const char* kStatusDestinationCall = "MBLCTL";
+inline constexpr const char* kStatusSourceCall = "PACSAT";
+
 // The status frame's EDAC count and status bytes stand at positions 18 to 21.
 inline constexpr int kStatusFieldsFirst = 18;
 inline constexpr int kStatusFieldsLast = 21;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "decode/frame_decoder.h"
 #include "tests/core/test_support.h"
 #include "tests/support/frame_verdicts.h"
 
@@ -235,6 +236,32 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         RealVerdictCase{"csim-satnogs-concatenated-not-kiss.kss", 10, 0, 0, 0, 271, false, true}),
     [](const auto& info) { return testing::TestNameOfLog(info.param.file); });
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The first address that is not a status frame's is named, with its SSID.
+TEST(NotStatusFrameDetailTest, NamesTheFirstAddressThatIsWrong)
+{
+    using testing::StatusContent;
+    const struct {
+        testing::Bytes frame;
+        std::string detail;
+    } cases[] = {
+        {StatusContent(), ""},
+        {StatusContent({.destinationSsid = 3}), "destination MBLCTL-3, not MBLCTL"},
+        {StatusContent({.destination = "CQ"}), "destination CQ, not MBLCTL"},
+        {StatusContent({.source = "PACSAT", .sourceSsid = 1}), "source PACSAT-1, not PACSAT"},
+        {StatusContent({.destination = "QST", .source = "DK0XX"}), "destination QST, not MBLCTL"},
+        {testing::Bytes{0x00, 'A', 'B'}, "3 bytes, too short for two addresses"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotStatusFrameDetail(c.frame), c.detail);
+    }
+}
 
 }  // namespace
 }  // namespace corvane

@@ -516,6 +516,35 @@ private slots:
             "status byte 2 (21): 4 - stale: read from earlier frames"));
     }
 
+    // Another station's frame, or one with an SSID a status frame lacks,
+    // says why it is no status frame, and its dump marks the addresses.
+    void aFrameThatIsNoStatusFrameSaysWhy()
+    {
+        Form1& form = fixture_->Window();
+        std::string otherSsid = KissLog().Status(300, 1, 2).Bytes();
+        otherSsid[15] = '\x63';  // the source's SSID byte: SSID 1
+        KissLog log;
+        log.Raw(otherSsid).Raw(
+            std::string("\xC0\x00"
+                        "ABCDEFG\xC0",
+                        10));
+        fixture_->Open(fixture_->Write(log));
+        form.Inspector()->FramesAction()->trigger();
+        auto* window = form.findChild<FrameInspectorWindow*>("FrameInspector");
+        auto* dump = window->findChild<FrameDumpView*>("FrameDump");
+        window->SelectFrame(0);
+        QVERIFY2(dump->toPlainText().contains("not a status frame: source PACSAT-1, not PACSAT"),
+                 qPrintable(dump->toPlainText()));
+        QCOMPARE(At(dump, 2).Field, DumpField::Destination);
+        QCOMPARE(At(dump, 9).Field, DumpField::Source);
+        QCOMPARE(At(dump, 15).Field, DumpField::SourceSsid);
+        window->SelectFrame(1);
+        QVERIFY2(dump->toPlainText().contains(
+                     "not a status frame: 8 bytes, too short for two addresses"),
+                 qPrintable(dump->toPlainText()));
+        QCOMPARE(At(dump, 2).Field, DumpField::Content);
+    }
+
     void dumpMarksTheTimeOfEveryTimestampForm_data()
     {
         QTest::addColumn<QByteArray>("content");

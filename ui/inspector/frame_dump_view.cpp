@@ -268,7 +268,11 @@ std::vector<DumpByte> LayOutFrame(const ReadBackFrame& frame, const FrameIndexEn
         Mark(bytes, {DumpField::Raw, kRawPos, kRawPos});
         return bytes;
     }
-    if (isStatus) {
+    // A frame with the addresses another station's frame would have shows
+    // them, for the reason it is no status frame.
+    const bool notStatus = entry.Reason == FrameReason::NotStatusFrame &&
+                           bytes.size() >= static_cast<std::size_t>(kPidPlace.Last);
+    if (isStatus || notStatus) {
         for (const FieldSpan& span : kHeaderFields) {
             Mark(bytes, span);
         }
@@ -298,10 +302,15 @@ void FrameDumpView::ShowFrame(std::uint64_t number, const ReadBackFrame& frame,
                               const FrameIndexEntry& entry, const FrameRecord* record)
 {
     bytes_ = LayOutFrame(frame, entry, record);
-    const QString title = QString("Frame %1, offset %2, %3 positions\n\n")
-                              .arg(number)
-                              .arg(entry.Offset)
-                              .arg(entry.Length);
+    QString title = QString("Frame %1, offset %2, %3 positions\n")
+                        .arg(number)
+                        .arg(entry.Offset)
+                        .arg(entry.Length);
+    if (entry.Reason == FrameReason::NotStatusFrame) {
+        title += QString("not a status frame: %1\n")
+                     .arg(QString::fromStdString(NotStatusFrameDetail(frame.Bytes)));
+    }
+    title += '\n';
     setHtml("<pre>" + title.toHtmlEscaped() + HexLines(bytes_) + '\n' + FieldList(bytes_) +
             "</pre>");
 }
