@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "ui/chart/channel_chart.h"
+#include "ui/common/elided_label.h"
 #include "ui_test_support.h"
 
 using namespace corvane;
@@ -139,6 +140,32 @@ private slots:
                                          .arg(form.LastRunResult().Counts.Bytes));
         QVERIFY(form.LastRunResult().Counts.Bytes > 10);
         QCOMPARE(probe.LogName()->text(), path);
+    }
+
+    // At the window's default size a long message keeps its start (the
+    // reason) and its end in view; the whole of it is the tool tip.
+    void aLongMessageLosesItsMiddleAndKeepsItsReason()
+    {
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        QDir folder(fixture_->Dir());
+        const QString deep =
+            "a-folder-with-a-name-long-enough-to-fill-the-status-bar/"
+            "and-another-one-below-it-just-as-long-as-the-first/"
+            "and-a-third-one-to-make-sure-of-it";
+        QVERIFY(folder.mkpath(deep + "/pass.info"));
+        const QString log = KissLog(ShortPassLog()).WriteTo(folder.filePath(deep), "pass.kss");
+        fixture_->Open(log);
+        const auto* line = probe.Find<ElidedLabel>("StatusLine");
+        const QString whole =
+            "cannot write " + folder.filePath(deep) + "/pass.info: Is a directory";
+        QCOMPARE(line->text(), whole);
+        QCOMPARE(line->toolTip(), whole);
+        const QString shown = line->ShownText();
+        QVERIFY2(shown.startsWith("cannot write ") && shown.endsWith("Is a directory") &&
+                     shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
     }
 
     void missingLogKeepsTheNameOfTheLogInView()

@@ -11,6 +11,7 @@
 #include "decode/kiss_frame_reader.h"
 #include "output/number_format.h"
 #include "runs/decode_run.h"
+#include "ui/common/elided_label.h"
 
 namespace corvane {
 namespace {
@@ -126,12 +127,10 @@ QString RunSummaryText(const QString& logName, const RunResult& result, std::int
     return {};
 }
 
-StatusLine::StatusLine(QStatusBar& bar, QObject* parent)
-    : QObject(parent), label_(new QLabel(StartHintText()))
+StatusLine::StatusLine(QStatusBar& bar, QObject* parent) : QObject(parent), label_(new ElidedLabel)
 {
     label_->setObjectName("StatusLine");
-    // A new text must not lay the window out again.
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label_->ShowText(StartHintText());
     bar.addWidget(label_, 1);
 }
 
@@ -147,6 +146,6 @@ void StatusLine::ShowRunSummary(const QString& logName, const RunResult& result,
     Say(RunSummaryText(logName, result, elapsedMs, viewLogName));
 }
 
-void StatusLine::Say(const QString& text) { label_->setText(text); }
+void StatusLine::Say(const QString& text) { label_->ShowText(text); }
 
 }  // namespace corvane

@@ -9,12 +9,12 @@
 #include <cstdint>
 
 QT_BEGIN_NAMESPACE
-class QLabel;
 class QStatusBar;
 QT_END_NAMESPACE
 
 namespace corvane {
 
+class ElidedLabel;
 struct RunResult;
 
 QString StartHintText();
@@ -29,7 +29,8 @@ QString RunSummaryText(const QString& logName, const RunResult& result, std::int
                        const QString& viewLogName);
 
 // The line takes the stretching room of the window's status bar and starts
-// with the hint.
+// with the hint; a text wider than the line loses its middle, and the whole
+// of it is the line's tool tip.
 class StatusLine : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +42,7 @@ public:
     void Say(const QString& text);
 
 private:
-    QLabel* label_;
+    ElidedLabel* label_;
 };
 
 }  // namespace corvane
