@@ -81,6 +81,19 @@ private slots:
                  StatisticsText(2, 1, {0, 0, 1, 0, 0, 0, 0}, 1));
     }
 
+    // A run that read nothing leaves the log before it in view: Statistics
+    // names that log and counts it.
+    void statisticsNameTheLogInView()
+    {
+        Form1& form = fixture_->Window();
+        fixture_->Open(fixture_->Write(ShortPassLog(), "short.kss"));
+        fixture_->Open(fixture_->Dir() + "/missing.kss");
+        WindowProbe(form).Action("MnuStatistics")->trigger();
+        QCOMPARE(form.Statistics()->windowTitle(), QString("Statistics: short.kss"));
+        QCOMPARE(form.Statistics()->RichTextBox1->toPlainText(),
+                 StatisticsText(2, 1, {0, 0, 1, 0, 0, 0, 0}, 1));
+    }
+
     void secondCommandOnlyBringsTheWindowForward()
     {
         Form1& form = fixture_->Window();

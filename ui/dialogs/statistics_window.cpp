@@ -18,6 +18,8 @@
 namespace corvane {
 namespace {
 
+constexpr const char* kTitle = "Statistics";
+
 // The smallest size; the window grows to show the whole report.
 constexpr int kWindowWidth = 4680;
 constexpr int kWindowHeight = 3195;
@@ -49,13 +51,18 @@ StatisticsWindow::StatisticsWindow(const TelemetryStore& store, const FramingCou
     : QWidget(parent, Qt::Window), RichTextBox1(new QTextEdit(this))
 {
     setObjectName("Statistics");
-    setWindowTitle("Statistics");
+    setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     RichTextBox1->setObjectName("RichTextBox1");
     RichTextBox1->setFont(CourierFont(kLargePointSize));
     RichTextBox1->setReadOnly(true);
     CloseOnEscape(this);
     ShowReport(store, framing, live);
+}
+
+void StatisticsWindow::ShowLogName(const QString& logName)
+{
+    setWindowTitle(logName.isEmpty() ? QString(kTitle) : QString("%1: %2").arg(kTitle, logName));
 }
 
 void StatisticsWindow::ShowReport(const TelemetryStore& store, const FramingCounts& framing,

@@ -34,6 +34,8 @@ public:
     // Composes the report afresh.
     void ShowReport(const TelemetryStore& store, const FramingCounts& framing,
                     const LiveCounts* live);
+    // The title names the log whose counts are shown; none before any log.
+    void ShowLogName(const QString& logName);
 
     QTextEdit* RichTextBox1;
 

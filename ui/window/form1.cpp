@@ -470,6 +470,7 @@ void Form1::ShowRunSummary(std::int64_t elapsedMs)
     statusLine_->ShowRunSummary(logName, lastRun_, elapsedMs, viewLogName_);
     if (lastRun_.FillsTheView()) {
         viewLogName_ = logName;
+        viewFraming_ = lastRun_.Counts.Framing;
     }
 }
 
@@ -506,8 +507,9 @@ void Form1::OnMnuStatistics()
         return;
     }
     const std::optional<LiveCounts> live = liveShown_ ? live_->LastCounts() : std::nullopt;
-    statistics_ = new StatisticsWindow(store_, live ? live->Framing : lastRun_.Counts.Framing,
-                                       live ? &*live : nullptr);
+    statistics_ =
+        new StatisticsWindow(store_, live ? live->Framing : viewFraming_, live ? &*live : nullptr);
+    statistics_->ShowLogName(viewLogName_);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         statistics_->move(screen->availableGeometry().center() - statistics_->rect().center());
     }

@@ -244,8 +244,9 @@ private:
     bool liveShown_ = false;
     // The log of the run going on or last run, as it was opened.
     QString runPath_;
-    // The log whose records the view shows.
+    // The log whose records the view shows, and its run's framing counts.
     QString viewLogName_;
+    FramingCounts viewFraming_;
     int slicesUntilProgress_ = 1;
 };
 

@@ -2,6 +2,7 @@
 // Form1 as the view of a live session: its settings and status bar for the
 // session, and the refresh of the window and Statistics as the store grows.
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -36,6 +37,11 @@ void Form1::LivePartStarted(const std::string& recordingPath)
     shownCount_ = 0;
     chartedChannel_ = -1;
     inspector_->Restarted(recordingPath);
+    viewLogName_ =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(recordingPath))).fileName();
+    if (StatisticsWindow* statistics = Statistics()) {
+        statistics->ShowLogName(viewLogName_);
+    }
 }
 
 void Form1::ShowLiveStore(const std::optional<LiveCounts>& counts)
