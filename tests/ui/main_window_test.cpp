@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtTest>
 
@@ -80,7 +81,8 @@ private slots:
     }
 
     // Extra width goes to the chart and is shared by the address and
-    // hex-line boxes; extra height goes to the chart. The rest stays.
+    // hex-line boxes and the record slider; extra height goes to the chart.
+    // The rest stays.
     void extraRoomGoesToTheChartAndTheWideBoxes()
     {
         Form1& form = fixture_->Window();
@@ -101,9 +103,9 @@ private slots:
         form.resize(form.size() + QSize(dx, dy));
         QCOMPARE(form.centralWidget()->size(), TwipSize(11415, 7725) + QSize(dx, dy));
         QCOMPARE(probe.Timestamp()->geometry(), timestamp);
-        QCOMPARE(probe.Address()->geometry(), address.adjusted(0, 0, 151, 0));
-        QCOMPARE(probe.HexLine()->geometry(), hexLine.adjusted(151, 0, dx, 0));
-        QCOMPARE(probe.Slider()->geometry(), slider.translated(dx, 0));
+        QCOMPARE(probe.Address()->geometry(), address.adjusted(0, 0, 100, 0));
+        QCOMPARE(probe.HexLine()->geometry(), hexLine.adjusted(100, 0, 201, 0));
+        QCOMPARE(probe.Slider()->geometry(), slider.adjusted(201, 0, dx, 0));
         QCOMPARE(probe.Position()->geometry(), position.translated(dx, 0));
         QCOMPARE(probe.Frame(2)->geometry(), telemetry);
         QCOMPARE(probe.Frame(4)->geometry(), status2);
@@ -118,6 +120,25 @@ private slots:
         QCOMPARE(probe.Chart()->geometry(), chart);
         form.resize(form.minimumSize() - QSize(50, 50));
         QCOMPARE(form.size(), form.minimumSize());
+    }
+
+    // On a full table the slider's thumb stays big enough to take with the
+    // mouse, at the default size.
+    void theSlidersThumbCanBeTaken()
+    {
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        probe.Slider()->setRange(1, kTableCapacity);
+        QStyleOptionSlider option;
+        option.initFrom(probe.Slider());
+        option.orientation = Qt::Horizontal;
+        option.minimum = 1;
+        option.maximum = kTableCapacity;
+        option.pageStep = probe.Slider()->pageStep();
+        option.sliderPosition = 1;
+        const QRect thumb = probe.Slider()->style()->subControlRect(
+            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, probe.Slider());
+        QVERIFY2(thumb.width() >= 16, qPrintable(QString::number(thumb.width())));
     }
 
     void controlsSitAtTheirTwips_data()

@@ -133,9 +133,9 @@ void RecordPanel::BuildStatusFrames(QWidget* area)
 
 void RecordPanel::ShareExtraWidth(ClientArea& area) const
 {
-    constexpr double kHalf = 0.5;
-    area.Follow(Text3_3, {.GrowX = kHalf});
-    area.Follow(Text6, {.MoveX = kHalf, .GrowX = kHalf});
+    constexpr double kThird = 1.0 / 3.0;
+    area.Follow(Text3_3, {.GrowX = kThird});
+    area.Follow(Text6, {.MoveX = kThird, .GrowX = kThird});
 }
 
 void RecordPanel::ShowChannelNames(const TelemetryStore& store)

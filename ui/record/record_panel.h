@@ -49,8 +49,9 @@ public:
     // and position included, before it enters the frames.
     void BuildTopRowBoxes(QWidget* area);
     void BuildFrames(QWidget* area);
-    // The address and hex-line boxes share the window's extra width
-    // evenly, so whatever stands right of them moves by all of it.
+    // The address and hex-line boxes take a third of the window's extra
+    // width each; the window gives the last third to the record slider
+    // right of them.
     void ShareExtraWidth(ClientArea& area) const;
 
     // The channels' names and units; the first values are cleared.

@@ -176,11 +176,14 @@ void Form1::BuildBottomRow(QWidget* area)
 }
 
 // Extra width goes to the chart and is shared by the address and hex-line
-// boxes; extra height goes to the chart.
+// boxes and the record slider; extra height goes to the chart.
 void Form1::LetTheChartTakeExtraRoom(ClientArea* area)
 {
     record_->ShareExtraWidth(*area);
-    area->Follow(HScroll1, {.MoveX = 1.0});
+    // The slider shares the extra width with the hex line, so a big log
+    // gets more of the slider's pixels than the default size gives it.
+    constexpr double kTwoThirds = 2.0 / 3.0;
+    area->Follow(HScroll1, {.MoveX = kTwoThirds, .GrowX = 1.0 - kTwoThirds});
     area->Follow(Text2, {.MoveX = 1.0});
     area->Follow(Line1, {.GrowX = 1.0});
     area->Follow(Line2, {.GrowX = 1.0});
