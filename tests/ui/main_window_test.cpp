@@ -220,8 +220,9 @@ private slots:
     {
         Form1& form = fixture_->Window();
         const WindowProbe probe(form);
-        VerifyInOrder(Captions(form.menuBar()->actions()), {"File", "Settings", "Chart", "Info"},
-                      {"File", "Settings", "Info"});
+        VerifyInOrder(Captions(form.menuBar()->actions()),
+                      {"File", "Settings", "View", "Chart", "Info"},
+                      {"File", "Settings", "View", "Info"});
         VerifyInOrder(
             Captions(probe.Menu("MnuFile")->actions()),
             {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "output/number_format.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/common/shape.h"
 #include "ui/common/timestamp_views.h"
@@ -196,6 +197,41 @@ private slots:
         fixture_->Drop({fixture_->Write(ShortPassLog(), "short.kss")});
         QCOMPARE(probe.Chart()->Note(), QString());
         QCOMPARE(probe.EdacText(), QString("258"));
+    }
+
+    // "Hold Last Values": a record's boxes show the latest readings at or
+    // before it, greyed with their record and age where they are older;
+    // the choice is kept for the next start.
+    void holdLastValuesShowsTheLatestReadings()
+    {
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        KissLog log;
+        log.Timestamp("Time 2008-03-28 12:00:00 UTC").Data(1, 10).Status(7, 0x80, 0x01);
+        log.Timestamp("Time 2008-03-28 12:00:30 UTC").Data(2, 20);
+        fixture_->Open(fixture_->Write(log));
+        probe.MoveSlider(3);
+        QCOMPARE(probe.ValueText(1), QString("0.00"));  // the record's own values
+        QCOMPARE(probe.EdacText(), QString("0"));
+
+        probe.Action("MnuHoldLastValues")->trigger();
+        const QString channel1 = QString::fromStdString(
+            FormatFixed2(fixture_->Store().Records[1].Value[1], LocaleDecimalSeparator()));
+        QCOMPARE(probe.ValueText(1), channel1);
+        QCOMPARE(probe.Value(1)->toolTip(),
+                 QString("from record 1, 30.00 s earlier").replace('.', LocaleDecimalSeparator()));
+        QCOMPARE(probe.Value(1)->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+        QVERIFY(probe.Value(2)->palette().color(QPalette::Text) != QColor(0x80, 0x80, 0x80));
+        QCOMPARE(probe.Value(2)->toolTip(), QString());
+        QCOMPARE(probe.ValueText(0), QString());  // not seen yet
+        QCOMPARE(probe.EdacText(), QString("7"));
+        QCOMPARE(LampLetters(probe.Lamps(1)), QString("GRRRRRRR"));
+
+        WindowFixture next(UserSettings::Kept);
+        QVERIFY(WindowProbe(next.Window()).Action("MnuHoldLastValues")->isChecked());
+        probe.Action("MnuHoldLastValues")->trigger();
+        QCOMPARE(probe.ValueText(1), QString("0.00"));
+        QCOMPARE(probe.Value(1)->toolTip(), QString());
     }
 
     // The store holds the records before the long frame, so the view shows

@@ -14,6 +14,8 @@ namespace corvane {
 // Colours as RGB.
 inline constexpr QRgb kTimestampTextColour = 0x0000C0;
 inline constexpr QRgb kUnselectedValueColour = 0xFFFFFF;
+// A value held from an earlier record.
+inline constexpr QRgb kHeldValueColour = 0x808080;
 inline constexpr QRgb kSelectedValueColour = 0xFFFFC0;
 inline constexpr QRgb kLampOnColour = 0x00FF00;
 inline constexpr QRgb kLampOffColour = 0xFF0000;

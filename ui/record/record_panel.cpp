@@ -11,6 +11,7 @@
 
 #include "model/telemetry_store.h"
 #include "output/number_format.h"
+#include "runs/held_readings.h"
 #include "runs/run_texts.h"
 #include "ui/common/client_area.h"
 #include "ui/common/cp1252_text.h"
@@ -152,18 +153,20 @@ void RecordPanel::ShowChannelNames(const TelemetryStore& store)
 
 void RecordPanel::ShowRecord(const TelemetryStore& store, int n)
 {
+    shownStore_ = &store;
+    shownRecord_ = n;
     const FrameRecord& r =
         store.Records[static_cast<std::size_t>(std::clamp(n, 0, kTableCapacity))];
-    const char separator = LocaleDecimalSeparator();
-    for (int k = 0; k < kChannelCount; ++k) {
-        Text1[k]->setText(QString::fromStdString(FormatFixed2(r.Value[k], separator)));
-    }
-    Text5->setText(QString::number(r.Edac));
-    if (r.Status1 >= 0 && r.Status2 >= 0) {
-        ShowLamps(Shape1, r.Status1);
-        ShowLamps(Shape2, r.Status2);
+    if (holdLastValues_) {
+        ShowHeldReadings(store, n);
     } else {
-        ShowNoStatus();
+        const char separator = LocaleDecimalSeparator();
+        for (int k = 0; k < kChannelCount; ++k) {
+            ShowBoxText(Text1[k], QString::fromStdString(FormatFixed2(r.Value[k], separator)),
+                        nullptr, n);
+        }
+        ShowBoxText(Text5, QString::number(r.Edac), nullptr, n);
+        ShowStatus(r.Status1, r.Status2);
     }
     const std::string_view timestamp = store.Text(r.Timestamp);
     Text3_0->setText(timestamp.empty() ? QString(kNoTimestampText)
@@ -171,12 +174,77 @@ void RecordPanel::ShowRecord(const TelemetryStore& store, int n)
     Text6->setText(QString::fromStdString(HexLineText(r)));
 }
 
+void RecordPanel::SetHoldLastValues(bool hold)
+{
+    holdLastValues_ = hold;
+    if (shownStore_ != nullptr && shownRecord_ > 0) {
+        ShowRecord(*shownStore_, shownRecord_);
+    }
+}
+
+void RecordPanel::ShowStatus(int status1, int status2)
+{
+    if (status1 >= 0 && status2 >= 0) {
+        ShowLamps(Shape1, status1);
+        ShowLamps(Shape2, status2);
+    } else {
+        ShowNoStatus();
+    }
+}
+
+void RecordPanel::ShowHeldReadings(const TelemetryStore& store, int n)
+{
+    const HeldReadings held = HeldReadingsAt(store, n);
+    const char separator = LocaleDecimalSeparator();
+    for (int k = 0; k < kChannelCount; ++k) {
+        const auto& sample = held.Samples[static_cast<std::size_t>(k)];
+        ShowBoxText(
+            Text1[k],
+            sample ? QString::fromStdString(FormatFixed2(sample->Value, separator)) : QString(),
+            sample ? &*sample : nullptr, n);
+    }
+    const auto& status = held.Status;
+    ShowBoxText(Text5, status ? QString::number(status->Edac) : QString(),
+                status ? &*status : nullptr, n);
+    if (status) {
+        ShowStatus(status->Status1, status->Status2);
+    } else {
+        ShowNoStatus();
+    }
+}
+
+void RecordPanel::ShowBoxText(QLineEdit* box, const QString& text, const HeldReading* reading,
+                              int record)
+{
+    constexpr double kMillisecondsPerSecond = 1000.0;
+    const bool earlier = reading != nullptr && reading->Record != record;
+    box->setText(text);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, earlier
+                                         ? QColor::fromRgb(kHeldValueColour)
+                                         : box->parentWidget()->palette().color(QPalette::Text));
+    box->setPalette(palette);
+    QString tip;
+    if (earlier) {
+        tip = QString("from record %1").arg(reading->Record);
+        if (reading->AgeMs) {
+            tip += QString(", %1 s earlier")
+                       .arg(QString::fromStdString(FormatFixed2(
+                           static_cast<double>(*reading->AgeMs) / kMillisecondsPerSecond,
+                           LocaleDecimalSeparator())));
+        }
+    }
+    box->setToolTip(tip);
+}
+
 void RecordPanel::ShowNoRecord()
 {
+    shownStore_ = nullptr;
+    shownRecord_ = 0;
     for (QLineEdit* box : Text1) {
-        box->clear();
+        ShowBoxText(box, QString(), nullptr, 0);
     }
-    Text5->clear();
+    ShowBoxText(Text5, QString(), nullptr, 0);
     ShowNoStatus();
     Text3_0->clear();
     Text6->clear();

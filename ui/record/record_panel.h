@@ -30,6 +30,7 @@ QT_END_NAMESPACE
 namespace corvane {
 
 class ClientArea;
+struct HeldReading;
 class ElidedLineEdit;
 class Shape;
 struct TelemetryStore;
@@ -58,6 +59,12 @@ public:
     void ShowChannelNames(const TelemetryStore& store);
     // Record `n` of the store, kept within its tables.
     void ShowRecord(const TelemetryStore& store, int n);
+    // "View / Hold Last Values": each value box shows its channel's latest
+    // sample at or before the record, the EDAC box and lamps the latest
+    // status frame's, greyed where they come from an earlier record, with
+    // that record and its age as the tool tip. Off: every box shows the
+    // record's own values. The record shown last is shown again.
+    void SetHoldLastValues(bool hold);
     // Blank boxes and grey lamps: nothing here is a reading.
     void ShowNoRecord();
 
@@ -85,6 +92,12 @@ private:
     void BuildTelemetryFrame(QWidget* area);
     void BuildStatusFrames(QWidget* area);
     void ShowNoStatus();
+    void ShowStatus(int status1, int status2);
+    void ShowHeldReadings(const TelemetryStore& store, int n);
+    // Shows `text` in `box`, greyed and explained when it was held from
+    // `reading` of an earlier record.
+    static void ShowBoxText(QLineEdit* box, const QString& text, const HeldReading* reading,
+                            int record);
 
     // The controls, under the names the window has always given them.
     QLineEdit* Text3_0 = nullptr;
@@ -99,6 +112,10 @@ private:
     std::array<Shape*, kStatusLampCount> Shape1{};
     std::array<Shape*, kStatusLampCount> Shape2{};
     QButtonGroup* optionGroup_ = nullptr;
+    bool holdLastValues_ = false;
+    // The record shown last, to show it again when the view changes.
+    const TelemetryStore* shownStore_ = nullptr;
+    int shownRecord_ = 0;
 };
 
 }  // namespace corvane

@@ -41,8 +41,10 @@
 namespace corvane {
 namespace {
 
-// Where "Resynchronise on Every FEND" is kept in the settings store.
+// Where "Resynchronise on Every FEND" and "Hold Last Values" are kept in the
+// settings store.
 constexpr const char* kResyncKey = "resyncEveryFend";
+constexpr const char* kHoldLastValuesKey = "holdLastValues";
 // Added to the start hint at a start without a call sign, as at the first
 // start in a folder.
 constexpr const char* kCallSignHint = "; your call sign (bottom left) goes into every TLM row";
@@ -223,6 +225,8 @@ void Form1::BuildMenus()
     connect(ResyncEveryFend, &QAction::triggered, this,
             [](bool checked) { OpenUserSettings()->setValue(kResyncKey, checked); });
 
+    BuildViewMenu();
+
     chartSelection_ = new ChartSelection(*MSChart1, record_->Options(), store_, this);
     MnuChart = BuildChartMenu(*menuBar(), *chartSelection_,
                               [this](const std::string& path) { ShowCannotWrite(path); });
@@ -235,6 +239,20 @@ void Form1::BuildMenus()
     inspector_->AddMenuItems(MnuFile, MenuFileExit, MnuInfo);
     MnuAbout = MnuInfo->addAction("&About", this, &Form1::OnMnuAbout);
     MnuAbout->setObjectName("MnuAbout");
+}
+
+void Form1::BuildViewMenu()
+{
+    MnuView = menuBar()->addMenu("&View");
+    MnuView->setObjectName("MnuView");
+    QAction* hold = MnuView->addAction("&Hold Last Values");
+    hold->setObjectName("MnuHoldLastValues");
+    hold->setCheckable(true);
+    connect(hold, &QAction::toggled, this, [this](bool on) {
+        record_->SetHoldLastValues(on);
+        OpenUserSettings()->setValue(kHoldLastValuesKey, on);
+    });
+    hold->setChecked(OpenUserSettings()->value(kHoldLastValuesKey, false).toBool());
 }
 
 void Form1::Load()

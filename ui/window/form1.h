@@ -173,6 +173,7 @@ private:
     ChannelChart* MSChart1 = nullptr;
     QMenu* MnuFile = nullptr;
     QMenu* MnuSettings = nullptr;
+    QMenu* MnuView = nullptr;
     QMenu* MnuChart = nullptr;
     QMenu* MnuInfo = nullptr;
     QAction* MenuFileOpen = nullptr;
@@ -191,6 +192,7 @@ private:
     void BuildChartFrame(QWidget* area);
     void BuildBottomRow(QWidget* area);
     void BuildMenus();
+    void BuildViewMenu();
     void BuildNavigation();
     void LetTheChartTakeExtraRoom(ClientArea* area);
     void Load();
