@@ -13,6 +13,7 @@
 #include "model/telemetry_store.h"
 #include "runs/live_arguments.h"
 #include "runs/run_texts.h"
+#include "ui/common/file_names.h"
 #include "ui/common/start_options.h"
 #include "ui/inspector/frame_inspector.h"
 #include "ui/live/live_view.h"
@@ -84,11 +85,10 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
     const LiveSourceParse parsed = LiveSourceOf(source, taken);
     if (std::holds_alternative<LiveSourceError>(parsed)) {
         error = "--connect needs tcp:HOST:PORT, serial:DEVICE[:BAUD] or follow:FILE, not " +
-                QFile::decodeName(QByteArray::fromStdString(source));
+                FromFileSystem(source);
         return std::nullopt;
     }
-    return LiveConnection{std::get<LiveSourceSpec>(parsed),
-                          QFile::decodeName(QByteArray::fromStdString(taken.Loop.RecordFolder)),
+    return LiveConnection{std::get<LiveSourceSpec>(parsed), FromFileSystem(taken.Loop.RecordFolder),
                           taken.Loop.ReconnectAfterSeconds};
 }
 

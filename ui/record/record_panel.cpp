@@ -16,6 +16,7 @@
 #include "ui/common/client_area.h"
 #include "ui/common/cp1252_text.h"
 #include "ui/common/elided_line_edit.h"
+#include "ui/common/file_names.h"
 #include "ui/common/shape.h"
 #include "ui/common/timestamp_views.h"
 #include "ui/common/window_controls.h"
@@ -292,7 +293,7 @@ void RecordPanel::SetAddressText(std::string_view text)
 void RecordPanel::ShowCannotWrite(const std::string& path)
 {
     const QString words = QString::fromLatin1(kCannotWriteText);
-    Text3_3->ShowText(words + QFile::decodeName(QByteArray::fromStdString(path)), words.size());
+    Text3_3->ShowText(words + FromFileSystem(path), words.size());
 }
 
 }  // namespace corvane

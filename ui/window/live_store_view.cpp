@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "model/telemetry_store.h"
+#include "ui/common/file_names.h"
 #include "ui/dialogs/statistics_window.h"
 #include "ui/inspector/frame_inspector.h"
 #include "ui/window/form1.h"
@@ -31,14 +32,14 @@ void Form1::LiveSessionBegins()
 void Form1::LivePartStarted(const std::string& recordingPath)
 {
     SetCurrentLog(recordingPath);
-    Text4->setText(QFile::decodeName(QByteArray::fromStdString(recordingPath)));
+    const QString recording = FromFileSystem(recordingPath);
+    Text4->setText(recording);
     // A rotation starts afresh at the first record of the new session.
     HScroll1->setValue(0);
     shownCount_ = 0;
     chartedChannel_ = -1;
     inspector_->Restarted(recordingPath);
-    viewLogName_ =
-        QFileInfo(QFile::decodeName(QByteArray::fromStdString(recordingPath))).fileName();
+    viewLogName_ = QFileInfo(recording).fileName();
     if (StatisticsWindow* statistics = Statistics()) {
         statistics->ShowLogName(viewLogName_);
     }

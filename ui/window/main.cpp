@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "model/telemetry_store.h"
+#include "ui/common/file_names.h"
 #include "ui/common/start_options.h"
 #include "ui/live/live_session_controller.h"
 #include "ui/window/form1.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     } else if (!options.Log.empty()) {
         // The log is decoded inside the event loop, so "Exit" during the run
         // ends the program as it does after "Open".
-        const QString log = QFile::decodeName(QByteArray::fromStdString(options.Log));
+        const QString log = corvane::FromFileSystem(options.Log);
         QTimer::singleShot(0, &form, [&form, log] { form.OpenLog(log); });
     }
     return QApplication::exec();

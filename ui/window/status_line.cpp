@@ -12,6 +12,7 @@
 #include "output/number_format.h"
 #include "runs/decode_run.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/file_names.h"
 
 namespace corvane {
 namespace {
@@ -66,11 +67,6 @@ QString SystemReason(const RunResult& result)
     return result.Error == 0 ? QString() : QString(": ") + std::strerror(result.Error);
 }
 
-QString FilePathText(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // A frame too long for a KISS log ended the run; the records before it are
 // in view.
 QString StoppedByLongFrame(const QString& logName, const RunResult& result)
@@ -109,11 +105,11 @@ QString RunSummaryText(const QString& logName, const RunResult& result, std::int
         case RunOutcome::CannotWrite:
             if (!result.Began) {
                 // Nothing of this log was read: the reason leads.
-                return "cannot write " + FilePathText(result.FailedPath) + SystemReason(result) +
+                return "cannot write " + FromFileSystem(result.FailedPath) + SystemReason(result) +
                        StillShown(viewLogName);
             }
             return DecodedSummary(logName, result, elapsedMs) + "; cannot write " +
-                   QFileInfo(FilePathText(result.FailedPath)).fileName();
+                   QFileInfo(FromFileSystem(result.FailedPath)).fileName();
         case RunOutcome::NoKissFile: return StoppedByLongFrame(logName, result);
         case RunOutcome::CannotOpenLog:
             return "cannot open " + logName + SystemReason(result) + StillShown(viewLogName);
