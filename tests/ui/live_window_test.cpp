@@ -34,7 +34,6 @@
 #include "ui/inspector/frame_table_model.h"
 #include "ui/live/connect_dialog.h"
 #include "ui/live/live_session_controller.h"
-#include "ui/live/live_status_label.h"
 #include "ui_test_support.h"
 
 using namespace corvane;
@@ -209,17 +208,16 @@ private slots:
         QCOMPARE(channel, 1);
         QVERIFY(store.SampleCount[channel] > 0);
         QCOMPARE(probe.Chart()->PointCount(), store.SampleCount[channel]);
-        const auto* label = form.findChild<LiveStatusLabel*>("LiveStatus");
-        QVERIFY(label != nullptr);
-        QVERIFY(label->text().contains("connected"));
-        QVERIFY(label->text().contains(QString("%1 records").arg(store.RecordCount)));
+        // The session's message is the status bar's one message.
+        QVERIFY(probe.StatusText().contains("connected"));
+        QVERIFY(probe.StatusText().contains(QString("%1 records").arg(store.RecordCount)));
         SaveScreenshot(form);
 
         // While the session runs, other sources wait.
         const std::string recording = form.CurrentLog();
         fixture_->Open(fixture_->Write(ShortPassLog()));
         QCOMPARE(form.CurrentLog(), recording);
-        QVERIFY(form.statusBar()->currentMessage().contains("live session"));
+        QVERIFY(probe.StatusText().contains("live session"));
         QVERIFY(!live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QVERIFY(fixture_->Drop({fixture_->Write(ShortPassLog())}));
         QCOMPARE(form.CurrentLog(), recording);
@@ -237,8 +235,17 @@ private slots:
             QString("Frames received:%1\n").arg(counts.Frames)));
         QCOMPARE(FileDecodeReport(recording), ReportOf(store));
         QVERIFY(live.AllWritten());
-        QVERIFY(label->text().contains("closed"));
+        QVERIFY(probe.StatusText().contains("closed"));
         QVERIFY(QFile::exists(QString::fromStdString(OutputPathsFor(form.CurrentLog()).Tlm)));
+
+        // A file run's summary replaces the session's message; nothing of
+        // the session stays beside it.
+        fixture_->Open(fixture_->Write(ShortPassLog(), "after.kss"));
+        QVERIFY(probe.StatusText().startsWith("after.kss: "));
+        for (const QLabel* label : form.statusBar()->findChildren<QLabel*>()) {
+            QVERIFY2(!label->isVisible() || label == probe.StatusLine() || label->text().isEmpty(),
+                     qPrintable(label->text()));
+        }
     }
 
     void theOperatorsSliderAndChannelStayPut()
@@ -521,8 +528,8 @@ private slots:
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir() + "/missing")));
         QTRY_COMPARE_WITH_TIMEOUT(fixture_->Store().RecordCount, 5, kStreamTimeoutMs);
-        QCOMPARE(form.statusBar()->currentMessage(),
-                 "Cannot record: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "; retrying");
+        QVERIFY(WindowProbe(form).StatusText().startsWith(
+            "Cannot record: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "; retrying | "));
         QVERIFY(
             WindowProbe(form).LogName()->text().startsWith(fixture_->Dir() + "/missing/corvane-"));
         SaveScreenshot(form);

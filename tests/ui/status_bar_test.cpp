@@ -5,13 +5,16 @@
 // file-name box stays on that log.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
 #include "ui/chart/channel_chart.h"
 #include "ui/common/elided_label.h"
+#include "ui/window/status_line.h"
 #include "ui_test_support.h"
 
 using namespace corvane;
@@ -217,6 +220,64 @@ private slots:
         QVERIFY2(QRegularExpression(R"(^Decoding long\.kss: \d{1,2} %$)").match(seen[0]).hasMatch(),
                  qPrintable(seen[0]));
         QVERIFY(probe.StatusText().startsWith("long.kss: 20000 frames"));
+    }
+
+    // A start refused while a run goes on is said at once; the run's
+    // summary takes its place.
+    void aRefusedStartIsSaidAndTheSummaryFollows()
+    {
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        probe.Action("WriteTLMFile")->setChecked(false);
+        KissLog log;
+        for (int k = 0; k < 20000; ++k) {
+            log.Data(static_cast<std::uint8_t>(k % kChannelCount), 1);
+        }
+        const QString other = fixture_->Write(ShortPassLog(), "other.kss");
+        QString said;
+        QTimer::singleShot(0, qApp, [&] {
+            form.OpenLog(other);
+            said = probe.StatusText();
+        });
+        fixture_->Drop({fixture_->Write(log, "long.kss")});
+        QCOMPARE(said, QString("Open waits: a log is being decoded"));
+        QVERIFY(probe.StatusText().startsWith("long.kss: 20000 frames"));
+    }
+
+    // A notice stands over fresher figures of the message for its while,
+    // then the latest figures return; a new message ends it at once.
+    void aNoticeStandsOverRefreshesButNotOverNews()
+    {
+        QMainWindow window;
+        StatusLine line(*window.statusBar(), &window);
+        const auto* shown = window.findChild<ElidedLabel*>("StatusLine");
+        line.Say("session: connected | 10 frames");
+        line.SayBriefly("Open waits", 100);
+        line.Refresh("session: connected | 11 frames");
+        QCOMPARE(shown->text(), QString("Open waits"));
+        QTRY_COMPARE(shown->text(), QString("session: connected | 11 frames"));
+        line.SayBriefly("Open waits", 60'000);
+        line.Say("session: closed");
+        QCOMPARE(shown->text(), QString("session: closed"));
+    }
+
+    // Standing facts sit on the right of the message area, which takes the
+    // bar's stretching room, and no message hides them.
+    void standingFactsKeepTheirPlaceOnTheRight()
+    {
+        QMainWindow window;
+        StatusLine line(*window.statusBar(), &window);
+        auto* fact = new QLabel("a standing fact");
+        line.AddFact(fact);
+        window.resize(800, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto* message = window.findChild<ElidedLabel*>("StatusLine");
+        line.Say(QString(300, 'x'));
+        QVERIFY(fact->isVisible());
+        const int messageRight = message->mapTo(&window, QPoint(message->width(), 0)).x();
+        QVERIFY(fact->mapTo(&window, QPoint()).x() >= messageRight);
+        QVERIFY(message->width() > window.width() / 2);
     }
 
 private:

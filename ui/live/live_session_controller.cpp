@@ -211,11 +211,8 @@ bool LiveSessionController::Start(const LiveConnection& connection)
         return false;
     }
     source_ = MakeLiveSource(connection.Source);
-    if (label_ == nullptr) {
-        label_ = new LiveStatusLabel(view_.ViewWidget());
-        view_.AddToStatusBar(label_);
-    }
     status_ = {};
+    said_ = {};
     status_.Source = QString::fromStdString(source_->Name());
     status_.State = LiveState::Connecting;
     stopRequested_ = false;
@@ -379,8 +376,12 @@ void LiveSessionController::RefreshView()
 
 void LiveSessionController::ShowStatus()
 {
-    if (label_ != nullptr) {
-        label_->Show(status_);
+    const QString text = LiveStatusText(status_, QDateTime::currentDateTimeUtc());
+    if (IsNewsSince(said_, status_)) {
+        view_.SayInStatusBar(text);
+        said_ = status_;
+    } else {
+        view_.RefreshStatusBar(text);
     }
 }
 
@@ -402,16 +403,16 @@ void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
     }
 }
 
-// The recording's path is in view below the chart: the status bar, which
-// shares its row with the session's counts, says only what happened.
+// The recording's path is in view below the chart: the notice, which leads
+// the session's message, says only what happened.
 void LiveSessionController::RecordingFailed(const std::string& /*path*/, int error,
                                             std::int64_t /*atMs*/)
 {
     // Stays until writing works again; a new recording is tried every few
     // seconds.
-    view_.SayInStatusBar(
-        QString("Cannot record: %1; retrying").arg(QString::fromLocal8Bit(std::strerror(error))),
-        0);
+    status_.RecordingNotice =
+        QString("Cannot record: %1; retrying").arg(QString::fromLocal8Bit(std::strerror(error)));
+    ShowStatus();
 }
 
 void LiveSessionController::RecordingResumed(const RecordingGap& gap)
@@ -419,9 +420,9 @@ void LiveSessionController::RecordingResumed(const RecordingGap& gap)
     const auto utc = [](std::int64_t ms) {
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString("HH:mm:ss");
     };
-    view_.SayInStatusBar(QString("Recording again; nothing recorded from %1 to %2 UTC")
-                             .arg(utc(gap.FromMs), utc(gap.ToMs)),
-                         0);
+    status_.RecordingNotice = QString("Recording again; nothing recorded from %1 to %2 UTC")
+                                  .arg(utc(gap.FromMs), utc(gap.ToMs));
+    ShowStatus();
 }
 
 std::optional<LiveCounts> LiveSessionController::LastCounts() const

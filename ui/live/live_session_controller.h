@@ -23,7 +23,7 @@
 
 #include "runs/live_loop.h"
 #include "ui/live/connect_dialog.h"
-#include "ui/live/live_status_label.h"
+#include "ui/live/live_status_text.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -99,8 +99,10 @@ private:
     ConnectionChooser chooser_;
     QAction* connect_ = nullptr;
     QAction* disconnect_ = nullptr;
-    LiveStatusLabel* label_ = nullptr;
     LiveStatus status_;
+    // The status as last said in full: a change of state is news, fresher
+    // counts are not.
+    LiveStatus said_;
 
     std::unique_ptr<ByteSource> source_;
     std::unique_ptr<Feed> feed_;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LiveView: what a live session needs of the window it shows in: the
-// window's settings, its status bar, its frame list, and one call that
+// window's settings, its status bar's message, its frame list, and one call that
 // shows the store as it grows.
 #pragma once
 
@@ -24,10 +24,10 @@ public:
 
     // Over which the Connect dialog opens.
     virtual QWidget* ViewWidget() = 0;
-    // Words in the status bar, for `timeoutMs` (0: until others replace them).
-    virtual void SayInStatusBar(const QString& text, int timeoutMs) = 0;
-    // A lasting part of the status bar, on its right.
-    virtual void AddToStatusBar(QWidget* widget) = 0;
+    // The session's message in the status bar, until another replaces it.
+    virtual void SayInStatusBar(const QString& text) = 0;
+    // The same message with fresher figures; a brief notice stays over it.
+    virtual void RefreshStatusBar(const QString& text) = 0;
 
     // Whether `what` ("Connect") may begin now; when not, the status bar
     // says what it waits for.

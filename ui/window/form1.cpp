@@ -338,7 +338,7 @@ bool Form1::MayStart(const QString& what)
 {
     const WindowActivity activity = Activity();
     if (activity != WindowActivity::Idle) {
-        SayInStatusBar(WaitText(what, activity), kWaitTextTimeoutMs);
+        statusLine_->SayBriefly(WaitText(what, activity), kWaitTextTimeoutMs);
     }
     return activity == WindowActivity::Idle;
 }

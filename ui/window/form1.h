@@ -97,8 +97,8 @@ public:
 
     // LiveView
     QWidget* ViewWidget() override { return this; }
-    void SayInStatusBar(const QString& text, int timeoutMs) override;
-    void AddToStatusBar(QWidget* widget) override;
+    void SayInStatusBar(const QString& text) override;
+    void RefreshStatusBar(const QString& text) override;
     bool MayStart(const QString& what) override;
     bool ResyncChecked() const override { return IsResyncChecked(); }
     FrameInspector& FrameList() override { return *inspector_; }

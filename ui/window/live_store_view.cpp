@@ -5,21 +5,18 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QStatusBar>
 
 #include "model/telemetry_store.h"
 #include "ui/common/file_names.h"
 #include "ui/dialogs/statistics_window.h"
 #include "ui/inspector/frame_inspector.h"
 #include "ui/window/form1.h"
+#include "ui/window/status_line.h"
 
 namespace corvane {
-void Form1::SayInStatusBar(const QString& text, int timeoutMs)
-{
-    statusBar()->showMessage(text, timeoutMs);
-}
+void Form1::SayInStatusBar(const QString& text) { statusLine_->Say(text); }
 
-void Form1::AddToStatusBar(QWidget* widget) { statusBar()->addPermanentWidget(widget); }
+void Form1::RefreshStatusBar(const QString& text) { statusLine_->Refresh(text); }
 
 void Form1::LiveSessionBegins()
 {

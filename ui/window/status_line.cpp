@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
 #include <cstring>
@@ -123,17 +124,24 @@ QString RunSummaryText(const QString& logName, const RunResult& result, std::int
     return {};
 }
 
-StatusLine::StatusLine(QStatusBar& bar, QObject* parent) : QObject(parent), label_(new ElidedLabel)
+StatusLine::StatusLine(QStatusBar& bar, QObject* parent)
+    : QObject(parent), label_(new ElidedLabel), facts_(new QWidget), message_(StartHintText())
 {
     label_->setObjectName("StatusLine");
-    label_->ShowText(StartHintText());
     bar.addWidget(label_, 1);
+    facts_->setObjectName("StatusFacts");
+    auto* layout = new QHBoxLayout(facts_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bar.addPermanentWidget(facts_);
+    noticeTimer_.setSingleShot(true);
+    connect(&noticeTimer_, &QTimer::timeout, this, &StatusLine::ShowMessage);
+    ShowMessage();
 }
 
 void StatusLine::ShowProgress(const QString& logName, std::uint64_t bytesDone,
                               std::uint64_t bytesTotal)
 {
-    Say(ProgressText(logName, bytesDone, bytesTotal));
+    Refresh(ProgressText(logName, bytesDone, bytesTotal));
 }
 
 void StatusLine::ShowRunSummary(const QString& logName, const RunResult& result,
@@ -142,6 +150,29 @@ void StatusLine::ShowRunSummary(const QString& logName, const RunResult& result,
     Say(RunSummaryText(logName, result, elapsedMs, viewLogName));
 }
 
-void StatusLine::Say(const QString& text) { label_->ShowText(text); }
+void StatusLine::Say(const QString& text)
+{
+    noticeTimer_.stop();
+    message_ = text;
+    ShowMessage();
+}
+
+void StatusLine::Refresh(const QString& text)
+{
+    message_ = text;
+    if (!noticeTimer_.isActive()) {
+        ShowMessage();
+    }
+}
+
+void StatusLine::SayBriefly(const QString& text, int durationMs)
+{
+    label_->ShowText(text);
+    noticeTimer_.start(durationMs);
+}
+
+void StatusLine::AddFact(QWidget* fact) { facts_->layout()->addWidget(fact); }
+
+void StatusLine::ShowMessage() { label_->ShowText(message_); }
 
 }  // namespace corvane

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's status line and its words: a hint before the first
-// run, the progress of a run in percent of its log, a one-line summary of
-// each run's counts and outcome, or whatever else the window has to say.
+// The main window's status bar and its words. One message area says the
+// latest of: a hint before the first run, the progress of a run in percent
+// of its log, a one-line summary of each run's counts and outcome, the live
+// session, a failure; a new message replaces the one before. A brief notice
+// stands over the message for a few seconds. On the right, a lasting area
+// holds standing facts that no message replaces.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 
 QT_BEGIN_NAMESPACE
 class QStatusBar;
+class QWidget;
 QT_END_NAMESPACE
 
 namespace corvane {
@@ -28,9 +33,9 @@ QString ProgressText(const QString& logName, std::uint64_t bytesDone, std::uint6
 QString RunSummaryText(const QString& logName, const RunResult& result, std::int64_t elapsedMs,
                        const QString& viewLogName);
 
-// The line takes the stretching room of the window's status bar and starts
-// with the hint; a text wider than the line loses its middle, and the whole
-// of it is the line's tool tip.
+// The message area takes the stretching room of the window's status bar
+// and starts with the hint; a text wider than the area loses its middle,
+// and the whole of it is the area's tool tip.
 class StatusLine : public QObject {
     Q_OBJECT
 public:
@@ -39,10 +44,24 @@ public:
     void ShowProgress(const QString& logName, std::uint64_t bytesDone, std::uint64_t bytesTotal);
     void ShowRunSummary(const QString& logName, const RunResult& result, std::int64_t elapsedMs,
                         const QString& viewLogName);
+    // The new message, in place of the message and of a notice.
     void Say(const QString& text);
+    // The message with fresher figures; while a notice stands, it follows
+    // the notice.
+    void Refresh(const QString& text);
+    // Stands over the message for `durationMs`, then the latest message
+    // returns.
+    void SayBriefly(const QString& text, int durationMs);
+    // A standing fact, shown on the right until the widget is deleted.
+    void AddFact(QWidget* fact);
 
 private:
+    void ShowMessage();
+
     ElidedLabel* label_;
+    QWidget* facts_;
+    QString message_;
+    QTimer noticeTimer_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/live/live_status_label.h"
+#include "ui/live/live_status_text.h"
 
 #include <QLocale>
 
@@ -37,20 +37,22 @@ QString AgeText(const QDateTime& lastFrameAt, const QDateTime& now)
 
 }  // namespace
 
+bool IsNewsSince(const LiveStatus& before, const LiveStatus& now)
+{
+    return before.Source != now.Source || before.State != now.State ||
+           before.Reason != now.Reason || before.RetryAt != now.RetryAt ||
+           before.RecordingNotice != now.RecordingNotice;
+}
+
 QString LiveStatusText(const LiveStatus& status, const QDateTime& now)
 {
     const QLocale locale;
-    return QString("%1: %2 | %3 bytes, %4 frames, %5 records | %6")
-        .arg(status.Source, StateText(status, now), locale.toString(qulonglong(status.Bytes)),
-             locale.toString(qulonglong(status.Frames)), locale.toString(status.Records),
-             AgeText(status.LastFrameAt, now));
-}
-
-LiveStatusLabel::LiveStatusLabel(QWidget* parent) : QLabel(parent) { setObjectName("LiveStatus"); }
-
-void LiveStatusLabel::Show(const LiveStatus& status)
-{
-    setText(LiveStatusText(status, QDateTime::currentDateTimeUtc()));
+    const QString session =
+        QString("%1: %2 | %3 bytes, %4 frames, %5 records | %6")
+            .arg(status.Source, StateText(status, now), locale.toString(qulonglong(status.Bytes)),
+                 locale.toString(qulonglong(status.Frames)), locale.toString(status.Records),
+                 AgeText(status.LastFrameAt, now));
+    return status.RecordingNotice.isEmpty() ? session : status.RecordingNotice + " | " + session;
 }
 
 }  // namespace corvane
