@@ -10,11 +10,13 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 #include "ui/chart/channel_chart.h"
 #include "ui/common/shape.h"
@@ -60,6 +62,22 @@ int LastEdac(const TelemetryStore& store)
     return store.Records[static_cast<std::size_t>(store.RecordCount)].Edac;
 }
 
+// The contrast of two colours as accessibility guidelines measure it: from
+// 1 (the same) to 21 (black on white); 3 is enough for a control's parts.
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -69,15 +87,42 @@ private slots:
     void init() { fixture_ = std::make_unique<WindowFixture>(); }
     void cleanup() { fixture_.reset(); }
 
-    void windowIsTitledAndOpensAtItsSmallestSize()
+    void windowIsTitledAndOpensAtItsDefaultSize()
     {
         Form1& form = fixture_->Window();
         QCOMPARE(form.windowTitle(), QString("Corvane"));
         QCOMPARE(form.centralWidget()->size(), TwipSize(11415, 7725));
-        QCOMPARE(form.centralWidget()->minimumSize(), TwipSize(11415, 7725));
-        QCOMPARE(form.size(), form.minimumSize());
+        QCOMPARE(WindowProbe(form).Find<QWidget>("Area")->size(), TwipSize(11415, 7725));
+        QVERIFY(form.minimumWidth() < form.width() / 2);
+        QVERIFY(form.minimumHeight() < form.height() / 2);
         QVERIFY(form.maximumWidth() > form.width());
         QVERIFY(form.maximumHeight() > form.height());
+    }
+
+    // Below its default size the window scrolls the panel, which keeps its
+    // default layout: no box is cut or squeezed, and every part can be
+    // scrolled into view.
+    void aSmallerWindowScrollsThePanel()
+    {
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        const QRect hexLine = probe.HexLine()->geometry();
+        const QRect position = probe.Position()->geometry();
+        const QSize full = form.size();
+        form.resize(full / 2);
+        QTRY_COMPARE(form.size(), full / 2);
+        auto* scroll = probe.Find<QScrollArea>("AreaScroll");
+        QCOMPARE(probe.Find<QWidget>("Area")->size(), TwipSize(11415, 7725));
+        QCOMPARE(probe.HexLine()->geometry(), hexLine);
+        QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        const QRect seen = scroll->viewport()->rect();
+        QVERIFY(seen.contains(
+            QRect(probe.Position()->mapTo(scroll->viewport(), QPoint()), position.size())));
+        form.resize(full);
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
     }
 
     // Extra width goes to the chart and is shared by the address and
@@ -115,30 +160,40 @@ private slots:
         QCOMPARE(probe.LogName()->geometry(), logName.adjusted(0, dy, dx, dy));
         QCOMPARE(probe.Rule(2)->width(), TwipsToPixels(11400) + dx);
 
-        form.resize(form.minimumSize());
+        form.resize(form.size() - QSize(dx, dy));
         QCOMPARE(probe.Address()->geometry(), address);
         QCOMPARE(probe.Chart()->geometry(), chart);
-        form.resize(form.minimumSize() - QSize(50, 50));
-        QCOMPARE(form.size(), form.minimumSize());
     }
 
     // On a full table the slider's thumb stays big enough to take with the
-    // mouse, at the default size.
-    void theSlidersThumbCanBeTaken()
+    // mouse, at the default size, and stands out from its track.
+    void theSlidersThumbCanBeTakenAndSeen()
     {
         Form1& form = fixture_->Window();
         const WindowProbe probe(form);
-        probe.Slider()->setRange(1, kTableCapacity);
+        QScrollBar* slider = probe.Slider();
+        slider->setRange(1, kTableCapacity);
+        slider->setEnabled(true);
+        slider->setValue(kTableCapacity / 2);
         QStyleOptionSlider option;
-        option.initFrom(probe.Slider());
+        option.initFrom(slider);
         option.orientation = Qt::Horizontal;
         option.minimum = 1;
         option.maximum = kTableCapacity;
-        option.pageStep = probe.Slider()->pageStep();
-        option.sliderPosition = 1;
-        const QRect thumb = probe.Slider()->style()->subControlRect(
-            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, probe.Slider());
+        option.pageStep = slider->pageStep();
+        option.sliderPosition = slider->value();
+        option.sliderValue = slider->value();
+        const QRect thumb = slider->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                            QStyle::SC_ScrollBarSlider, slider);
         QVERIFY2(thumb.width() >= 16, qPrintable(QString::number(thumb.width())));
+        const QRect track = slider->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                            QStyle::SC_ScrollBarGroove, slider);
+        const QImage picture = slider->grab().toImage();
+        const QColor onThumb = picture.pixelColor(thumb.center());
+        const QColor onTrack =
+            picture.pixelColor(QPoint((track.left() + thumb.left()) / 2, thumb.center().y()));
+        QVERIFY2(ContrastRatio(onThumb, onTrack) >= 3.0,
+                 qPrintable(onThumb.name() + " on " + onTrack.name()));
     }
 
     void controlsSitAtTheirTwips_data()
@@ -158,7 +213,7 @@ private slots:
         QTest::newRow("chart frame") << "Frame1" << QRect(120, 3240, 11175, 3975);
         QTest::newRow("chart") << "MSChart1" << QRect(120, 240, 10935, 3615);
         QTest::newRow("call sign caption") << "CallSignCaption" << QRect(120, 7320, 795, 285);
-        QTest::newRow("call sign") << "Text7" << QRect(975, 7320, 1200, 285);
+        QTest::newRow("call sign") << "Text7" << QRect(915, 7320, 1305, 285);
         QTest::newRow("log name") << "Text4" << QRect(2280, 7320, 9015, 285);
         QTest::newRow("last option") << "Option1_6" << QRect(240, 1800, 255, 255);
         QTest::newRow("first name") << "Label1_0" << QRect(480, 360, 1935, 255);
@@ -206,6 +261,8 @@ private slots:
         QVERIFY(!probe.ChannelName(0)->font().bold());
         QCOMPARE(probe.Frame(1)->font().pointSizeF(), 9.75);
         QVERIFY(probe.Frame(1)->font().bold());
+        // A call sign is bold; the empty box's placeholder is not.
+        probe.CallSign()->setText("QX7ZB");
         QVERIFY(probe.CallSign()->font().bold());
         QCOMPARE(probe.Timestamp()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
         QCOMPARE(probe.Address()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));

@@ -112,6 +112,7 @@ private slots:
         row("status hex line", "Form1", "Text6", "FF FF FF FF      [status frame]");
         row("data hex line", "Form1", "Text6", "06 FF              [data frame channel #6]");
         row("largest EDAC", "Form1", "Text5", "65535");
+        row("call sign with an SSID", "Form1", "Text7", "QX7ZB-15");
         row("product", "Info", "Label1", "Corvane");
         row("credit", "Info", "Label3", "PACSAT MBL telemetry decoder by QX7ZB");
         row("call sign", "Info", "Label8", "QX7ZB");
@@ -152,6 +153,25 @@ private slots:
             probe.Action("MnuStatistics")->trigger();
             QVERIFY(ShowsLineWhole(form.Statistics()->RichTextBox1, text));
         }
+    }
+
+    // The empty call-sign box shows its placeholder whole, in the face it
+    // has while empty; a call sign is bold.
+    void theCallSignPlaceholderShowsWhole()
+    {
+        Form1& form = fixture_->Window();
+        auto* box = form.findChild<QLineEdit*>("Text7");
+        box->clear();
+        QVERIFY(!box->font().bold());
+        QLineEdit same(box->parentWidget());
+        same.setGeometry(box->geometry());
+        same.setFont(box->font());
+        same.show();
+        QVERIFY(ShowsWhole(&same, box->placeholderText()));
+        box->setText("QX7ZB");
+        QVERIFY(box->font().bold());
+        const auto* caption = form.findChild<QLabel*>("CallSignCaption");
+        QVERIFY(TextRight(caption) <= box->x());
     }
 
     void longCannotWriteKeepsItsWordsAndShowsThePathElided()

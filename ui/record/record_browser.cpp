@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "model/telemetry_store.h"
+#include "ui/common/thumb_style.h"
 #include "ui/record/go_to_record_dialog.h"
 
 namespace corvane {
@@ -28,6 +29,8 @@ RecordBrowser::RecordBrowser(QScrollBar* slider, const TelemetryStore& store, QW
 {
     setObjectName("RecordBrowser");
     slider_->setFocusPolicy(Qt::StrongFocus);
+    // The browser outlives the slider it was given.
+    GiveContrastingThumb(slider_, this);
     slider_->installEventFilter(this);
     connect(slider_, &QScrollBar::valueChanged, this, &RecordBrowser::CurrentChanged);
     goToRecord_->setObjectName("MnuGoToRecord");

@@ -14,14 +14,24 @@ namespace corvane {
 namespace {
 
 // The caption and the box share the place the box once had alone, at the
-// left of the bottom row.
+// left of the bottom row; the box reaches close to the log's name so the
+// placeholder shows whole.
 constexpr int kRowTop = 7320;
 constexpr int kRowHeight = 285;
 constexpr int kCaptionLeft = 120;
 constexpr int kCaptionWidth = 795;
-constexpr int kBoxLeft = 975;
-constexpr int kBoxWidth = 1200;
+constexpr int kBoxLeft = kCaptionLeft + kCaptionWidth;
+constexpr int kBoxWidth = 1305;
 constexpr const char* kPlaceholder = "your call sign";
+
+// A call sign stands out in bold; the placeholder, a hint, is set in the
+// regular face.
+void ShowInItsFace(QLineEdit* box)
+{
+    QFont font = box->font();
+    font.setBold(!box->text().isEmpty());
+    box->setFont(font);
+}
 
 }  // namespace
 
@@ -35,6 +45,8 @@ CallSignBox::CallSignBox(QWidget* area, QObject* parent) : QObject(parent)
     Text7->setFont(SansFont(kSmallPointSize, true));
     Text7->setPlaceholderText(kPlaceholder);
     caption_->setBuddy(Text7);
+    ShowInItsFace(Text7);
+    connect(Text7, &QLineEdit::textChanged, this, [this] { ShowInItsFace(Text7); });
     connect(Text7, &QLineEdit::textChanged, this, &CallSignBox::Save);
 }
 

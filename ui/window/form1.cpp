@@ -24,6 +24,7 @@
 #include "ui/chart/chart_menu.h"
 #include "ui/chart/chart_selection.h"
 #include "ui/common/client_area.h"
+#include "ui/common/client_scroll.h"
 #include "ui/common/user_settings.h"
 #include "ui/common/window_controls.h"
 #include "ui/common/window_style.h"
@@ -116,16 +117,18 @@ void Form1::BuildWindow()
     setWindowTitle(kProductName);
     setAcceptDrops(true);
     setFont(SansFont(kSmallPointSize));
-    auto* area = new ClientArea(kAreaWidth, kAreaHeight, this);
+    auto* area = new ClientArea(kAreaWidth, kAreaHeight);
     area->setObjectName("Area");
-    setCentralWidget(area);
+    auto* scroll = new ClientScroll(area, this);
+    scroll->setObjectName("AreaScroll");
+    setCentralWidget(scroll);
     BuildRecordPanel(area);
     BuildChartFrame(area);
     BuildBottomRow(area);
     LetTheChartTakeExtraRoom(area);
     browser_ = new RecordBrowser(HScroll1, store_, this);
     BuildMenus();
-    BuildNavigation();
+    BuildNavigation(area);
     statusLine_ = new StatusLine(*statusBar(), this);
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -266,13 +269,13 @@ void Form1::Load()
 
 void Form1::RefreshChart() { chartSelection_->Refresh(); }
 
-void Form1::BuildNavigation()
+void Form1::BuildNavigation(QWidget* area)
 {
     // The record view is everything above the chart's frame; its boxes take
     // wheel events for themselves, so each part is watched.
     QList<QWidget*> recordView;
-    for (QWidget* part : centralWidget()->findChildren<QWidget*>()) {
-        if (part->mapTo(centralWidget(), QPoint()).y() < Frame1->y()) {
+    for (QWidget* part : area->findChildren<QWidget*>()) {
+        if (part->mapTo(area, QPoint()).y() < Frame1->y()) {
             recordView.append(part);
         }
     }

@@ -193,7 +193,7 @@ private:
     void BuildBottomRow(QWidget* area);
     void BuildMenus();
     void BuildViewMenu();
-    void BuildNavigation();
+    void BuildNavigation(QWidget* area);
     void LetTheChartTakeExtraRoom(ClientArea* area);
     void Load();
 
