@@ -114,8 +114,9 @@ private slots:
         KissLog timed;
         timed.Timestamp("Time 2008-03-28 12:34:56 UTC").Data(3, 10).Data(3, 11);
         timed.Timestamp("Time 2008-03-28 12:35:06 UTC").Data(3, 12);
-        QTest::newRow("times of day") << QByteArray::fromStdString(timed.Bytes())
-                                      << QStringList({"12:34:56", "12:34:56", "12:35:06"});
+        // Samples that share a time share a label once.
+        QTest::newRow("times of day")
+            << QByteArray::fromStdString(timed.Bytes()) << QStringList({"12:34:56", "12:35:06"});
         KissLog mixed;
         mixed.Data(3, 10).Timestamp("Time 2008").Data(3, 11);
         QTest::newRow("short timestamp")
@@ -161,8 +162,13 @@ private slots:
     void fullChannelChartsEveryPointWithReadableLabels()
     {
         KissLog log;
-        log.Timestamp("Time 2008-03-28 12:34:56 UTC");
+        constexpr int kSamplesPerTimestamp = 1000;
         for (int k = 0; k < kTableCapacity; ++k) {
+            if (k % kSamplesPerTimestamp == 0) {
+                log.Timestamp(QString("Time 2008-03-28 12:%1:00 UTC")
+                                  .arg(k / kSamplesPerTimestamp, 2, 10, QChar('0'))
+                                  .toStdString());
+            }
             log.Data(3, static_cast<std::uint8_t>(k));
         }
         fixture_->Open(fixture_->Write(log));
@@ -178,9 +184,9 @@ private slots:
         const double pixelsPerSample = axis->axisRect()->width() / double(kTableCapacity);
         const QVector<double> positions = axis->tickVector();
         const double spacing = (positions[1] - positions[0]) * pixelsPerSample;
-        QVERIFY2(spacing > metrics.horizontalAdvance("12:34:56"),
+        QVERIFY2(spacing > metrics.horizontalAdvance("12:00:00"),
                  qPrintable(QString::number(spacing)));
-        QCOMPARE(labels.first(), QString("12:34:56"));
+        QCOMPARE(labels.first(), QString("12:00:00"));
         QCOMPARE(positions[0], 1.0);
     }
 

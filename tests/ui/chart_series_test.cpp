@@ -112,10 +112,12 @@ private slots:
         QVERIFY(chart.yAxis2->visible());
         QCOMPARE(chart.yAxis->label(), QString("[mA]"));
         QCOMPARE(chart.yAxis2->label(), QString("[V]"));
-        QCOMPARE(probe.Frame(1)->title(), QString("Battery Charge Reg [mA]"));
+        // The legend names the series; the frame's title goes.
+        QCOMPARE(probe.Frame(1)->title(), QString());
 
         ChannelAction(form, 4)->trigger();
         QCOMPARE(SeriesNames(chart), QStringList({"Battery Charge Reg"}));
+        QCOMPARE(probe.Frame(1)->title(), QString("Battery Charge Reg [mA]"));
         QVERIFY(!ChannelAction(form, 4)->isChecked());
         QVERIFY(!chart.legend->visible());
         QVERIFY(!chart.yAxis2->visible());
@@ -134,7 +136,8 @@ private slots:
         QCOMPARE(SeriesNames(*probe.Chart()), QStringList({"Base Temp", "+5V RX Bus"}));
         QVERIFY(!ChannelAction(form, 1)->isChecked());
         QVERIFY(ChannelAction(form, 2)->isChecked());
-        QCOMPARE(probe.Frame(1)->title(), QString("Base Temp          [°C]"));
+        // Two series: the legend names them, the frame's title goes.
+        QCOMPARE(probe.Frame(1)->title(), QString());
         // A channel added on its own stays when the option buttons move on.
         ChannelAction(form, 1)->trigger();
         QTest::mouseClick(probe.Option(1), Qt::LeftButton);
@@ -194,13 +197,18 @@ private slots:
         const ChannelChart& chart = *WindowProbe(form).Chart();
         QCOMPARE(SeriesNames(chart).last(), name);
         QCOMPARE(chart.Series().back().Unit, QString());
-        QList<QPointF> expected;
-        for (int i = 0; i < values.size(); ++i) {
-            expected.append(QPointF(i + 1, values[i]));
+        QList<double> keys;
+        for (const QPointF& point : Points(chart, 1)) {
+            keys.append(point.x());
         }
-        QCOMPARE(Points(chart, 1), expected);
+        QCOMPARE(keys, QList<double>({1, 2, 3}));
+        const std::vector<double>& charted = chart.Series().back().Values;
+        QCOMPARE(QList<double>(charted.begin(), charted.end()), values);
         QCOMPARE(chart.SeriesGraph(1)->lineStyle(),
                  steps ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
+        // Bits are drawn in their lane, the EDAC count on an axis of its own.
+        QCOMPARE(chart.SeriesGraph(1)->valueAxis()->axisRect() == chart.BitLane(), steps);
+        QCOMPARE(chart.SeriesAxis(1) != chart.SeriesAxis(0), true);
         QVERIFY(ChartAction(form, action)->isChecked());
         ChartAction(form, action)->trigger();
         QCOMPARE(chart.Series().size(), std::size_t(1));
@@ -221,32 +229,103 @@ private slots:
         QCOMPARE(form.findChild<QMenu*>("MnuChartStatus2")->title(), QString("Status 2"));
     }
 
-    // A third unit reads on the side whose range it stretches least.
-    void furtherUnitsShareTheAxisThatFitsBest()
+    // Every unit reads on an axis of its own, placed by channel order
+    // (left, right, then left and right outside them) whatever the order the
+    // series were added in; the EDAC count has its own axis after them.
+    void everyUnitReadsOnAnAxisOfItsOwnInAFixedOrder()
     {
         KissLog log;
         log.Data(4, 100).Data(4, 200).Data(2, 100).Data(2, 110).Data(3, 100).Data(3, 200);
-        log.Data(6, 100);
+        log.Data(6, 100).Status(4713, 0x80, 0x01);
         fixture_->Open(fixture_->Write(log));
         Form1& form = fixture_->Window();
         const WindowProbe probe(form);
         QTest::mouseClick(probe.Option(4), Qt::LeftButton);
-        ChannelAction(form, 2)->trigger();
+        ChartAction(form, "MnuChartEdac")->trigger();
         ChannelAction(form, 3)->trigger();
         ChannelAction(form, 6)->trigger();
+        ChannelAction(form, 2)->trigger();
         const ChannelChart& chart = *probe.Chart();
-        QCOMPARE(chart.SeriesAxis(0), chart.yAxis);   // V: 3.05 .. 6.1
-        QCOMPARE(chart.SeriesAxis(1), chart.yAxis2);  // °C: 34.5 .. 40.5
-        QCOMPARE(chart.SeriesAxis(2), chart.yAxis);   // W: 1.2 .. 4.2
-        QCOMPARE(chart.SeriesAxis(3), chart.yAxis);   // V again
-        QCOMPARE(chart.yAxis->label(), QString("[V], [W]"));
-        QCOMPARE(chart.yAxis2->label(), QString("[°C]"));
-        for (int i = 0; i < 4; ++i) {
+        const std::vector<QCPAxis*>& axes = chart.ValueAxes();
+        QCOMPARE(axes.size(), std::size_t(4));
+        QStringList labels;
+        for (const QCPAxis* axis : axes) {
+            labels.append(axis->label());
+            QVERIFY(axis->visible());
+        }
+        QCOMPARE(labels, QStringList({"[°C]", "[W]", "[V]", "EDAC"}));
+        QCOMPARE(axes[0], chart.yAxis);
+        QCOMPARE(axes[1], chart.yAxis2);
+        QCOMPARE(axes[2]->axisType(), QCPAxis::atLeft);
+        QCOMPARE(axes[3]->axisType(), QCPAxis::atRight);
+        // Series order: +5V RX Bus, EDAC, PSK RF Out, +10V RX Bus, Base Temp.
+        QCOMPARE(chart.SeriesAxis(0), axes[2]);
+        QCOMPARE(chart.SeriesAxis(1), axes[3]);
+        QCOMPARE(chart.SeriesAxis(2), axes[1]);
+        QCOMPARE(chart.SeriesAxis(3), axes[2]);
+        QCOMPARE(chart.SeriesAxis(4), axes[0]);
+        for (int i = 0; i < 5; ++i) {
             const QCPRange range = chart.SeriesAxis(i)->range();
             for (const QPointF& point : Points(chart, i)) {
                 QVERIFY(range.contains(point.y()));
             }
         }
+        // The volts are not flattened by the EDAC count: their axis spans
+        // little more than their own values.
+        QVERIFY(axes[2]->range().size() < 10);
+        // Taking series away leaves the others where they were.
+        ChannelAction(form, 3)->trigger();
+        QCOMPARE(chart.SeriesAxis(0), chart.ValueAxes()[1]);
+        QCOMPARE(chart.ValueAxes()[1]->label(), QString("[V]"));
+    }
+
+    // Status bits have a lane above the plot, one row per bit named by its
+    // caption (with byte and bit where captions repeat), in the order of
+    // the lamps whatever the order they were added in; the value axes never
+    // read them.
+    void statusBitsHaveALaneOfTheirOwn()
+    {
+        KissLog log;
+        log.Status(100, 0x80, 0x40).Data(1, 100).Status(200, 0x01, 0x01).Data(1, 120);
+        fixture_->Open(fixture_->Write(log));
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        ChannelChart& chart = *probe.Chart();
+        QVERIFY(chart.BitLane() == nullptr);
+        const QCPRange valuesBefore = chart.yAxis->range();
+        ChartAction(form, "MnuChartStatus1_7")->trigger();
+        ChartAction(form, "MnuChartStatus1_0")->trigger();
+        ChartAction(form, "MnuChartStatus1_6")->trigger();
+        QVERIFY(chart.BitLane() != nullptr);
+        QCOMPARE(chart.LaneCaptions(),
+                 QStringList({"Time Out", "RX Channel selected (status 1 bit 1)",
+                              "RX Channel selected (status 1 bit 0)"}));
+        QCOMPARE(chart.ValueAxes().size(), std::size_t(1));
+        QCOMPARE(chart.yAxis->range(), valuesBefore);
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(chart.SeriesGraph(i)->valueAxis()->axisRect(), chart.BitLane());
+        }
+        chart.replot();
+        // The lane lies above the plot, its edges in line with the plot's,
+        // and follows the plot's keys.
+        const QRect lane = chart.BitLane()->rect();
+        const QRect plot = chart.axisRect()->rect();
+        QVERIFY(lane.bottom() < plot.top());
+        QCOMPARE(lane.left(), plot.left());
+        QCOMPARE(lane.right(), plot.right());
+        QVERIFY(lane.height() > 0);
+        chart.xAxis->setRange(1.5, 2.5);
+        QCOMPARE(chart.BitLane()->axis(QCPAxis::atBottom)->range(), QCPRange(1.5, 2.5));
+        // Without the channel the lane takes the chart.
+        ChannelAction(form, 1)->trigger();
+        chart.replot();
+        QVERIFY(chart.BitLane()->rect().height() > chart.axisRect()->rect().height());
+        // Without bits the lane goes.
+        for (const char* action : {"MnuChartStatus1_7", "MnuChartStatus1_0", "MnuChartStatus1_6"}) {
+            ChartAction(form, action)->trigger();
+        }
+        QVERIFY(chart.BitLane() == nullptr);
+        QVERIFY(chart.LaneCaptions().isEmpty());
     }
 
     // Every shown series has a colour of its own, and keeps it while shown.

@@ -120,6 +120,31 @@ private slots:
         QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({1, 2, 3, 4}));
     }
 
+    // A bit's step line ends at its pass's last point; it does not run on
+    // into the time between passes.
+    void aStepLineEndsAtItsPassesLastPoint()
+    {
+        KissLog log;
+        log.Timestamp("Time 2008-03-28 12:00:00 UTC").Status(1, 0x80, 0);
+        log.Timestamp("Time 2008-03-28 12:05:00 UTC").Status(2, 0x80, 0);
+        log.Timestamp("Time 2008-03-28 13:35:00 UTC").Status(3, 0x00, 0);
+        fixture_->Open(fixture_->Write(log));
+        Form1& form = fixture_->Window();
+        ChartAction(form, "MnuChartStatus1_0")->trigger();
+        ShowTime(form, true);
+        const QCPGraph* bit = WindowProbe(form).Chart()->SeriesGraph(1);
+        QCOMPARE(bit->lineStyle(), QCPGraph::lsStepLeft);
+        const double first = Seconds("2008-03-28T12:00:00Z");
+        QList<double> keys;
+        QList<bool> breaks;
+        for (const QCPGraphData& point : *bit->data()) {
+            keys.append(point.key);
+            breaks.append(std::isnan(point.value));
+        }
+        QCOMPARE(keys, QList<double>({first, first + 300, first + 300, first + 5700}));
+        QCOMPARE(breaks, QList<bool>({false, false, true, false}));
+    }
+
     // A line cannot show a point alone between two passes: it is marked,
     // though the points of the first pass lie too close for markers.
     void aPointAloneBetweenBreaksIsDrawn()
@@ -185,6 +210,10 @@ private slots:
                                          << "2008-03-28 12:00:50"
                                          << "^12:00:\\d{2}$"
                                          << "UTC 2008-03-28";
+        QTest::newRow("within seconds") << "2008-03-28 12:00:05"
+                                        << "2008-03-28 12:00:07"
+                                        << "^12:00:0\\d(\\.\\d{3})?$"
+                                        << "UTC 2008-03-28";
     }
 
     void labelsFollowTheRange()
@@ -205,6 +234,9 @@ private slots:
         for (const QString& label : labels) {
             QVERIFY2(QRegularExpression(pattern).match(label).hasMatch(), qPrintable(label));
         }
+        for (qsizetype k = 1; k < labels.size(); ++k) {
+            QVERIFY2(labels[k] != labels[k - 1], qPrintable(labels.join(" ")));
+        }
         QCOMPARE(probe.Chart()->xAxis->label(), axisLabel);
     }
 
@@ -220,7 +252,7 @@ private slots:
         probe.Option(3)->click();
         ShowTime(form, true);
         ShowTime(form, false);
-        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"12:34:56", "12:34:56", "12:35:06"}));
+        QCOMPARE(probe.Chart()->VisibleLabels(), QStringList({"12:34:56", "12:35:06"}));
         QCOMPARE(Keys(*probe.Chart(), 0), QList<double>({1, 2, 3}));
         QCOMPARE(probe.Chart()->xAxis->range(), QCPRange(0.5, 3.5));
         QCOMPARE(probe.Chart()->xAxis->label(), QString());

@@ -69,6 +69,8 @@ int main(int argc, char** argv)
             chartActions.append("MnuChartTimeAxis");
         } else if (arguments[1] == "--add" && arguments.size() > 3) {
             chartActions.append("MnuChartChannel_" + arguments.takeAt(2));
+        } else if (arguments[1] == "--chart" && arguments.size() > 3) {
+            chartActions.append(arguments.takeAt(2));
         } else {
             break;
         }
@@ -76,8 +78,8 @@ int main(int argc, char** argv)
     }
     if (arguments.size() < 3 || arguments[1].startsWith("--")) {
         std::fputs(
-            "usage: corvane-screenshot [--add CHANNEL]... [--time] LOG OUTPUT.png "
-            "[RECORD [CHANNEL]]\n",
+            "usage: corvane-screenshot [--add CHANNEL]... [--chart ACTION]... [--time] LOG "
+            "OUTPUT.png [RECORD [CHANNEL]]\n",
             stderr);
         return kUsageStatus;
     }

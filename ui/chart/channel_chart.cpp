@@ -111,6 +111,7 @@ void ChannelChart::OnKeyRangeChanged()
 
 void ChannelChart::resizeEvent(QResizeEvent* event)
 {
+    axes_.SizeLane();
     QCustomPlot::resizeEvent(event);
     view_.UpdateMarkers();
 }

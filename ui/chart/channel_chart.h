@@ -7,8 +7,9 @@
 // instant of its own timestamp; a long pause between two points (the time
 // between passes) breaks the line, and points without a time are left out
 // and counted in a note. Every series has its own colour; with more than one
-// the legend names them with their units, the first unit reads on the left
-// axis, a second on the right, further ones on whichever fits them best.
+// the legend names them with their units. Every unit, and the EDAC count,
+// reads on a value axis of its own in a fixed order; status bits are drawn
+// in a lane above the plot, one named row per bit.
 // Markers are drawn only while a series' visible points are far enough apart.
 //
 // The view: dragging a rectangle zooms into it, the wheel zooms the time or
@@ -66,6 +67,12 @@ public:
     bool MarkersShown(int index) const { return catalogue_.MarkersShown(index); }
     // The value axis series `index` reads on.
     QCPAxis* SeriesAxis(int index) const;
+    // The value axes in use, in their fixed order (left, right, left, ...).
+    const std::vector<QCPAxis*>& ValueAxes() const { return axes_.ValueAxes(); }
+    // The lane of status bits, nullptr while none is charted, and the
+    // captions of its rows, top down.
+    QCPAxisRect* BitLane() const { return axes_.Lane(); }
+    QStringList LaneCaptions() const { return axes_.LaneCaptions(); }
 
     // The full view, kept as the series grow (see SetFollowNewest).
     void FitAll();

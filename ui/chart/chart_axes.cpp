@@ -2,6 +2,7 @@
 #include "ui/chart/chart_axes.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <algorithm>
 
 #include "ui/chart/chart_tickers.h"
@@ -18,13 +19,28 @@ constexpr double kValueMarginFraction = 0.05;
 constexpr double kFlatMargin = 1.0;
 
 // Series share an axis by unit, named as the caption names it ("[V]"); the
-// EDAC count and the status bits have no unit and keep to their own kind.
+// EDAC count has no unit and an axis of its own.
 QString UnitGroup(const ChartSeries& series)
 {
-    if (!series.Unit.isEmpty()) {
-        return "[" + series.Unit + "]";
-    }
-    return series.Steps ? QString("status bits") : series.Name;
+    return series.Unit.isEmpty() ? series.Name : "[" + series.Unit + "]";
+}
+
+// The lane gives a bit a row as high as a line of its caption and a little;
+// beside value axes it takes at most this share of the chart's height.
+constexpr int kLaneRowPadding = 2;
+constexpr double kLaneShareBesideValues = 0.35;
+constexpr double kLaneRowMiddle = 0.5;
+constexpr int kLaneEdge = 4;
+// Beside a lane of bits only, the value plot keeps no height of its own.
+constexpr int kNoHeight = 0;
+
+void StyleValueAxis(QCPAxis* axis)
+{
+    axis->setTickLabelFont(SansFont(kSmallPointSize));
+    axis->setLabelFont(SansFont(kSmallPointSize));
+    axis->setNumberFormat("f");
+    axis->setNumberPrecision(kValuePrecision);
+    axis->ticker()->setTickCount(kValueTickCount);
 }
 
 struct ValueSpan {
@@ -38,38 +54,8 @@ struct ValueSpan {
         high = any ? std::max(high, value) : value;
         any = true;
     }
-    void Add(const ValueSpan& other)
-    {
-        if (other.any) {
-            Add(other.low);
-            Add(other.high);
-        }
-    }
     double Size() const { return high - low; }
 };
-
-ValueSpan SpanOf(const ChartSeries& series)
-{
-    ValueSpan span;
-    for (double value : series.Values) {
-        span.Add(value);
-    }
-    return span;
-}
-
-// How much sharing an axis squeezes the two: the product of the factors by
-// which each one's span shrinks on the shared span; 1 when they coincide.
-double Growth(const ValueSpan& axis, const ValueSpan& unit)
-{
-    if (!axis.any || !unit.any) {
-        return 1.0;
-    }
-    constexpr double kTinySpan = 1e-12;
-    ValueSpan both = axis;
-    both.Add(unit);
-    const double shared = std::max(both.Size(), kTinySpan);
-    return shared / std::max(axis.Size(), kTinySpan) * shared / std::max(unit.Size(), kTinySpan);
-}
 
 }  // namespace
 
@@ -85,14 +71,69 @@ void ChartAxes::SetUpAxes()
     keys->setTicker(sampleTicker_);
     keys->setTickLabelFont(SansFont(kSmallPointSize));
     keys->setLabelFont(SansFont(kSmallPointSize));
-    for (QCPAxis* axis : {plot_.yAxis, plot_.yAxis2}) {
-        axis->setTickLabelFont(SansFont(kSmallPointSize));
-        axis->setLabelFont(SansFont(kSmallPointSize));
-        axis->setNumberFormat("f");
-        axis->setNumberPrecision(kValuePrecision);
-        axis->ticker()->setTickCount(kValueTickCount);
+    ValueAxis(0);
+    ValueAxis(1)->setVisible(false);
+    SetUpLane();
+}
+
+// The lane stands above the plot in a layout of its own, so the plot stays
+// the chart's first axis rect; the two keep their left and right edges in
+// line, and the lane's x axis follows the plot's.
+void ChartAxes::SetUpLane()
+{
+    lane_ = new QCPAxisRect(&plot_, false);
+    QCPAxis* keys = lane_->addAxis(QCPAxis::atBottom);
+    QCPAxis* rows = lane_->addAxis(QCPAxis::atLeft);
+    keys->setTickLabels(false);
+    keys->setTicker(sampleTicker_);
+    rows->setTickLabelFont(SansFont(kSmallPointSize));
+    rows->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTickerText));
+    rows->setSubTicks(false);
+    rows->grid()->setVisible(false);
+    // Above and below its rows the lane needs no room: its x axis shows no
+    // labels.
+    lane_->setAutoMargins(QCP::msLeft | QCP::msRight);
+    lane_->setMargins(QMargins(0, kLaneEdge, 0, kLaneEdge));
+    lane_->setRangeDrag(Qt::Horizontal);
+    lane_->setRangeZoom(Qt::Horizontal);
+    lane_->setRangeDragAxes({plot_.xAxis}, {});
+    lane_->setRangeZoomAxes({plot_.xAxis}, {});
+    auto* edges = new QCPMarginGroup(&plot_);
+    plot_.axisRect()->setMarginGroup(QCP::msLeft | QCP::msRight, edges);
+    lane_->setMarginGroup(QCP::msLeft | QCP::msRight, edges);
+    QObject::connect(plot_.xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), keys,
+                     qOverload<const QCPRange&>(&QCPAxis::setRange));
+    laneRow_ = new QCPLayoutGrid;
+    laneRow_->addElement(0, 0, lane_);
+    for (QCPAxis* axis : lane_->axes()) {
+        axis->setVisible(false);
+        axis->grid()->setVisible(false);
     }
-    plot_.yAxis2->setVisible(false);
+}
+
+ChartAxes::~ChartAxes()
+{
+    // While shown, the lane belongs to the plot's layout.
+    if (!laneShown_) {
+        delete laneRow_;
+    }
+}
+
+// Place 0 is the plot's left axis, 1 its right one; further places stand
+// outside them, left and right in turn.
+QCPAxis* ChartAxes::ValueAxis(std::size_t place)
+{
+    while (valueAxes_.size() <= place) {
+        const std::size_t next = valueAxes_.size();
+        QCPAxis* axis = next == 0   ? plot_.yAxis
+                        : next == 1 ? plot_.yAxis2
+                                    : plot_.axisRect()->addAxis(next % 2 == 0 ? QCPAxis::atLeft
+                                                                              : QCPAxis::atRight);
+        StyleValueAxis(axis);
+        axis->grid()->setVisible(next == 0);
+        valueAxes_.push_back(axis);
+    }
+    return valueAxes_[place];
 }
 
 void ChartAxes::SetSampleLabels(std::function<QString(int)> labelOf)
@@ -103,9 +144,12 @@ void ChartAxes::SetSampleLabels(std::function<QString(int)> labelOf)
 void ChartAxes::UseTicker(ChartScale scale)
 {
     if (scale == ChartScale::Time) {
-        plot_.xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new UtcTicker));
+        const QSharedPointer<QCPAxisTicker> utc(new UtcTicker);
+        plot_.xAxis->setTicker(utc);
+        lane_->axis(QCPAxis::atBottom)->setTicker(utc);
         return;
     }
+    lane_->axis(QCPAxis::atBottom)->setTicker(sampleTicker_);
     sampleTicker_->SetLastNumber(catalogue_.LongestSeriesLength());
     plot_.xAxis->setTicker(sampleTicker_);
     plot_.xAxis->setLabel(QString());
@@ -131,50 +175,151 @@ void ChartAxes::UpdateTimeAxisLabel()
                                                : QString("UTC"));
 }
 
-// The first unit reads on the left, the second on the right; any further
-// unit goes to the side whose span it stretches least.
+// Each unit's axis has its place by the first series (in the order of
+// channels, then EDAC) that reads on it, whatever the order they were added
+// in or the values they hold.
 void ChartAxes::AssignValueAxes()
 {
     const std::vector<ChartSeries>& series = catalogue_.Series();
-    QCPAxis* const left = plot_.yAxis;
-    QCPAxis* const right = plot_.yAxis2;
-    std::vector<QString> groups;
-    std::map<QString, ValueSpan> spanOfGroup;
-    for (const ChartSeries& one : series) {
-        const QString group = UnitGroup(one);
-        if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
-            groups.push_back(group);
-        }
-        spanOfGroup[group].Add(SpanOf(one));
-    }
-    std::map<QString, QCPAxis*> axisOfGroup;
-    std::map<QCPAxis*, ValueSpan> spanOfAxis;
-    std::map<QCPAxis*, QStringList>& groupsOfAxis = unitsOfAxis_;
-    groupsOfAxis.clear();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const ValueSpan& span = spanOfGroup[groups[g]];
-        QCPAxis* axis = g == 0 ? left : g == 1 ? right : nullptr;
-        if (axis == nullptr) {
-            axis = Growth(spanOfAxis[right], span) < Growth(spanOfAxis[left], span) ? right : left;
-        }
-        axisOfGroup[groups[g]] = axis;
-        spanOfAxis[axis].Add(span);
-        groupsOfAxis[axis].append(groups[g]);
-    }
+    std::map<QString, SeriesKey> firstKeyOfGroup;
     for (std::size_t i = 0; i < series.size(); ++i) {
-        catalogue_.SetValueAxis(i, axisOfGroup[UnitGroup(series[i])]);
+        if (catalogue_.LaneRowOf(i) >= 0) {
+            continue;
+        }
+        const QString group = UnitGroup(series[i]);
+        const auto found = firstKeyOfGroup.find(group);
+        if (found == firstKeyOfGroup.end() || series[i].Key < found->second) {
+            firstKeyOfGroup[group] = series[i].Key;
+        }
     }
+    std::vector<QString> groups;
+    for (const auto& [group, key] : firstKeyOfGroup) {
+        groups.push_back(group);
+    }
+    std::sort(groups.begin(), groups.end(), [&firstKeyOfGroup](const QString& a, const QString& b) {
+        return firstKeyOfGroup.at(a) < firstKeyOfGroup.at(b);
+    });
+    std::map<QString, QCPAxis*> axisOfGroup;
+    unitsOfAxis_.clear();
+    shownAxes_.clear();
     const bool named = series.size() > 1;
-    left->setLabel(named ? groupsOfAxis[left].join(", ") : QString());
-    right->setLabel(named ? groupsOfAxis[right].join(", ") : QString());
-    right->setVisible(groups.size() > 1);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        QCPAxis* axis = ValueAxis(g);
+        axisOfGroup[groups[g]] = axis;
+        unitsOfAxis_[axis] = QStringList{groups[g]};
+        shownAxes_.push_back(axis);
+        axis->setLabel(named ? groups[g] : QString());
+        // Counts have no fractions to show.
+        const bool counts = firstKeyOfGroup.at(groups[g]).What == SeriesKey::Kind::Edac;
+        axis->setNumberPrecision(counts ? 0 : kValuePrecision);
+    }
+    // An empty chart keeps its left axis.
+    if (shownAxes_.empty() && catalogue_.LaneRows() == 0) {
+        shownAxes_.push_back(ValueAxis(0));
+        ValueAxis(0)->setLabel(QString());
+    }
+    for (QCPAxis* axis : valueAxes_) {
+        axis->setVisible(std::find(shownAxes_.begin(), shownAxes_.end(), axis) != shownAxes_.end());
+    }
+    QCPAxis* laneKeys = lane_->axis(QCPAxis::atBottom);
+    QCPAxis* laneRows = lane_->axis(QCPAxis::atLeft);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (catalogue_.LaneRowOf(i) >= 0) {
+            catalogue_.SetAxes(i, laneKeys, laneRows);
+        } else {
+            catalogue_.SetAxes(i, plot_.xAxis, axisOfGroup.at(UnitGroup(series[i])));
+        }
+    }
+    ShowLane(catalogue_.LaneRows() > 0);
+    SetInteractionAxes();
+}
+
+void ChartAxes::SetInteractionAxes()
+{
+    const QList<QCPAxis*> values(shownAxes_.begin(), shownAxes_.end());
+    plot_.axisRect()->setRangeDragAxes({plot_.xAxis}, values);
+    plot_.axisRect()->setRangeZoomAxes({plot_.xAxis}, values);
+}
+
+void ChartAxes::ShowLane(bool shown)
+{
+    QCPLayoutGrid* layout = plot_.plotLayout();
+    if (shown && !laneShown_) {
+        int plotRow = 0;
+        while (layout->element(plotRow, 0) != plot_.axisRect()) {
+            ++plotRow;
+        }
+        layout->insertRow(plotRow);
+        layout->addElement(plotRow, 0, laneRow_);
+    } else if (!shown && laneShown_) {
+        layout->take(laneRow_);
+        layout->simplify();
+    }
+    laneShown_ = shown;
+    for (QCPAxis* axis : lane_->axes()) {
+        axis->setVisible(shown);
+    }
+    lane_->axis(QCPAxis::atBottom)->grid()->setVisible(shown);
+    if (shown) {
+        FillLane();
+    }
+    plot_.axisRect()->setMaximumSize(QWIDGETSIZE_MAX,
+                                     shown && shownAxes_.empty() ? kNoHeight : QWIDGETSIZE_MAX);
+}
+
+// One row per bit, named by its caption, as high as a line of it: beside
+// value axes the lane keeps to its rows' height (up to a share of the
+// chart), alone it takes the chart's height.
+void ChartAxes::FillLane()
+{
+    const int rows = catalogue_.LaneRows();
+    QCPAxis* rowAxis = lane_->axis(QCPAxis::atLeft);
+    auto ticker = rowAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    ticker->clear();
+    const std::vector<ChartSeries>& series = catalogue_.Series();
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (const int row = catalogue_.LaneRowOf(i); row >= 0) {
+            ticker->addTick(rows - 1 - row + kLaneRowMiddle, series[i].Name);
+        }
+    }
+    rowAxis->setRange(0, rows);
+    SizeLane();
+}
+
+void ChartAxes::SizeLane()
+{
+    if (!laneShown_) {
+        return;
+    }
+    const QCPAxis* rowAxis = lane_->axis(QCPAxis::atLeft);
+    const int rowHeight = QFontMetrics(rowAxis->tickLabelFont()).height() + kLaneRowPadding;
+    const int rowsHeight = catalogue_.LaneRows() * rowHeight;
+    const int most = static_cast<int>(plot_.height() * kLaneShareBesideValues);
+    const bool alone = shownAxes_.empty();
+    const int height = alone ? rowsHeight : std::min(rowsHeight, most);
+    lane_->setMinimumSize(0, height);
+    lane_->setMaximumSize(QWIDGETSIZE_MAX, alone ? QWIDGETSIZE_MAX : height);
+}
+
+QStringList ChartAxes::LaneCaptions() const
+{
+    if (!laneShown_) {
+        return {};
+    }
+    const auto ticker = lane_->axis(QCPAxis::atLeft)->ticker().dynamicCast<QCPAxisTickerText>();
+    QStringList captions;
+    // The ticker keeps its rows bottom up.
+    for (const QString& caption : ticker->ticks()) {
+        captions.prepend(caption);
+    }
+    return captions;
 }
 
 // Away from the full view an axis keeps the range the user gave it while it
 // reads the same units; one that reads others is fitted to the shown points.
 void ChartAxes::KeepOrFitValues(const UnitsOfAxes& groupsBefore)
 {
-    for (QCPAxis* axis : {plot_.yAxis, plot_.yAxis2}) {
+    for (QCPAxis* axis : shownAxes_) {
         const auto before = groupsBefore.find(axis);
         const auto now = unitsOfAxis_.find(axis);
         const bool same = before != groupsBefore.end() && now != unitsOfAxis_.end() &&
@@ -187,14 +332,14 @@ void ChartAxes::KeepOrFitValues(const UnitsOfAxes& groupsBefore)
 
 void ChartAxes::FitValuesToShownKeys()
 {
-    for (QCPAxis* axis : {plot_.yAxis, plot_.yAxis2}) {
+    for (QCPAxis* axis : shownAxes_) {
         FitValueAxis(axis, plot_.xAxis->range());
     }
 }
 
 void ChartAxes::FitValues()
 {
-    for (QCPAxis* axis : {plot_.yAxis, plot_.yAxis2}) {
+    for (QCPAxis* axis : shownAxes_) {
         FitValueAxis(axis, QCPRange());
     }
 }

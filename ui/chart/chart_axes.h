@@ -2,11 +2,14 @@
 // ChartAxes: the axes of the operator's chart.
 //
 // The x axis reads sample numbers, labelled with the texts the window gives
-// them and only as many as fit side by side, or UTC instants, named with
-// the date while the view stays within one day. Series read their values
-// by unit: with more than one series the first unit reads on the left
-// axis, a second on the right, further ones on whichever fits them best,
-// and each axis names the units it reads.
+// them and only as many as fit side by side, no two neighbours alike, or
+// UTC instants, named with the date while the view stays within one day.
+// Every unit reads on a value axis of its own, the EDAC count on one too:
+// in a fixed order (the channels' units in channel order, then EDAC) the
+// first axis stands on the left of the plot, the second on the right, the
+// third left of the first, and so on; with more than one series each axis
+// names what it reads. Status bits are drawn in a lane of their own above
+// the plot, sharing its x axis, with one row per bit named by its caption.
 #pragma once
 
 #include <qcustomplot.h>
@@ -14,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "ui/chart/chart_catalogue.h"
 
@@ -23,11 +27,14 @@ class SampleLabelTicker;
 
 class ChartAxes {
 public:
-    // The units each value axis reads, as the axis names them.
+    // What each value axis reads, as the axis names it ("[V]", "EDAC").
     using UnitsOfAxes = std::map<QCPAxis*, QStringList>;
 
     // Works on the axes of `plot`, for the series of `catalogue`.
     ChartAxes(QCustomPlot& plot, ChartCatalogue& catalogue);
+    ~ChartAxes();
+    ChartAxes(const ChartAxes&) = delete;
+    ChartAxes& operator=(const ChartAxes&) = delete;
 
     // labelOf(i) labels sample number i on the sample scale; it is asked only
     // for the numbers that get a visible label.
@@ -39,9 +46,18 @@ public:
     // Names the time scale's axis after the shown key range.
     void UpdateTimeAxisLabel();
 
-    // Puts every series on the value axis of its unit.
+    // Puts every series on the value axis of its unit, or in the lane.
     void AssignValueAxes();
     const UnitsOfAxes& Units() const { return unitsOfAxis_; }
+    // The value axes in use, in their fixed order.
+    const std::vector<QCPAxis*>& ValueAxes() const { return shownAxes_; }
+    // The status-bit lane; nullptr while no bit is charted.
+    QCPAxisRect* Lane() const { return laneShown_ ? lane_ : nullptr; }
+    // The row captions of the lane, top down.
+    QStringList LaneCaptions() const;
+    // Gives the lane its height for the chart's present height.
+    void SizeLane();
+
     // Fits every value axis to all points of its series.
     void FitValues();
     // Fits every value axis to the points within the shown key range.
@@ -52,12 +68,23 @@ public:
 
 private:
     void SetUpAxes();
+    void SetUpLane();
+    QCPAxis* ValueAxis(std::size_t place);
+    void ShowLane(bool shown);
+    void FillLane();
+    void SetInteractionAxes();
     void FitValueAxis(QCPAxis* axis, const QCPRange& keys);
 
     QCustomPlot& plot_;
     ChartCatalogue& catalogue_;
     QSharedPointer<SampleLabelTicker> sampleTicker_;
+    // Every value axis made so far, by place: left, right, left, ...
+    std::vector<QCPAxis*> valueAxes_;
+    std::vector<QCPAxis*> shownAxes_;
     UnitsOfAxes unitsOfAxis_;
+    QCPAxisRect* lane_ = nullptr;
+    QCPLayoutGrid* laneRow_ = nullptr;
+    bool laneShown_ = false;
 };
 
 }  // namespace corvane

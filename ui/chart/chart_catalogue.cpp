@@ -20,6 +20,10 @@ constexpr std::array<QRgb, 10> kSeriesColours{0x209FDF, 0xD62728, 0x2CA02C, 0xFF
 // A LEO pass lasts a quarter of an hour at most and the boot loader speaks
 // every few seconds during one, so a longer pause lies between two passes.
 constexpr std::int64_t kPassGapMs = 10 * 60 * 1000;
+// A bit's step line keeps to the middle part of its row: clear at the low
+// edge of that part, set at the high edge.
+constexpr double kBitLow = 0.2;
+constexpr double kBitHeight = 0.6;
 
 QString LegendText(const ChartSeries& series)
 {
@@ -64,6 +68,23 @@ void ChartCatalogue::ShowLegend(bool shown)
     legend->setVisible(shown);
 }
 
+// The lane names its bits by their rows; the legend names the series drawn
+// by their values, when there is more than one series to tell apart.
+void ChartCatalogue::ShowLegendOfValues()
+{
+    bool anyValues = false;
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        const bool inLane = laneRowOf_[i] >= 0;
+        if (inLane) {
+            graphs_[i]->removeFromLegend();
+        } else {
+            graphs_[i]->addToLegend();
+        }
+        anyValues = anyValues || !inLane;
+    }
+    ShowLegend(series_.size() > 1 && anyValues);
+}
+
 void ChartCatalogue::SetSeries(std::vector<ChartSeries> series) { series_ = std::move(series); }
 
 void ChartCatalogue::PlaceOn(ChartScale scale)
@@ -71,6 +92,7 @@ void ChartCatalogue::PlaceOn(ChartScale scale)
     MatchGraphsToSeries();
     pointOfData_.assign(series_.size(), {});
     AssignColours();
+    AssignLaneRows();
     for (std::size_t i = 0; i < series_.size(); ++i) {
         QCPGraph* graph = graphs_[i];
         graph->setName(LegendText(series_[i]));
@@ -81,7 +103,7 @@ void ChartCatalogue::PlaceOn(ChartScale scale)
         graph->setLineStyle(series_[i].Steps ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
         FillGraph(i, scale);
     }
-    ShowLegend(series_.size() > 1);
+    ShowLegendOfValues();
 }
 
 void ChartCatalogue::MatchGraphsToSeries()
@@ -128,6 +150,33 @@ void ChartCatalogue::AssignColours()
     colourIndex_ = std::move(kept);
 }
 
+void ChartCatalogue::AssignLaneRows()
+{
+    std::vector<std::size_t> bits;
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        if (series_[i].Steps) {
+            bits.push_back(i);
+        }
+    }
+    std::stable_sort(bits.begin(), bits.end(), [this](std::size_t a, std::size_t b) {
+        return series_[a].Key < series_[b].Key;
+    });
+    laneRowOf_.assign(series_.size(), -1);
+    for (std::size_t row = 0; row < bits.size(); ++row) {
+        laneRowOf_[bits[row]] = static_cast<int>(row);
+    }
+    laneRows_ = static_cast<int>(bits.size());
+}
+
+double ChartCatalogue::DrawnValue(std::size_t index, double value) const
+{
+    const int row = laneRowOf_[index];
+    if (row < 0) {
+        return value;
+    }
+    return laneRows_ - 1 - row + kBitLow + kBitHeight * value;
+}
+
 void ChartCatalogue::FillGraph(std::size_t index, ChartScale scale)
 {
     const ChartSeries& series = series_[index];
@@ -138,7 +187,8 @@ void ChartCatalogue::FillGraph(std::size_t index, ChartScale scale)
         pointOf.resize(series.Values.size());
         std::iota(pointOf.begin(), pointOf.end(), 0);
         for (int p = 0; p < series.PointCount(); ++p) {
-            data.append(QCPGraphData(p + 1, series.Values[static_cast<std::size_t>(p)]));
+            data.append(
+                QCPGraphData(p + 1, DrawnValue(index, series.Values[static_cast<std::size_t>(p)])));
         }
         SetGraphData(index, data);
         return;
@@ -157,15 +207,17 @@ void ChartCatalogue::FillGraph(std::size_t index, ChartScale scale)
     pointOf.clear();
     for (std::size_t k = 0; k < timed.size(); ++k) {
         const int p = timed[k];
-        // A point without a value between two passes breaks the line.
+        // A point without a value between two passes breaks the line. A
+        // step is drawn on to the next key, so for a step line the break
+        // stands at the pass's last point.
         if (k > 0 && instantOf(p) - instantOf(timed[k - 1]) > kPassGapMs) {
-            const double between =
-                (InstantKey(instantOf(p)) + InstantKey(instantOf(timed[k - 1]))) / 2;
+            const double last = InstantKey(instantOf(timed[k - 1]));
+            const double between = series.Steps ? last : (InstantKey(instantOf(p)) + last) / 2;
             data.append(QCPGraphData(between, qQNaN()));
             pointOf.push_back(-1);
         }
-        data.append(
-            QCPGraphData(InstantKey(instantOf(p)), series.Values[static_cast<std::size_t>(p)]));
+        data.append(QCPGraphData(InstantKey(instantOf(p)),
+                                 DrawnValue(index, series.Values[static_cast<std::size_t>(p)])));
         pointOf.push_back(p);
     }
     SetGraphData(index, data);
@@ -218,10 +270,12 @@ QCPGraph* ChartCatalogue::Graph(int index) const
                : nullptr;
 }
 
-void ChartCatalogue::SetValueAxis(std::size_t index, QCPAxis* axis)
+void ChartCatalogue::SetAxes(std::size_t index, QCPAxis* keyAxis, QCPAxis* valueAxis)
 {
-    graphs_[index]->setValueAxis(axis);
-    loneGraphs_[index]->setValueAxis(axis);
+    for (QCPGraph* graph : {graphs_[index], loneGraphs_[index]}) {
+        graph->setKeyAxis(keyAxis);
+        graph->setValueAxis(valueAxis);
+    }
 }
 
 void ChartCatalogue::ShowMarkers(std::size_t index, bool shown)

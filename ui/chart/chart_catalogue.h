@@ -4,10 +4,13 @@
 // On the sample scale point i of a series sits at x = i, evenly spaced. On
 // the time scale each point sits at the UTC instant of its own timestamp; a
 // long pause between two points (the time between passes) breaks the line,
-// and points without a time are left out. Every series has its own colour,
-// which it keeps while it is shown; with more than one the legend names them
-// with their units. The catalogue knows which series point each data point
-// of a graph shows.
+// and points without a time are left out; a step line ends at the last
+// point before the pause. Every series has its own colour, which it keeps
+// while it is shown; with more than one the legend names those drawn by
+// their values with their units. Status bits are drawn in a lane of rows,
+// one per bit, in the order of their status byte and bit; a bit's graph
+// then holds its row's place, not its 0/1 value. The catalogue knows which series point each data
+// point of a graph shows.
 #pragma once
 
 #include <qcustomplot.h>
@@ -49,7 +52,13 @@ public:
     // The graph of series `index`, or nullptr when there is none.
     QCPGraph* Graph(int index) const;
     const std::vector<QCPGraph*>& Graphs() const { return graphs_; }
-    void SetValueAxis(std::size_t index, QCPAxis* axis);
+    void SetAxes(std::size_t index, QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    // The rows of the status-bit lane, and the row of series `index` (0 at
+    // the top; -1 for a series drawn by its values). Row r spans the values
+    // LaneRows() - 1 - r to LaneRows() - r.
+    int LaneRows() const { return laneRows_; }
+    int LaneRowOf(std::size_t index) const { return laneRowOf_[index]; }
     void ShowMarkers(std::size_t index, bool shown);
     bool MarkersShown(int index) const;
 
@@ -62,8 +71,11 @@ public:
 private:
     void SetUpLegend();
     void ShowLegend(bool shown);
+    void ShowLegendOfValues();
     void MatchGraphsToSeries();
     void AssignColours();
+    void AssignLaneRows();
+    double DrawnValue(std::size_t index, double value) const;
     void FillGraph(std::size_t index, ChartScale scale);
     void SetGraphData(std::size_t index, const QVector<QCPGraphData>& data);
 
@@ -74,6 +86,8 @@ private:
     // cannot show them, so they are always marked.
     std::vector<QCPGraph*> loneGraphs_;
     std::map<SeriesKey, int> colourIndex_;
+    std::vector<int> laneRowOf_;
+    int laneRows_ = 0;
     // For each graph, the series point each data point shows (-1: a break).
     std::vector<std::vector<int>> pointOfData_;
 };

@@ -38,9 +38,16 @@ QVector<double> SampleLabelTicker::createTickVector(double tickStep, const QCPRa
     const int last = std::min(lastNumber_, int(std::floor(range.upper)));
     // Labelled numbers are 1, 1 + step, 1 + 2 step, ... whatever the range.
     const int first = FirstNumber(range);
+    // Many samples can share a timestamp: a tick that would repeat the
+    // label before it is left out.
     QVector<double> ticks;
+    QString before;
     for (int n = first + (step - (first - 1) % step) % step; n <= last; n += step) {
-        ticks.append(n);
+        const QString label = getTickLabel(n, QLocale(), QChar(), 0);
+        if (ticks.isEmpty() || label != before) {
+            ticks.append(n);
+            before = label;
+        }
     }
     return ticks;
 }

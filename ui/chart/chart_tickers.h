@@ -3,10 +3,9 @@
 //
 // SampleLabelTicker labels sample numbers with the texts the window gives
 // them, evenly spaced from number 1 on, only as many as fit side by side in
-// the axis' width. UtcTicker is the library's date-time ticker in UTC whose
-// label format follows the tick step: dates for steps of days, dates with
-// times when the range crosses midnight, seconds and milliseconds when the
-// ticks are that close.
+// the axis' width, and none that repeats its neighbour's text. UtcTicker is the library's date-time
+// ticker in UTC whose label format follows the tick step: dates for steps of days, dates with times
+// when the range crosses midnight, seconds and milliseconds when the ticks are that close.
 #pragma once
 
 #include <qcustomplot.h>

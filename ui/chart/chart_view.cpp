@@ -80,12 +80,9 @@ ChartView::ChartView(QCustomPlot& plot, ChartCatalogue& catalogue)
 
 void ChartView::SetUpInteractions()
 {
-    QCPAxisRect* rect = plot_.axisRect();
     plot_.setInteractions(QCP::iRangeDrag);
     plot_.setSelectionRectMode(QCP::srmZoom);
-    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-    rect->setRangeDragAxes({plot_.xAxis}, {plot_.yAxis, plot_.yAxis2});
-    rect->setRangeZoomAxes({plot_.xAxis}, {plot_.yAxis, plot_.yAxis2});
+    plot_.axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     plot_.setMouseTracking(true);
     plot_.setFocusPolicy(Qt::ClickFocus);
 }
@@ -164,15 +161,20 @@ void ChartView::EndPan()
 
 // The wheel zooms the keys around the cursor; with Shift the values. The
 // library would first hit-test every graph to find the axis rect under the
-// cursor, which costs as much as drawing them; the chart has one axis rect,
-// so the wheel scales its zoom axes at once, by the library's zoom factor.
+// cursor, which costs as much as drawing them; the chart's axis rects are
+// few, so the wheel scales the zoom axes of the one under it at once, by the
+// library's zoom factor.
 void ChartView::WheelZoom(const QWheelEvent& event)
 {
     const QPointF pos = event.position();
-    QCPAxisRect* rect = plot_.axisRect();
-    if (!rect->rect().contains(pos.toPoint())) {
+    const QList<QCPAxisRect*> rects = plot_.axisRects();
+    const auto under = std::find_if(rects.begin(), rects.end(), [&pos](const QCPAxisRect* rect) {
+        return rect->visible() && rect->layout() != nullptr && rect->rect().contains(pos.toPoint());
+    });
+    if (under == rects.end()) {
         return;
     }
+    QCPAxisRect* rect = *under;
     const Qt::Orientation orientation =
         event.modifiers().testFlag(Qt::ShiftModifier) ? Qt::Vertical : Qt::Horizontal;
     const double steps = event.angleDelta().y() / double(QWheelEvent::DefaultDeltasPerStep);

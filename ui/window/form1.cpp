@@ -231,6 +231,7 @@ void Form1::BuildMenus()
     BuildViewMenu();
 
     chartSelection_ = new ChartSelection(*MSChart1, record_->Options(), store_, this);
+    connect(chartSelection_, &ChartSelection::ShownChanged, this, &Form1::UpdateChartTitle);
     MnuChart = BuildChartMenu(*menuBar(), *chartSelection_,
                               [this](const std::string& path) { ShowCannotWrite(path); });
 

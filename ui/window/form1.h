@@ -154,6 +154,7 @@ private:
     // "#n / count" beside the slider.
     void ShowPositionText(int value);
     void ShowChannel(int ch);
+    void UpdateChartTitle();
     // Takes every charted series afresh from the store as samples arrive;
     // a zoom or pan of the chart stays.
     void RefreshChart();
