@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QWheelEvent>
 #include <QtTest>
+#include <clocale>
 
 #include "ui/chart/channel_chart.h"
 #include "ui_test_support.h"
@@ -247,19 +249,35 @@ private slots:
         QTest::addColumn<ChartScale>("scale");
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("series");
+        QTest::addColumn<int>("dataIndex");
+        QTest::addColumn<QByteArray>("numericLocale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("EDAC, samples") << ChartScale::Samples << "MnuChartEdac" << 1
-                                       << "EDAC: 700, sample 2, Time 2008-03-28 12:00:10 UTC";
-        QTest::newRow("EDAC, time") << ChartScale::Time << "MnuChartEdac" << 1
-                                    << "EDAC: 700, sample 2, Time 2008-03-28 12:00:10 UTC";
-        // Values read in the locale's decimal separator, every digit kept.
-        const QString point = QLocale().decimalPoint();
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("EDAC, samples")
+            << ChartScale::Samples << "MnuChartEdac" << 1 << 1 << QByteArray()
+            << "EDAC: 700, sample 2, Time 2008-03-28 12:00:10 UTC"
+            << "700";
+        QTest::newRow("EDAC, time") << ChartScale::Time << "MnuChartEdac" << 1 << 1 << QByteArray()
+                                    << "EDAC: 700, sample 2, Time 2008-03-28 12:00:10 UTC"
+                                    << "700";
+        // A channel's value with the two decimals of its record box; the tip
+        // has every digit.
         QTest::newRow("channel 4")
-            << ChartScale::Samples << "MnuChartChannel_4" << 1
-            << "+5V RX Bus: 6" + point + "1 V, sample 2, Time 2008-03-28 12:00:10 UTC";
-        QTest::newRow("no time") << ChartScale::Samples << "MnuChartChannel_4" << 0
-                                 << "Battery Charge Reg: -0" + point +
-                                        "007146611 mA, sample 1, no timestamp";
+            << ChartScale::Samples << "MnuChartChannel_4" << 1 << 1 << QByteArray()
+            << "+5V RX Bus: 6.10 V, sample 2, Time 2008-03-28 12:00:10 UTC"
+            << "6.1 V";
+        QTest::newRow("no time") << ChartScale::Samples << "MnuChartChannel_4" << 0 << 0
+                                 << QByteArray()
+                                 << "Battery Charge Reg: -0.01 mA, sample 1, no timestamp"
+                                 << "-0.007146611 mA";
+        QTest::newRow("calibration noise")
+            << ChartScale::Time << "MnuChartChannel_2" << 1 << 0 << QByteArray()
+            << "Base Temp: 21.78 °C, sample 1, Time 2008-03-28 12:00:20 UTC"
+            << "21.781900000000007 °C";
+        QTest::newRow("decimal comma")
+            << ChartScale::Time << "MnuChartChannel_2" << 1 << 0 << QByteArray("de_DE.UTF-8")
+            << "Base Temp: 21,78 °C, sample 1, Time 2008-03-28 12:00:20 UTC"
+            << "21,781900000000007 °C";
     }
 
     void readOutNamesTheNearestPoint()
@@ -267,25 +285,34 @@ private slots:
         QFETCH(ChartScale, scale);
         QFETCH(QString, action);
         QFETCH(int, series);
+        QFETCH(int, dataIndex);
+        QFETCH(QByteArray, numericLocale);
         QFETCH(QString, text);
+        QFETCH(QString, tip);
         KissLog log;
         log.Data(1, 0).Timestamp("Time 2008-03-28 12:00:00 UTC").Status(258, 0, 0).Data(4, 100);
         log.Timestamp("Time 2008-03-28 12:00:10 UTC").Status(700, 0, 0).Data(4, 200);
-        log.Timestamp("Time 2008-03-28 12:00:20 UTC").Status(2, 0, 0);
+        log.Timestamp("Time 2008-03-28 12:00:20 UTC").Status(2, 0, 0).Data(2, 131);
         fixture_->Open(fixture_->Write(log));
+        const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+        const auto restore = qScopeGuard([&] { std::setlocale(LC_NUMERIC, previous.c_str()); });
+        if (!numericLocale.isEmpty() && std::setlocale(LC_NUMERIC, numericLocale) == nullptr) {
+            QSKIP("no locale with a decimal comma");
+        }
         ChartAction(action)->trigger();
         ChannelChart& chart = *WindowProbe(fixture_->Window()).Chart();
         chart.SetScale(scale);
         chart.replot();
         QCPGraph* graph = chart.SeriesGraph(series);
-        const int dataIndex = series == 0 ? 0 : 1;
         const auto point = graph->data()->at(dataIndex);
         const QPointF pixel = graph->coordsToPixels(point->key, point->value);
         Mouse(chart, QEvent::MouseMove, pixel + QPointF(2, 1), Qt::NoButton, Qt::NoButton);
         QCOMPARE(chart.ReadOut(), text);
+        QCOMPARE(chart.toolTip(), tip);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&chart, &leave);
         QCOMPARE(chart.ReadOut(), QString());
+        QCOMPARE(chart.toolTip(), QString());
     }
 
 private:

@@ -630,7 +630,7 @@ private slots:
         QStringList complaints;
         form.Inspector()->SetComplaint([&](QWidget*, const QString& text) { complaints << text; });
         const QString capture = fixture_->Dir() + "/frames.pcap";
-        form.Inspector()->SetExportPathChooser([&](QWidget*) { return capture; });
+        form.Inspector()->SetExportPathChooser([&](QWidget*, const QString&) { return capture; });
         form.Inspector()->ExportAction()->trigger();
         QCOMPARE(complaints.size(), 1);
         QVERIFY(!QFile::exists(capture));
@@ -641,10 +641,56 @@ private slots:
         QCOMPARE(PcapPacketCount(ReadFile(capture)), 3);
 
         form.Inspector()->SetExportPathChooser(
-            [&](QWidget*) { return fixture_->Dir() + "/no/such/frames.pcap"; });
+            [&](QWidget*, const QString&) { return fixture_->Dir() + "/no/such/frames.pcap"; });
         form.Inspector()->ExportAction()->trigger();
         QCOMPARE(complaints.size(), 2);
         QVERIFY(complaints.last().contains("no/such/frames.pcap"));
+    }
+
+    // The dialog suggests the log's name in its folder; a name without a
+    // suffix becomes a capture file's, any other is the user's to choose.
+    void exportSuggestsTheLogsNameAndNamesACapture_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << "pass.kss"
+                                   << "pass.pcap"
+                                   << "frames"
+                                   << "frames.pcap";
+        QTest::newRow("capture suffix") << "pass.kss"
+                                        << "pass.pcap"
+                                        << "frames.pcap"
+                                        << "frames.pcap";
+        QTest::newRow("another suffix kept") << "pass.kss"
+                                             << "pass.pcap"
+                                             << "frames.cap"
+                                             << "frames.cap";
+        QTest::newRow("dots in the log's name") << "pass.2008-03-28.kss"
+                                                << "pass.2008-03-28.pcap"
+                                                << "frames"
+                                                << "frames.pcap";
+    }
+
+    void exportSuggestsTheLogsNameAndNamesACapture()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, suggested);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        Form1& form = fixture_->Window();
+        const QDir dir(fixture_->Dir());
+        fixture_->Open(fixture_->Write(ShortPassLog(), log));
+        QString offered;
+        form.Inspector()->SetExportPathChooser([&](QWidget*, const QString& suggestion) {
+            offered = suggestion;
+            return dir.filePath(name);
+        });
+        form.Inspector()->ExportAction()->trigger();
+        QCOMPARE(offered, dir.filePath(suggested));
+        QCOMPARE(PcapPacketCount(ReadFile(dir.filePath(written))), 3);
+        QCOMPARE(QFile::exists(dir.filePath(name)), name == written);
     }
 
     // A run with the inspector closed builds no index; opening it reads the

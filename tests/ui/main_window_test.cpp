@@ -268,7 +268,8 @@ private slots:
         QCOMPARE(probe.Address()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xC0));
         QVERIFY(probe.Timestamp()->isReadOnly());
         QVERIFY(!probe.CallSign()->isReadOnly());
-        QCOMPARE(probe.Chart()->toolTip(), QString("graphical value"));
+        // The chart's tip is the value read out, and nothing while none is.
+        QCOMPARE(probe.Chart()->toolTip(), QString());
     }
 
     // Every menu item the window has stands in its place in the one order

@@ -5,16 +5,23 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "model/timestamp_text.h"
 #include "output/text_file.h"
 #include "output/tlm_file.h"
 #include "ui/chart/channel_chart.h"
+#include "ui/common/window_style.h"
 
 namespace corvane {
 namespace {
 
 constexpr const char* kCsvHeader = "utc,series,sample,value,unit";
+// A double holds 15 significant decimal digits faithfully; the digits past
+// them are the rounding noise of the calibration's arithmetic.
+constexpr int kCsvSignificantDigits = 15;
 
 bool SaveSvg(ChannelChart& chart, const QString& path)
 {
@@ -51,20 +58,132 @@ QString UtcField(std::int64_t instantMs)
     return text + "Z";
 }
 
-}  // namespace
+// Rounded to 15 significant digits first, a value that has no more keeps
+// its shortest text, and one that has more loses only the noise.
+QString ValueField(double value)
+{
+    const double rounded = QString::number(value, 'e', kCsvSignificantDigits - 1).toDouble();
+    return QString::number(rounded, 'g', QLocale::FloatingPointShortest);
+}
 
-bool SaveChartPicture(ChannelChart& chart, const QString& path)
+// The title names instants to the second: "YYYY-MM-DD HH:MM:SS".
+constexpr qsizetype kDateLength = 10;
+constexpr qsizetype kDateTimeLength = 19;
+// Keys on the time scale are seconds since 1970.
+constexpr double kMillisecondsPerSecond = 1000.0;
+
+// The keys of every series' points (and of the breaks between them).
+std::optional<QCPRange> DataKeys(const ChannelChart& chart)
+{
+    std::optional<QCPRange> keys;
+    for (int i = 0; i < static_cast<int>(chart.Series().size()); ++i) {
+        bool found = false;
+        const QCPRange range = chart.SeriesGraph(i)->getKeyRange(found);
+        if (found) {
+            keys = keys ? QCPRange(std::min(keys->lower, range.lower),
+                                   std::max(keys->upper, range.upper))
+                        : range;
+        }
+    }
+    return keys;
+}
+
+// The shown keys that the series cover: the room the full view leaves
+// around the points, or a pan past them, names no time of the log.
+std::optional<QCPRange> ShownDataKeys(const ChannelChart& chart)
+{
+    const std::optional<QCPRange> data = DataKeys(chart);
+    const QCPRange shown = chart.xAxis->range();
+    if (!data || shown.upper < data->lower || shown.lower > data->upper) {
+        return std::nullopt;
+    }
+    return QCPRange(std::max(shown.lower, data->lower), std::min(shown.upper, data->upper));
+}
+
+QString SampleRangeText(const QCPRange& keys)
+{
+    const auto first = static_cast<long long>(std::ceil(keys.lower));
+    const auto last = static_cast<long long>(std::floor(keys.upper));
+    return first <= last ? QString("samples %1-%2").arg(first).arg(last) : QString();
+}
+
+QString DateTimeText(double key)
+{
+    const auto instantMs = static_cast<std::int64_t>(std::llround(key * kMillisecondsPerSecond));
+    return QString::fromStdString(UtcDateTimeText(instantMs)).left(kDateTimeLength);
+}
+
+// The date is named once when the range lies within one day.
+QString TimeRangeText(const QCPRange& keys)
+{
+    const QString from = DateTimeText(keys.lower);
+    const QString to = DateTimeText(keys.upper);
+    const bool oneDay = from.left(kDateLength) == to.left(kDateLength);
+    return QString("%1 - %2 UTC").arg(from, oneDay ? to.mid(kDateLength + 1) : to);
+}
+
+QString ShownRangeText(const ChannelChart& chart)
+{
+    const std::optional<QCPRange> keys = ShownDataKeys(chart);
+    if (!keys) {
+        return QString();
+    }
+    return chart.Scale() == ChartScale::Time ? TimeRangeText(*keys) : SampleRangeText(*keys);
+}
+
+// A picture leaves the window and needs to say what it shows: the log's
+// name and the range of the chart.
+QString PictureTitle(const ChannelChart& chart, const QString& logPath)
+{
+    QStringList parts;
+    if (!logPath.isEmpty()) {
+        parts << QFileInfo(logPath).fileName();
+    }
+    const QString range = ShownRangeText(chart);
+    if (!range.isEmpty()) {
+        parts << range;
+    }
+    return parts.join(", ");
+}
+
+// The title takes a row above the chart while `draw` runs; the window's
+// chart is laid out again without it.
+void DrawUnderTitle(ChannelChart& chart, const QString& title, const std::function<void()>& draw)
+{
+    if (title.isEmpty()) {
+        draw();
+        return;
+    }
+    QCPLayoutGrid* layout = chart.plotLayout();
+    layout->insertRow(0);
+    auto* element = new QCPTextElement(&chart, title, SansFont(kLargePointSize, true));
+    layout->addElement(0, 0, element);
+    draw();
+    layout->remove(element);
+    layout->simplify();
+    chart.replot();
+}
+
+bool SaveInFormatOfSuffix(ChannelChart& chart, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "svg") {
+        return SaveSvg(chart, path);
+    }
+    if (suffix == "pdf") {
+        return chart.savePdf(path, chart.width(), chart.height());
+    }
+    return chart.savePng(path, chart.width(), chart.height());
+}
+
+}  // namespace
+
+bool SaveChartPicture(ChannelChart& chart, const QString& path, const QString& logPath)
+{
     bool saved = false;
     chart.DrawAsShown([&] {
-        if (suffix == "svg") {
-            saved = SaveSvg(chart, path);
-        } else if (suffix == "pdf") {
-            saved = chart.savePdf(path, chart.width(), chart.height());
-        } else {
-            saved = chart.savePng(path, chart.width(), chart.height());
-        }
+        DrawUnderTitle(chart, PictureTitle(chart, logPath),
+                       [&] { saved = SaveInFormatOfSuffix(chart, path); });
     });
     return saved;
 }
@@ -76,11 +195,9 @@ QByteArray ShownPointsCsv(const ChannelChart& chart)
     for (const ShownPoint& shown : chart.ShownPoints()) {
         const ChartSeries& series = chart.Series()[static_cast<std::size_t>(shown.Series)];
         const auto p = static_cast<std::size_t>(shown.Point);
-        const QStringList fields{
-            UtcField(series.InstantMs[p]), QuotedField(series.Name),
-            QString::number(shown.Point + 1),
-            QString::number(series.Values[p], 'g', QLocale::FloatingPointShortest),
-            QuotedField(series.Unit)};
+        const QStringList fields{UtcField(series.InstantMs[p]), QuotedField(series.Name),
+                                 QString::number(shown.Point + 1), ValueField(series.Values[p]),
+                                 QuotedField(series.Unit)};
         csv += fields.join(',') + lineEnd;
     }
     return csv.toUtf8();

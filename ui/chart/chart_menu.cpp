@@ -7,12 +7,15 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <algorithm>
 
 #include "model/telemetry_store.h"
 #include "runs/run_texts.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/chart/chart_export.h"
 #include "ui/chart/chart_selection.h"
+#include "ui/common/file_names.h"
 #include "ui/common/status_captions.h"
 
 namespace corvane {
@@ -60,36 +63,6 @@ QAction* AddCommand(QMenu* menu, const QString& text, const QString& name,
     return action;
 }
 
-// An export that cannot write its file says so.
-void Export(const CannotWriteReport& cannotWrite, ChartSelection& selection, const QString& caption,
-            const QStringList& filters, const std::function<bool(const QString&)>& save)
-{
-    const QString path = selection.ChooseExportFile(caption, filters);
-    if (!path.isEmpty() && !save(path)) {
-        cannotWrite(QFile::encodeName(path).toStdString());
-    }
-}
-
-void AddViewAndExportCommands(QMenu* menu, const CannotWriteReport& cannotWrite,
-                              ChartSelection& selection)
-{
-    ChannelChart& chart = selection.Chart();
-    menu->addSeparator();
-    AddCommand(menu, "Fit &All", "MnuChartFitAll", [&chart] { chart.FitAll(); });
-    AddCommand(menu, "Fit &Y", "MnuChartFitY", [&chart] { chart.FitY(); });
-    menu->addSeparator();
-    AddCommand(menu, "Export &Picture...", "MnuChartExportPicture",
-               [cannotWrite, &selection, &chart] {
-                   Export(cannotWrite, selection, "Export Chart",
-                          {"PNG picture (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"},
-                          [&chart](const QString& path) { return SaveChartPicture(chart, path); });
-               });
-    AddCommand(menu, "Export &CSV...", "MnuChartExportCsv", [cannotWrite, &selection, &chart] {
-        Export(cannotWrite, selection, "Export Shown Points", {"CSV table (*.csv)"},
-               [&chart](const QString& path) { return SaveShownPointsCsv(chart, path); });
-    });
-}
-
 // The suffix a filter such as "PNG picture (*.png)" names, without the dot.
 QString FilterSuffix(const QString& filter)
 {
@@ -97,26 +70,106 @@ QString FilterSuffix(const QString& filter)
     return star < 0 ? QString() : filter.mid(star + 2).chopped(1);
 }
 
-}  // namespace
-
-QString ChooseExportFile(QWidget* parent, const QString& caption, const QStringList& filters)
+// ".png, .svg or .pdf"
+QString SuffixList(const QStringList& filters)
 {
-    QString chosenFilter = filters.value(0);
-    QString path =
-        QFileDialog::getSaveFileName(parent, caption, QString(), filters.join(";;"), &chosenFilter);
-    if (path.isEmpty()) {
-        return path;
-    }
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    QStringList suffixes;
     for (const QString& filter : filters) {
-        if (FilterSuffix(filter) == suffix) {
-            return path;
-        }
+        suffixes << "." + FilterSuffix(filter);
     }
-    return path + "." + FilterSuffix(chosenFilter);
+    const QString last = suffixes.takeLast();
+    return suffixes.isEmpty() ? last : suffixes.join(", ") + " or " + last;
 }
 
-QMenu* BuildChartMenu(QMenuBar& bar, ChartSelection& selection, CannotWriteReport cannotWrite)
+bool OffersSuffix(const QStringList& filters, const QString& suffix)
+{
+    return std::any_of(filters.begin(), filters.end(), [&suffix](const QString& filter) {
+        return FilterSuffix(filter).compare(suffix, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// What an export asks for and how it writes its file.
+struct ExportKind {
+    QString Caption;
+    QStringList Filters;
+    // The suffix chooses the format the file is written in, so a name must
+    // end in one of the offered suffixes.
+    bool SuffixChoosesFormat = false;
+    std::function<bool(const QString& path)> Save;
+};
+
+// A box rather than a word in the address box: the user has just named the
+// file and learns at once why none appears.
+void RefuseSuffix(QWidget* parent, const ExportKind& kind, const QString& path)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, kind.Caption,
+                                QString("%1 was not saved: the name must end in %2.")
+                                    .arg(QFileInfo(path).fileName(), SuffixList(kind.Filters)),
+                                QMessageBox::Ok, parent);
+    box->setObjectName("ExportSuffixRefused");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// The dialog suggests the log's name with the first filter's suffix; a name
+// without a suffix takes the chosen filter's. An export that cannot write
+// its file says so.
+void Export(const ChartExportContext& context, ChartSelection& selection, const ExportKind& kind)
+{
+    const QString firstSuffix = FilterSuffix(kind.Filters.value(0));
+    QString chosenFilter = kind.Filters.value(0);
+    QString path = selection.ChooseExportFile(
+        kind.Caption, kind.Filters, BesideTheLog(context.CurrentLog(), firstSuffix), &chosenFilter);
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty()) {
+        path += "." + FilterSuffix(chosenFilter);
+    } else if (kind.SuffixChoosesFormat && !OffersSuffix(kind.Filters, suffix)) {
+        RefuseSuffix(selection.Chart().window(), kind, path);
+        return;
+    }
+    if (!kind.Save(path)) {
+        context.CannotWrite(QFile::encodeName(path).toStdString());
+    }
+}
+
+void AddViewAndExportCommands(QMenu* menu, const ChartExportContext& context,
+                              ChartSelection& selection)
+{
+    ChannelChart& chart = selection.Chart();
+    menu->addSeparator();
+    AddCommand(menu, "Fit &All", "MnuChartFitAll", [&chart] { chart.FitAll(); });
+    AddCommand(menu, "Fit &Y", "MnuChartFitY", [&chart] { chart.FitY(); });
+    menu->addSeparator();
+    const ExportKind picture{
+        .Caption = "Export Chart",
+        .Filters = {"PNG picture (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"},
+        .SuffixChoosesFormat = true,
+        .Save = [context, &chart](const QString& path) {
+            return SaveChartPicture(chart, path, FromFileSystem(context.CurrentLog()));
+        }};
+    const ExportKind csv{
+        .Caption = "Export Shown Points",
+        .Filters = {"CSV table (*.csv)"},
+        .Save = [&chart](const QString& path) { return SaveShownPointsCsv(chart, path); }};
+    AddCommand(menu, "Export &Picture...", "MnuChartExportPicture",
+               [context, &selection, picture] { Export(context, selection, picture); });
+    AddCommand(menu, "Export &CSV...", "MnuChartExportCsv",
+               [context, &selection, csv] { Export(context, selection, csv); });
+}
+
+}  // namespace
+
+QString ChooseExportFile(QWidget* parent, const QString& caption, const QStringList& filters,
+                         const QString& suggested, QString* chosenFilter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filters.join(";;"),
+                                        chosenFilter);
+}
+
+QMenu* BuildChartMenu(QMenuBar& bar, ChartSelection& selection, ChartExportContext context)
 {
     QMenu* menu = bar.addMenu("&Chart");
     menu->setObjectName("MnuChart");
@@ -133,7 +186,7 @@ QMenu* BuildChartMenu(QMenuBar& bar, ChartSelection& selection, CannotWriteRepor
     QObject::connect(timeAxis, &QAction::toggled, &chart, [&chart](bool on) {
         chart.SetScale(on ? ChartScale::Time : ChartScale::Samples);
     });
-    AddViewAndExportCommands(menu, cannotWrite, selection);
+    AddViewAndExportCommands(menu, context, selection);
     return menu;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "output/number_format.h"
 #include "ui/common/window_style.h"
 
 namespace corvane {
@@ -54,11 +55,31 @@ Nearest NearestDataPoint(const QCPGraph& graph, const QPointF& pos, const QRect&
     return nearest;
 }
 
-QString ExactValueText(double value)
+// Both texts read with the decimal separator of the record boxes.
+QString WithLocaleSeparator(QString text)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+    return text.replace('.', QChar(LocaleDecimalSeparator()));
+}
+
+// The shortest text that reads back as the same double.
+QString FullValueText(double value)
+{
+    return WithLocaleSeparator(QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+// A channel's value as its record box shows it; the EDAC count and the
+// status bits are whole numbers, shown whole as the window shows them.
+QString ShortValueText(const ChartSeries& series, double value)
+{
+    if (series.Key.What != SeriesKey::Kind::Channel) {
+        return FullValueText(value);
+    }
+    return QString::fromStdString(FormatFixed2(value, LocaleDecimalSeparator()));
+}
+
+QString WithUnit(const QString& value, const QString& unit)
+{
+    return unit.isEmpty() ? value : value + " " + unit;
 }
 
 }  // namespace
@@ -110,8 +131,7 @@ void ChartReadOut::ShowNearest(const QPointF& pos)
     mark_->position->setAxes(plot_.xAxis, graphs[g]->valueAxis());
     mark_->position->setCoords(point->key, point->value);
     mark_->setPen(graphs[g]->pen());
-    text_ = TextOf(bestGraph, catalogue_.PointOf(g, bestData));
-    label_->setText(text_);
+    ShowText(bestGraph, catalogue_.PointOf(g, bestData));
     mark_->setVisible(true);
     label_->setVisible(true);
     plot_.layer(kReadOutLayer)->replot();
@@ -120,6 +140,7 @@ void ChartReadOut::ShowNearest(const QPointF& pos)
 void ChartReadOut::Hide()
 {
     text_.clear();
+    plot_.setToolTip(QString());
     if (label_->visible()) {
         mark_->setVisible(false);
         label_->setVisible(false);
@@ -127,19 +148,20 @@ void ChartReadOut::Hide()
     }
 }
 
-QString ChartReadOut::TextOf(int series, int point) const
+// The label rounds the value as the record boxes do; the chart's tool tip
+// gives it in full, for the operator who needs every digit.
+void ChartReadOut::ShowText(int series, int point)
 {
     const ChartSeries& shown = catalogue_.Series()[static_cast<std::size_t>(series)];
     const auto p = static_cast<std::size_t>(point);
-    QString value = ExactValueText(shown.Values[p]);
-    if (!shown.Unit.isEmpty()) {
-        value += " " + shown.Unit;
-    }
+    const double value = shown.Values[p];
     const QString timestamp = shown.TimestampOf ? shown.TimestampOf(p) : QString();
-    return QString("%1: %2, sample %3, %4")
-        .arg(shown.Name, value)
-        .arg(point + 1)
-        .arg(timestamp.isEmpty() ? QString("no timestamp") : timestamp);
+    text_ = QString("%1: %2, sample %3, %4")
+                .arg(shown.Name, WithUnit(ShortValueText(shown, value), shown.Unit))
+                .arg(point + 1)
+                .arg(timestamp.isEmpty() ? QString("no timestamp") : timestamp);
+    label_->setText(text_);
+    plot_.setToolTip(WithUnit(FullValueText(value), shown.Unit));
 }
 
 void ChartReadOut::DrawWithout(const std::function<void()>& draw)

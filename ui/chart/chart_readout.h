@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ChartReadOut: the point of the operator's chart nearest the mouse, marked
 // and named with its series, value and unit, sample number and timestamp.
+// The label gives a channel's value with the digits of the record boxes;
+// the chart's tool tip gives the value in full while a point is read out.
 #pragma once
 
 #include <qcustomplot.h>
@@ -26,7 +28,7 @@ public:
     void DrawWithout(const std::function<void()>& draw);
 
 private:
-    QString TextOf(int series, int point) const;
+    void ShowText(int series, int point);
 
     QCustomPlot& plot_;
     const ChartCatalogue& catalogue_;

@@ -73,9 +73,11 @@ QString ChartSelection::StatusBitName(StatusBit bit) const
     return bitNames_[static_cast<std::size_t>((bit.Byte - 1) * kStatusLampCount + bit.Lamp)];
 }
 
-QString ChartSelection::ChooseExportFile(const QString& caption, const QStringList& filters) const
+QString ChartSelection::ChooseExportFile(const QString& caption, const QStringList& filters,
+                                         const QString& suggested, QString* chosenFilter) const
 {
-    return chooser_ ? chooser_(chart_.window(), caption, filters) : QString();
+    return chooser_ ? chooser_(chart_.window(), caption, filters, suggested, chosenFilter)
+                    : QString();
 }
 
 // The option buttons chart their channel afresh, at the full view.

@@ -35,9 +35,12 @@ class ChartSelection : public QObject {
     Q_OBJECT
 public:
     // Asks for the file an export goes to, offering these "Name (*.ext)"
-    // filters; an empty text when the user cancels.
+    // filters and `suggested` (none when empty); an empty text when the user
+    // cancels. `chosenFilter` comes with the first filter and is left with
+    // the one the user picked.
     using ExportFileChooser =
-        std::function<QString(QWidget* parent, const QString& caption, const QStringList& filters)>;
+        std::function<QString(QWidget* parent, const QString& caption, const QStringList& filters,
+                              const QString& suggested, QString* chosenFilter)>;
 
     // Charts into `chart`; the option buttons pick the leading channel and
     // a Ctrl+click on one adds or removes its channel.
@@ -61,7 +64,8 @@ public:
     ChannelChart& Chart() const { return chart_; }
 
     void SetExportFileChooser(ExportFileChooser chooser) { chooser_ = std::move(chooser); }
-    QString ChooseExportFile(const QString& caption, const QStringList& filters) const;
+    QString ChooseExportFile(const QString& caption, const QStringList& filters,
+                             const QString& suggested, QString* chosenFilter) const;
 
 signals:
     void ShownChanged();
@@ -84,8 +88,8 @@ private:
     ExportFileChooser chooser_;
 };
 
-// The save dialog; a name without one of the offered suffixes gets the
-// suffix of the chosen filter.
-QString ChooseExportFile(QWidget* parent, const QString& caption, const QStringList& filters);
+// The save dialog.
+QString ChooseExportFile(QWidget* parent, const QString& caption, const QStringList& filters,
+                         const QString& suggested, QString* chosenFilter);
 
 }  // namespace corvane

@@ -3,7 +3,9 @@
 // read in the file system's encoding.
 #pragma once
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <string>
 
@@ -12,6 +14,18 @@ namespace corvane {
 inline QString FromFileSystem(const std::string& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// What an export offers to write: the log's name with `suffix` (without
+// its dot) in place of the log's own, in the log's folder; empty while
+// there is no log.
+inline QString BesideTheLog(const std::string& logPath, const QString& suffix)
+{
+    if (logPath.empty()) {
+        return QString();
+    }
+    const QFileInfo log(FromFileSystem(logPath));
+    return log.absoluteDir().filePath(log.completeBaseName() + "." + suffix);
 }
 
 }  // namespace corvane

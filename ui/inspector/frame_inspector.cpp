@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -11,16 +12,27 @@
 #include "decode/telemetry_decoder.h"
 #include "model/telemetry_store.h"
 #include "runs/frame_log.h"
+#include "ui/common/file_names.h"
 #include "ui/inspector/frame_inspector_window.h"
 #include "ui/record/record_browser.h"
 
 namespace corvane {
 namespace {
 
-QString ChooseCapturePath(QWidget* parent)
+// The suffix of the capture files Export Frames writes, without its dot.
+constexpr const char* kCaptureSuffix = "pcap";
+
+QString ChooseCapturePath(QWidget* parent, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent, "Export Frames", QString(),
+    return QFileDialog::getSaveFileName(parent, "Export Frames", suggested,
                                         "Capture Files (*.pcap);;All Files (*)");
+}
+
+// A capture may be named as the user likes; a bare name becomes one that
+// capture tools recognise.
+QString WithCaptureSuffix(const QString& path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + "." + kCaptureSuffix : path;
 }
 
 void ShowComplaint(QWidget* parent, const QString& text)
@@ -160,10 +172,11 @@ void FrameInspector::ExportFrames()
         complain_(mainWindow_, "There is no run whose frames could be exported.");
         return;
     }
-    const QString path = chooseExportPath_(mainWindow_);
-    if (path.isEmpty() || !EnsureIndex()) {
+    const QString chosen = chooseExportPath_(mainWindow_, BesideTheLog(logPath_, kCaptureSuffix));
+    if (chosen.isEmpty() || !EnsureIndex()) {
         return;
     }
+    const QString path = WithCaptureSuffix(chosen);
     switch (corvane::ExportFrames(index_, *indexStore_, logPath_,
                                   QFile::encodeName(path).toStdString())) {
         case FrameExportOutcome::Written: break;

@@ -33,8 +33,9 @@ class TelemetryDecoder;
 class FrameInspector : public QObject {
     Q_OBJECT
 public:
-    // Asks for the capture file to write; an empty text when cancelled.
-    using PathChooser = std::function<QString(QWidget* parent)>;
+    // Asks for the capture file to write, offering `suggested`; an empty
+    // text when cancelled.
+    using PathChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
     // Tells the operator that something failed.
     using Complaint = std::function<void(QWidget* parent, const QString& text)>;
 

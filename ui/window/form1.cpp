@@ -168,7 +168,6 @@ void Form1::BuildChartFrame(QWidget* area)
     Frame1 = MakeControl<QGroupBox>(area, "Frame1", 120, 3240, 11175, 3975);
     Frame1->setFont(SansFont(kLargePointSize, true));
     MSChart1 = MakeControl<ChannelChart>(Frame1, "MSChart1", 120, 240, 10935, 3615);
-    MSChart1->setToolTip("graphical value");
 }
 
 void Form1::BuildBottomRow(QWidget* area)
@@ -233,7 +232,8 @@ void Form1::BuildMenus()
     chartSelection_ = new ChartSelection(*MSChart1, record_->Options(), store_, this);
     connect(chartSelection_, &ChartSelection::ShownChanged, this, &Form1::UpdateChartTitle);
     MnuChart = BuildChartMenu(*menuBar(), *chartSelection_,
-                              [this](const std::string& path) { ShowCannotWrite(path); });
+                              {[this] { return CurrentLog(); },
+                               [this](const std::string& path) { ShowCannotWrite(path); }});
 
     MnuInfo = menuBar()->addMenu("&Info");
     MnuInfo->setObjectName("MnuInfo");
