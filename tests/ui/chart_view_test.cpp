@@ -260,6 +260,11 @@ private slots:
         QTest::newRow("EDAC, time") << ChartScale::Time << "MnuChartEdac" << 1 << 1 << QByteArray()
                                     << "EDAC: 700, sample 2, Time 2008-03-28 12:00:10 UTC"
                                     << "700";
+        // A bit is read out over its lane, with its value, not its row's place.
+        QTest::newRow("status bit")
+            << ChartScale::Samples << "MnuChartStatus1_0" << 1 << 1 << QByteArray()
+            << "Time Out: 0, sample 2, Time 2008-03-28 12:00:10 UTC"
+            << "0";
         // A channel's value with the two decimals of its record box; the tip
         // has every digit.
         QTest::newRow("channel 4")

@@ -104,20 +104,23 @@ ChartReadOut::ChartReadOut(QCustomPlot& plot, const ChartCatalogue& catalogue)
     label_->setVisible(false);
 }
 
-// Of every graph's shown data point nearest `pos`, the nearest is read out.
+// Of every graph's shown data point nearest `pos`, the nearest is read out:
+// the plot's graphs while the mouse is over the plot, the status bits' over
+// their lane.
 void ChartReadOut::ShowNearest(const QPointF& pos)
 {
     int bestGraph = -1;
     Nearest best;
-    const QRect plot = plot_.axisRect()->rect();
     const std::vector<QCPGraph*>& graphs = catalogue_.Graphs();
-    if (plot.contains(pos.toPoint())) {
-        for (std::size_t i = 0; i < graphs.size(); ++i) {
-            const Nearest nearest = NearestDataPoint(*graphs[i], pos, plot);
-            if (nearest.DataIndex >= 0 && nearest.Distance < best.Distance) {
-                best = nearest;
-                bestGraph = static_cast<int>(i);
-            }
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        const QRect plot = graphs[i]->keyAxis()->axisRect()->rect();
+        if (!plot.contains(pos.toPoint())) {
+            continue;
+        }
+        const Nearest nearest = NearestDataPoint(*graphs[i], pos, plot);
+        if (nearest.DataIndex >= 0 && nearest.Distance < best.Distance) {
+            best = nearest;
+            bestGraph = static_cast<int>(i);
         }
     }
     const int bestData = best.DataIndex;
@@ -128,7 +131,8 @@ void ChartReadOut::ShowNearest(const QPointF& pos)
     const auto g = static_cast<std::size_t>(bestGraph);
     const auto point = graphs[g]->data()->at(bestData);
     mark_->setGraph(nullptr);
-    mark_->position->setAxes(plot_.xAxis, graphs[g]->valueAxis());
+    mark_->position->setAxes(graphs[g]->keyAxis(), graphs[g]->valueAxis());
+    mark_->setClipAxisRect(graphs[g]->keyAxis()->axisRect());
     mark_->position->setCoords(point->key, point->value);
     mark_->setPen(graphs[g]->pen());
     ShowText(bestGraph, catalogue_.PointOf(g, bestData));
