@@ -185,7 +185,7 @@ void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState
     const auto n = static_cast<std::size_t>(++store.SampleCount[channel]);
     store.SampleTimestamp[n] = state.CurrentTimestamp;
     store.ChannelSampleTimestamp[channel][n] = state.CurrentTimestamp;
-    const double value = CalibrateSample(channel, raw);
+    const double value = EvaluatePoly(store.Definition.Channels[channel].Poly, raw);
     store.SampleTable[channel][n] = value;
     FrameRecord& record = store.Records[static_cast<std::size_t>(store.RecordCount)];
     record.Timestamp = state.CurrentTimestamp;

@@ -8,6 +8,10 @@ namespace corvane {
 void TelemetryDecoder::Begin()
 {
     store_.ResetRun();
+    store_.Definition = definition_;
+    for (std::size_t c = 0; c < store_.Channels.size(); ++c) {
+        store_.Channels[c] = {definition_.Channels[c].Name, definition_.Channels[c].Unit};
+    }
     reader_.Reset();
     framer_ = {};
     state_ = {};

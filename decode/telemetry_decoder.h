@@ -59,6 +59,10 @@ public:
         progressContext_ = context;
     }
     void SetTooLongFrame(TooLongFrame policy) { tooLong_ = policy; }
+    // The definition the next Begin() decodes by: its calibrations, and
+    // its names and units for the store's channel table.
+    void SetDefinition(const SpacecraftDefinition& definition) { definition_ = definition; }
+    const SpacecraftDefinition& Definition() const { return definition_; }
     // How Push() pairs FENDs into frames; Paired unless set. With Resync a
     // too-long frame is always dropped and a frame the stream leaves open at
     // Finish() is dropped too, as a live link's framing drops them.
@@ -125,6 +129,7 @@ private:
     bool ProgressAllows() const;
 
     TelemetryStore& store_;
+    SpacecraftDefinition definition_ = BuiltInDefinition();
     KissFrameReader reader_;
     Framing framing_ = Framing::Paired;
     ResyncFramer framer_;

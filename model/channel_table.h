@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The seven housekeeping channels of the boot loader telemetry: their names
-// and units as shown and written, and the conversion of a raw 8-bit reading
-// into engineering units.
+// and units as shown and written. Their calibrations are part of the
+// spacecraft definition.
 #pragma once
 
 #include <array>
@@ -19,8 +19,5 @@ struct ChannelInfo {
 };
 
 const std::array<ChannelInfo, kChannelCount>& DefaultChannelTable();
-
-// Calibrated value of a raw reading of channel 0..6, unrounded.
-double CalibrateSample(int channel, int raw);
 
 }  // namespace corvane

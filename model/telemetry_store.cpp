@@ -7,6 +7,7 @@ namespace corvane {
 
 TelemetryStore::TelemetryStore()
     : Records(kTableCapacity + 1),
+      Definition(BuiltInDefinition()),
       Channels(DefaultChannelTable()),
       SampleTimestamp(kTableCapacity + 1),
       Timestamps(1)

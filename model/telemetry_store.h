@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 
 namespace corvane {
 
@@ -65,7 +66,9 @@ struct FrameRecord {
 struct TelemetryStore {
     TelemetryStore();
 
-    std::vector<FrameRecord> Records;                            // [0] unused
+    std::vector<FrameRecord> Records;  // [0] unused
+    // The definition the run decodes by, and its channels' names and units.
+    SpacecraftDefinition Definition;
     std::array<ChannelInfo, kChannelCount> Channels;             // channel table
     std::array<std::vector<double>, kChannelCount> SampleTable;  // [c][0] unused
     // The timestamp of the n-th sample of whichever channel stored one last;

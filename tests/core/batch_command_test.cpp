@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/batch_command.h"
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "tests/core/test_support.h"
 
 namespace corvane {

@@ -6,7 +6,7 @@
 #include <clocale>
 #include <string>
 
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "output/number_format.h"
 
 namespace corvane {

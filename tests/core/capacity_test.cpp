@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "tests/core/test_support.h"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "output/product_info.h"
 #include "runs/run_texts.h"
 #include "tests/core/test_support.h"

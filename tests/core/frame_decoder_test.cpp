@@ -7,7 +7,7 @@
 #include <string>
 
 #include "decode/frame_decoder.h"
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "tests/core/test_support.h"
 
 namespace corvane {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "output/cp1252.h"
 
 namespace corvane {

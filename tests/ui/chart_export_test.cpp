@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/chart/chart_export.h"
 #include "ui/chart/chart_selection.h"
