@@ -95,6 +95,8 @@ void AppendHead(std::string& out, const TelemetryStore& store, const std::string
     // file system names them, not Windows-1252.
     out += R"(,"address":)";
     AppendJsonString(out, addressText);
+    out += R"(,"definition":)";
+    AppendJsonString(out, store.Definition.Name);
     out += R"(,"record_count":)";
     AppendJsonInteger(out, store.RecordCount);
     out += R"(,"status_frame_count":)";

@@ -178,12 +178,13 @@ TEST_F(BatchCommandTest, JsonHasExactlyTheListedFields)
         keys.insert(item.key());
     }
     EXPECT_EQ(keys,
-              (std::set<std::string>{"log", "complete", "address", "record_count",
+              (std::set<std::string>{"log", "complete", "address", "definition", "record_count",
                                      "status_frame_count", "time_frame_count", "sample_count",
                                      "records", "samples", "sample_timestamps", "skipped_bytes"}));
     EXPECT_EQ(report["log"], log);
     EXPECT_EQ(report["complete"], true);
     EXPECT_EQ(report["address"], "PACSAT -> MBLCTL");
+    EXPECT_EQ(report["definition"], "PACSAT boot loader housekeeping");
     EXPECT_EQ(report["record_count"], 2);
     EXPECT_EQ(report["status_frame_count"], 1);
     EXPECT_EQ(report["time_frame_count"], 1);

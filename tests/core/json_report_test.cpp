@@ -81,6 +81,7 @@ TEST(JsonReportTest, SessionReportIsTheDumpOfItsDocument)
         {"log", path},
         {"complete", true},
         {"address", "PACSAT -> MBLCTL"},
+        {"definition", "PACSAT boot loader housekeeping"},
         {"record_count", 2},
         {"status_frame_count", 1},
         {"time_frame_count", 0},
