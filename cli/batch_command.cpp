@@ -12,6 +12,7 @@
 #include "cli/live_command.h"
 #include "cli/statistics_text.h"
 #include "decode/telemetry_decoder.h"
+#include "definition/definition_file.h"
 #include "io/serial_source.h"
 #include "model/telemetry_store.h"
 #include "output/cp1252.h"
@@ -27,12 +28,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
-    "                      [--pcap FILE]\n"
+    "                      [--pcap FILE] [--definition FILE]\n"
     "                      [--resync] LOG...\n"
     "       corvane-decode --live SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
     "                      [--duration SECONDS] [--idle SECONDS] [--reconnect-after SECONDS]\n"
     "                      [--status-every SECONDS] [--json] [--frames] [--pcap FILE]\n"
-    "                      [--no-tlm] [--call-sign TEXT] [--resync]\n"
+    "                      [--no-tlm] [--call-sign TEXT] [--resync] [--definition FILE]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -69,6 +70,9 @@ constexpr const char* kUsage =
     "                    header)\n"
     "  --resync          frame logs (and a followed log) as a live link is framed:\n"
     "                    every FEND ends a frame and opens the next\n"
+    "  --definition FILE decode by this spacecraft definition (YAML: names,\n"
+    "                    units, calibrations, lamp labels, limits) instead of\n"
+    "                    the built-in one\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -87,6 +91,7 @@ struct Options {
     bool frames = false;
     bool resync = false;
     std::optional<std::string> pcapPath;
+    std::optional<std::string> definitionPath;
     bool callSignGiven = false;
     std::string callSign;
     std::vector<std::string> logs;
@@ -176,6 +181,12 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
                 return Parse::Error;
             }
             options.pcapPath = arguments[++i];
+        } else if (argument == "--definition") {
+            if (i + 1 == arguments.size()) {
+                error = "--definition needs a file";
+                return Parse::Error;
+            }
+            options.definitionPath = arguments[++i];
         } else if (argument == "--call-sign") {
             if (i + 1 == arguments.size()) {
                 error = "--call-sign needs a value";
@@ -224,8 +235,8 @@ std::string LiveSourceErrorText(const LiveSourceError& error, const std::string&
 }
 
 // The session of --live; a usage error for a source it does not name.
-int RunLive(const Options& options, const std::string& callSign, std::ostream& out,
-            std::ostream& err)
+int RunLive(const Options& options, const SpacecraftDefinition& definition,
+            const std::string& callSign, std::ostream& out, std::ostream& err)
 {
     const LiveSourceParse source = LiveSourceOf(*options.live, options.liveArguments);
     if (const auto* refused = std::get_if<LiveSourceError>(&source)) {
@@ -234,7 +245,7 @@ int RunLive(const Options& options, const std::string& callSign, std::ostream& o
     }
     return RunLiveCommand(
         {std::get<LiveSourceSpec>(source), options.liveArguments.Loop, options.json,
-         options.writeTlm, callSign, options.frames, options.pcapPath},
+         options.writeTlm, callSign, options.frames, options.pcapPath, definition},
         out, err);
 }
 
@@ -260,13 +271,24 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         case Parse::Run: break;
     }
 
+    SpacecraftDefinition definition = BuiltInDefinition();
+    if (options.definitionPath) {
+        DefinitionLoad load = LoadDefinitionFile(*options.definitionPath);
+        if (load.Error) {
+            // Before any log is opened or any file written.
+            err << "corvane-decode: " << ErrorText(*load.Error) << '\n';
+            return kExitUsage;
+        }
+        definition = std::move(*load.Definition);
+    }
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
     if (options.live) {
-        return RunLive(options, callSign, out, err);
+        return RunLive(options, definition, callSign, out, err);
     }
     BatchHost host(options.writeTlm, callSign);
     const auto store = std::make_unique<TelemetryStore>();
     TelemetryDecoder decoder(*store);
+    decoder.SetDefinition(definition);
     if (options.resync) {
         decoder.SetFraming(Framing::Resync);
     }

@@ -346,7 +346,9 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
     bool allWritten = true;
     LiveFeedResult result;
     {
-        LiveSession session(host, PlaceFor(*source, options.Loop), NowUnixMs());
+        SessionPlace place = PlaceFor(*source, options.Loop);
+        place.Definition = options.Definition;
+        LiveSession session(host, std::move(place), NowUnixMs());
         host.Watch(session);
         result = RunLiveFeed(*source, session, host, options.Loop);
         allWritten = session.AllWritten();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "io/live_source_spec.h"
+#include "model/spacecraft_definition.h"
 #include "runs/live_loop.h"
 
 namespace corvane {
@@ -23,6 +24,7 @@ struct LiveCommandOptions {
     std::string CallSign;  // Windows-1252 bytes
     bool Frames = false;   // one JSON line per frame as it is decoded
     std::optional<std::string> PcapPath;
+    SpacecraftDefinition Definition = BuiltInDefinition();
 };
 
 // Runs live sessions until one ends as asked; returns the exit status: 0

@@ -8,15 +8,20 @@ namespace corvane {
 void TelemetryDecoder::Begin()
 {
     store_.ResetRun();
-    store_.Definition = definition_;
-    for (std::size_t c = 0; c < store_.Channels.size(); ++c) {
-        store_.Channels[c] = {definition_.Channels[c].Name, definition_.Channels[c].Unit};
-    }
+    WriteDefinition();
     reader_.Reset();
     framer_ = {};
     state_ = {};
     frames_ = 0;
     tooLongFrames_ = 0;
+}
+
+void TelemetryDecoder::WriteDefinition()
+{
+    store_.Definition = definition_;
+    for (std::size_t c = 0; c < store_.Channels.size(); ++c) {
+        store_.Channels[c] = {definition_.Channels[c].Name, definition_.Channels[c].Unit};
+    }
 }
 
 TelemetryDecoder::FramePlace TelemetryDecoder::ReaderPlace() const

@@ -63,6 +63,10 @@ public:
     // its names and units for the store's channel table.
     void SetDefinition(const SpacecraftDefinition& definition) { definition_ = definition; }
     const SpacecraftDefinition& Definition() const { return definition_; }
+    // Gives the tables as they are the definition's names, units and
+    // labels; only for a definition with the calibrations they were
+    // decoded by.
+    void Relabel() { WriteDefinition(); }
     // How Push() pairs FENDs into frames; Paired unless set. With Resync a
     // too-long frame is always dropped and a frame the stream leaves open at
     // Finish() is dropped too, as a live link's framing drops them.
@@ -110,6 +114,7 @@ public:
     FramingCounts FramingCounted() const;
 
 private:
+    void WriteDefinition();
     enum class FrameEnd { Continue, Cancelled, TableFull };
     FrameEnd FrameEnded(bool endOfStream);
     static PushStatus StatusOf(FrameEnd end);

@@ -254,7 +254,7 @@ std::optional<double> ParseSeconds(std::string_view text)
 
 SessionPlace PlaceFor(const ByteSource& source, const LiveOptions& options)
 {
-    return {options.RecordFolder, source.InPlaceLog(), options.Resync};
+    return {options.RecordFolder, source.InPlaceLog(), options.Resync, BuiltInDefinition()};
 }
 
 LiveFeedResult RunLiveFeed(ByteSource& source, LiveFeed& feed, LiveLoopObserver& observer,

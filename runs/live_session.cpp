@@ -89,6 +89,7 @@ void LiveSession::Begin(std::int64_t startMs)
     if (index_ != nullptr) {
         decoder_->SetFrameIndex(index_);
     }
+    decoder_->SetDefinition(place_.Definition);
     decoder_->Begin();
     counts_ = {};
     framer_.ResetCounts();

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "decode/resync_framer.h"
+#include "model/spacecraft_definition.h"
 #include "runs/decode_run.h"
 #include "runs/live_recording.h"
 
@@ -173,6 +174,8 @@ struct SessionPlace {
     // A log decoded in place is framed as the live stream is, not paired
     // as a file run pairs its FENDs.
     bool ResyncInPlace = false;
+    // What the session's frames are decoded by.
+    SpacecraftDefinition Definition = BuiltInDefinition();
 };
 
 // The side file for the too-long frames of the recording at `recordingPath`:

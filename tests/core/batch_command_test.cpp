@@ -486,3 +486,56 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A definition decodes the run: its names and units head the TLM table and
+// the summary in the files' code page, its calibration gives the values,
+// and JSON names it.
+TEST_F(BatchCommandTest, DefinitionNamesAndCalibratesTheRun)
+{
+    const std::string definition = dir.File("hull.yaml");
+    testing::WriteFileText(definition,
+                           "name: Hull test\n"
+                           "channels:\n"
+                           "  - channel: 2\n"
+                           "    name: Hull Temp\n"
+                           "    unit: \"\xC2\xB0"
+                           "F\"\n"
+                           "    poly: [1, 2]\n");
+    const std::string log = Log("pass12.kss", AllChannelsLog());
+    const CommandResult result = Run({"--definition", definition, "--json", log});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json report = json::parse(Lines(result.out)[0]);
+    EXPECT_EQ(report["definition"], "Hull test");
+    const double raw = (report["samples"][2][0].get<double>() - 1) / 2;
+    EXPECT_EQ(raw, std::floor(raw));
+    const std::string table = testing::ReadFileText(dir.File("pass12.csv"));
+    EXPECT_EQ(table.find("Timestamp,Call,+10V Battery Bus   ,Battery Charge Reg ,Hull Temp,"), 0u)
+        << table.substr(0, 200);
+    const std::string summary = testing::ReadFileText(dir.File("pass12.info"));
+    EXPECT_NE(summary.find("Hull Temp"), std::string::npos);
+    EXPECT_NE(summary.find("\xB0"
+                           "F"),
+              std::string::npos);
+}
+
+// A definition that cannot be used is a usage error, told with its place,
+// before any log is opened or any file written.
+TEST_F(BatchCommandTest, FaultyDefinitionStopsBeforeAnyLog)
+{
+    const std::string definition = dir.File("typo.yaml");
+    testing::WriteFileText(definition, "name: x\nchanels: []\n");
+    const std::string log = Log("pass12.kss", AllChannelsLog());
+    const std::size_t before = FileCount();
+    const CommandResult result = Run({"--definition", definition, log});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("corvane-decode: " + definition + ":2:1: ", 0), 0u) << result.err;
+    EXPECT_EQ(FileCount(), before);
+    EXPECT_EQ(Run({"--definition", dir.File("missing.yaml"), log}).status, 2);
+    EXPECT_EQ(FileCount(), before);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -21,24 +21,30 @@
 namespace corvane {
 namespace {
 
-QAction* AddSeriesCheckBox(QMenu* menu, ChartSelection& selection, const QString& text,
-                           const SeriesKey& key, const QString& name)
+// The check box takes its text from `textOf` again whenever the
+// definition renames the series.
+QAction* AddSeriesCheckBox(QMenu* menu, ChartSelection& selection,
+                           const std::function<QString()>& textOf, const SeriesKey& key,
+                           const QString& name)
 {
-    QAction* action = menu->addAction(text);
+    QAction* action = menu->addAction(textOf());
     action->setObjectName(name);
     action->setCheckable(true);
     QObject::connect(action, &QAction::triggered, &selection,
                      [&selection, key](bool checked) { selection.SetShown(key, checked); });
     QObject::connect(&selection, &ChartSelection::ShownChanged, action,
                      [&selection, action, key] { action->setChecked(selection.IsShown(key)); });
+    QObject::connect(&selection, &ChartSelection::NamesChanged, action,
+                     [action, textOf] { action->setText(textOf()); });
     return action;
 }
 
 void AddChannelCheckBoxes(QMenu* menu, ChartSelection& selection)
 {
     for (int c = 0; c < kChannelCount; ++c) {
-        AddSeriesCheckBox(menu, selection, selection.ChannelCaption(c), SeriesKey::OfChannel(c),
-                          QString("MnuChartChannel_%1").arg(c));
+        AddSeriesCheckBox(
+            menu, selection, [&selection, c] { return selection.ChannelCaption(c); },
+            SeriesKey::OfChannel(c), QString("MnuChartChannel_%1").arg(c));
     }
 }
 
@@ -48,7 +54,8 @@ void AddStatusMenu(QMenu* menu, ChartSelection& selection, int byte)
     status->setObjectName(QString("MnuChartStatus%1").arg(byte));
     for (int lamp = 0; lamp < kStatusLampCount; ++lamp) {
         const StatusBit bit{byte, lamp};
-        AddSeriesCheckBox(status, selection, selection.StatusBitName(bit),
+        AddSeriesCheckBox(
+                          status, selection, [&selection, bit] { return selection.StatusBitName(bit); },
                           SeriesKey::OfStatusBit(bit),
                           QString("MnuChartStatus%1_%2").arg(byte).arg(lamp));
     }
@@ -175,7 +182,8 @@ QMenu* BuildChartMenu(QMenuBar& bar, ChartSelection& selection, ChartExportConte
     menu->setObjectName("MnuChart");
     AddChannelCheckBoxes(menu, selection);
     menu->addSeparator();
-    AddSeriesCheckBox(menu, selection, "EDAC", SeriesKey::OfEdac(), "MnuChartEdac");
+    AddSeriesCheckBox(
+        menu, selection, [] { return QString("EDAC"); }, SeriesKey::OfEdac(), "MnuChartEdac");
     AddStatusMenu(menu, selection, 1);
     AddStatusMenu(menu, selection, 2);
     menu->addSeparator();

@@ -40,12 +40,21 @@ ChartSelection::ChartSelection(ChannelChart& chart,
       chooser_(corvane::ChooseExportFile)
 {
     setObjectName("ChartSelection");
+    NameStatusBits();
+    for (QRadioButton* option : options_) {
+        option->installEventFilter(this);
+    }
+}
+
+// A caption the definition gives more than one bit is told apart by its
+// status byte and bit.
+void ChartSelection::NameStatusBits()
+{
     std::array<QString, kStatusBitCount> captions;
-    for (int byte = 1; byte <= kStatusByteCount; ++byte) {
-        for (int lamp = 0; lamp < kStatusLampCount; ++lamp) {
-            captions[static_cast<std::size_t>((byte - 1) * kStatusLampCount + lamp)] =
-                CaptionsOfStatusByte(byte).Lamps[static_cast<std::size_t>(lamp)];
-        }
+    for (int i = 0; i < kStatusBitCount; ++i) {
+        const StatusBit bit = StatusBitAt(i);
+        captions[static_cast<std::size_t>(i)] =
+            FromCp1252(store_.Definition.Bit(bit.Byte, bit.Lamp).Label);
     }
     for (int i = 0; i < kStatusBitCount; ++i) {
         const QString& caption = captions[static_cast<std::size_t>(i)];
@@ -57,9 +66,13 @@ ChartSelection::ChartSelection(ChannelChart& chart,
                                                                 .arg(kTopBit - bit.Lamp)
                                                           : caption;
     }
-    for (QRadioButton* option : options_) {
-        option->installEventFilter(this);
-    }
+}
+
+void ChartSelection::Rename()
+{
+    NameStatusBits();
+    Refresh();
+    emit NamesChanged();
 }
 
 QString ChartSelection::ChannelCaption(int channel) const

@@ -53,6 +53,9 @@ public:
     void SetShown(const SeriesKey& key, bool shown);
     bool IsShown(const SeriesKey& key) const;
     void Refresh();
+    // The store's definition names the channels and bits anew: the shown
+    // series and the menu take the new names.
+    void Rename();
 
     // A channel's name without its padding, and its unit in brackets.
     QString ChannelCaption(int channel) const;
@@ -69,11 +72,13 @@ public:
 
 signals:
     void ShownChanged();
+    void NamesChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void NameStatusBits();
     ChartSeries Build(const SeriesKey& key) const;
     bool PrimaryLeads() const;
     int OptionIndex(const QObject* object) const;

@@ -16,6 +16,9 @@ inline QString FromFileSystem(const std::string& path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// A name the window holds as the file system spells it.
+inline std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 // What an export offers to write: the log's name with `suffix` (without
 // its dot) in place of the log's own, in the log's folder; empty while
 // there is no log.

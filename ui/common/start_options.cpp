@@ -16,6 +16,7 @@ constexpr const char* kEndOfOptions = "--";
 // options the window takes.
 constexpr const char* kConnect = "--connect";
 constexpr const char* kResync = "--resync";
+constexpr const char* kDefinition = "--definition";
 
 bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
 {
@@ -100,6 +101,13 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
             options.Resync = true;
             continue;
         }
+        if (option && *it == kDefinition) {
+            if (std::next(it) == optionsEnd) {
+                return {Action::UsageError, {}, "--definition needs a file", {}, {}};
+            }
+            options.Definition = *++it;
+            continue;
+        }
         const LiveOption* live = option ? FindLiveOption(*it, /*unattended=*/false) : nullptr;
         if (live != nullptr && !live->TakesValue) {
             options.Connect.push_back({*it, {}});
@@ -137,6 +145,7 @@ std::string StartUsage()
 {
     return "usage: corvane [LOG]\n"
            "       corvane --resync [LOG]\n"
+           "       corvane --definition FILE [LOG]\n"
            "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
            "               [--reconnect-after SECONDS] [--resync]\n"
            "\n"
@@ -152,6 +161,8 @@ std::string StartUsage()
            "                    byte and reach the source again\n"
            "  --resync          frame logs (and a followed log) as a live link is framed:\n"
            "                    every FEND ends a frame and opens the next\n"
+           "  --definition FILE decode by this spacecraft definition (YAML) for this\n"
+           "                    start, instead of the one Settings keeps\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"

@@ -34,6 +34,9 @@ struct StartOptions {
     std::string ValueMissing;
     // --resync: logs (and a followed log) are framed as a live link is.
     bool Resync = false;
+    // --definition FILE: the spacecraft definition for this start; empty for
+    // the one the settings keep.
+    std::string Definition;
 };
 
 // Reads the arguments after the program name. `--help` and `--version` win

@@ -31,8 +31,6 @@ constexpr int kClockIntervalMs = 1000;
 // and the socket take the rest).
 constexpr std::size_t kLargestBacklogBytes = 4 * 1024 * 1024;
 
-std::string LocalPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
 QString ReasonText(SessionEnd end)
 {
     switch (end) {
@@ -54,7 +52,7 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
 {
     std::vector<std::string> words;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        words.push_back(LocalPath(arguments[i]));
+        words.push_back(ToFileSystem(arguments[i]));
     }
     const StartOptions given = ParseStartOptions(words);
     std::string source;
@@ -220,11 +218,13 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     allWritten_ = true;
     view_.LiveSessionBegins();
     LiveOptions options;
-    options.RecordFolder = LocalPath(connection.RecordFolder);
+    options.RecordFolder = ToFileSystem(connection.RecordFolder);
     options.Resync = view_.ResyncChecked();
     options.ReconnectAfterSeconds = connection.ReconnectAfterSeconds;
     LiveSessionHost& host = *this;
-    session_ = std::make_unique<LiveSession>(host, PlaceFor(*source_, options), NowUnixMs(),
+    SessionPlace place = PlaceFor(*source_, options);
+    place.Definition = view_.Definition();
+    session_ = std::make_unique<LiveSession>(host, std::move(place), NowUnixMs(),
                                              &store_, &view_.FrameList().Index());
     feed_ = std::make_unique<Feed>(*this);
     observer_ = std::make_unique<Observer>(*this);

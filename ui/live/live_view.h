@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "model/spacecraft_definition.h"
 #include "runs/live_session.h"
 
 QT_BEGIN_NAMESPACE
@@ -34,6 +35,8 @@ public:
     virtual bool MayStart(const QString& what) = 0;
     virtual bool WriteTlm() const = 0;
     virtual std::string CallSign() const = 0;
+    // What a new session's frames are decoded by.
+    virtual const SpacecraftDefinition& Definition() const = 0;
     // "Resynchronise on Every FEND".
     virtual bool ResyncChecked() const = 0;
 

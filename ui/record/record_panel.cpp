@@ -50,10 +50,11 @@ constexpr const char* kNoTimestampText = "no timestamp";
 
 int RowTop(int k) { return kRowTop + kRowPitch * k; }
 
-// One status byte's lamps and their captions, from bit 7 down.
-std::array<Shape*, kStatusLampCount> BuildLamps(
-    QGroupBox* frame, const char* lampName, const char* captionName, int lampLeft, int captionLeft,
-    int captionWidth, const std::array<const char*, kStatusLampCount>& texts)
+// One status byte's lamps and their captions, from bit 7 down; the
+// definition names them.
+std::array<Shape*, kStatusLampCount> BuildLamps(QGroupBox* frame, const char* lampName,
+                                                const char* captionName, int lampLeft,
+                                                int captionLeft, int captionWidth)
 {
     // The lamp sits in the middle of its caption's height.
     constexpr int kLampOffset = (kCaptionHeight - kLampHeight) / 2;
@@ -61,66 +62,22 @@ std::array<Shape*, kStatusLampCount> BuildLamps(
     for (int k = 0; k < kStatusLampCount; ++k) {
         lamps[k] = MakeControl<Shape>(frame, ArrayName(lampName, k), lampLeft,
                                       RowTop(k) + kLampOffset, kLampWidth, kLampHeight);
-        auto* caption = MakeControl<QLabel>(frame, ArrayName(captionName, k), captionLeft,
-                                            RowTop(k), captionWidth, kCaptionHeight);
-        caption->setText(texts[k]);
+        MakeControl<QLabel>(frame, ArrayName(captionName, k), captionLeft, RowTop(k), captionWidth,
+                            kCaptionHeight);
     }
     UseRegularFont(frame);
     return lamps;
 }
 
-// Lamp k shows bit 7 - k of the status byte.
-void ShowLamps(const std::array<Shape*, kStatusLampCount>& lamps, int status)
+// Lamp k shows bit 7 - k of the status byte: green in its good state.
+void ShowLamps(const std::array<Shape*, kStatusLampCount>& lamps, int status,
+               const std::array<StatusBitDefinition, kStatusLampCount>& bits)
 {
     for (int k = 0; k < kStatusLampCount; ++k) {
         const bool set = (status & (0x80 >> k)) != 0;
-        lamps[k]->SetFillColour(QColor::fromRgb(set ? kLampOnColour : kLampOffColour));
+        const bool good = set == (bits[static_cast<std::size_t>(k)].Good == GoodState::Set);
+        lamps[k]->SetFillColour(QColor::fromRgb(good ? kLampOnColour : kLampOffColour));
     }
-}
-
-}  // namespace
-
-RecordPanel::RecordPanel(QObject* parent) : QObject(parent) {}
-
-void RecordPanel::BuildTopRowBoxes(QWidget* area)
-{
-    const QColor timestampText = QColor::fromRgb(kTimestampTextColour);
-    Text3_0 = MakeButtonFaceBox(area, "Text3_0", kTimestampLeft, kTopRowTop, kTimestampWidth,
-                                kTopRowHeight, timestampText);
-    Text3_3 = MakeControl<ElidedLineEdit>(area, "Text3_3", kAddressLeft, kTopRowTop, kAddressWidth,
-                                          kTopRowHeight);
-    SetBoxColours(Text3_3, ButtonFace(area), timestampText);
-    Text6 = MakeButtonFaceBox(area, "Text6", kHexLineLeft, kTopRowTop, kHexLineWidth, kTopRowHeight,
-                              area->palette().color(QPalette::Text));
-}
-
-void RecordPanel::BuildFrames(QWidget* area)
-{
-    BuildTelemetryFrame(area);
-    BuildStatusFrames(area);
-}
-
-void RecordPanel::BuildTelemetryFrame(QWidget* area)
-{
-    Frame2 = MakeFrame(area, "Frame2", "Telemetry", 120, 600, 3975, 2535);
-    optionGroup_ = new QButtonGroup(this);
-    for (int k = 0; k < kChannelCount; ++k) {
-        Option1[k] =
-            MakeControl<QRadioButton>(Frame2, ArrayName("Option1", k), 240, RowTop(k), 255, 255);
-        optionGroup_->addButton(Option1[k], k);
-        Label1[k] = MakeControl<QLabel>(Frame2, ArrayName("Label1", k), 480, RowTop(k), 1935, 255);
-        Text1[k] = MakeBox(Frame2, ArrayName("Text1", k), 2520, RowTop(k), 735, 285, true);
-        SetBoxColours(Text1[k], QColor::fromRgb(kUnselectedValueColour),
-                      area->palette().color(QPalette::Text));
-        Label2[k] = MakeControl<QLabel>(Frame2, ArrayName("Label2", k), 3360, RowTop(k), 375, 255);
-    }
-    // Every click is passed on, also on the checked channel: that charts it
-    // afresh after a run that changed its samples.
-    connect(optionGroup_, &QButtonGroup::idClicked, this, &RecordPanel::ChannelChosen);
-    auto* edacCaption = MakeControl<QLabel>(Frame2, "Label5", 240, 2160, 1095, 255);
-    edacCaption->setText("EDAC:");
-    Text5 = MakeBox(Frame2, "Text5", 2520, 2160, 735, 285, true);
-    UseRegularFont(Frame2);
 }
 
 void RecordPanel::BuildStatusFrames(QWidget* area)
@@ -128,9 +85,10 @@ void RecordPanel::BuildStatusFrames(QWidget* area)
     const StatusByteCaptions& status1 = CaptionsOfStatusByte(1);
     const StatusByteCaptions& status2 = CaptionsOfStatusByte(2);
     QGroupBox* frame3 = MakeFrame(area, "Frame3", status1.Title, 4320, 600, 3375, 2535);
-    Shape1 = BuildLamps(frame3, "Shape1", "Label3", 120, 960, 1935, status1.Lamps);
+    Shape1 = BuildLamps(frame3, "Shape1", "Label3", 120, 960, 1935);
     QGroupBox* frame4 = MakeFrame(area, "Frame4", status2.Title, 7920, 600, 3375, 2535);
-    Shape2 = BuildLamps(frame4, "Shape2", "Label4", 240, 1080, 1815, status2.Lamps);
+    Shape2 = BuildLamps(frame4, "Shape2", "Label4", 240, 1080, 1815);
+    ShowLampCaptions(BuiltInDefinition());
 }
 
 void RecordPanel::ShareExtraWidth(ClientArea& area) const
@@ -140,6 +98,19 @@ void RecordPanel::ShareExtraWidth(ClientArea& area) const
     area.Follow(Text6, {.MoveX = kThird, .GrowX = kThird});
 }
 
+void RecordPanel::ShowLampCaptions(const SpacecraftDefinition& definition)
+{
+    bits_ = definition.Bits;
+    for (int byte = 1; byte <= kStatusByteCount; ++byte) {
+        QWidget* frame = byte == 1 ? Shape1[0]->parentWidget() : Shape2[0]->parentWidget();
+        const char* captionName = byte == 1 ? "Label3" : "Label4";
+        for (int k = 0; k < kStatusLampCount; ++k) {
+            auto* caption = frame->findChild<QLabel*>(ArrayName(captionName, k));
+            caption->setText(FromCp1252(definition.Bit(byte, k).Label));
+        }
+    }
+}
+
 void RecordPanel::ShowChannelNames(const TelemetryStore& store)
 {
     for (int k = 0; k < kChannelCount; ++k) {
@@ -147,6 +118,7 @@ void RecordPanel::ShowChannelNames(const TelemetryStore& store)
         Label2[k]->setText(FromCp1252(store.Channels[k].Unit));
         Option1[k]->setAccessibleName(Label1[k]->text().trimmed());
     }
+    ShowLampCaptions(store.Definition);
     for (int k = 0; k < kChannelsClearedOnNaming; ++k) {
         Text1[k]->clear();
     }
@@ -186,8 +158,8 @@ void RecordPanel::SetHoldLastValues(bool hold)
 void RecordPanel::ShowStatus(int status1, int status2)
 {
     if (status1 >= 0 && status2 >= 0) {
-        ShowLamps(Shape1, status1);
-        ShowLamps(Shape2, status2);
+        ShowLamps(Shape1, status1, bits_[0]);
+        ShowLamps(Shape2, status2, bits_[1]);
     } else {
         ShowNoStatus();
     }

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/channel_table.h"
+#include "model/spacecraft_definition.h"
 #include "ui/common/status_captions.h"
 
 QT_BEGIN_NAMESPACE
@@ -55,7 +55,8 @@ public:
     // right of them.
     void ShareExtraWidth(ClientArea& area) const;
 
-    // The channels' names and units; the first values are cleared.
+    // The channels' names and units, and the lamps' captions and good
+    // states, of the store's definition; the first values are cleared.
     void ShowChannelNames(const TelemetryStore& store);
     // Record `n` of the store, kept within its tables.
     void ShowRecord(const TelemetryStore& store, int n);
@@ -92,6 +93,7 @@ private:
     void BuildTelemetryFrame(QWidget* area);
     void BuildStatusFrames(QWidget* area);
     void ShowNoStatus();
+    void ShowLampCaptions(const SpacecraftDefinition& definition);
     void ShowStatus(int status1, int status2);
     void ShowHeldReadings(const TelemetryStore& store, int n);
     // Shows `text` in `box`, greyed and explained when it was held from
@@ -110,6 +112,8 @@ private:
     std::array<QLabel*, kChannelCount> Label2{};
     QLineEdit* Text5 = nullptr;
     std::array<Shape*, kStatusLampCount> Shape1{};
+    // Which state of each bit is good, by status byte and lamp.
+    decltype(SpacecraftDefinition::Bits) bits_ = BuiltInDefinition().Bits;
     std::array<Shape*, kStatusLampCount> Shape2{};
     QButtonGroup* optionGroup_ = nullptr;
     bool holdLastValues_ = false;

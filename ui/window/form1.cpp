@@ -130,6 +130,7 @@ void Form1::BuildWindow()
     BuildMenus();
     BuildNavigation(area);
     statusLine_ = new StatusLine(*statusBar(), this);
+    BuildDefinitionMenu();
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QRect(QPoint(), sizeHint()).center());
@@ -266,6 +267,7 @@ void Form1::Load()
     if (callSign_->IsEmpty()) {
         statusLine_->Say(StartHintText() + kCallSignHint);
     }
+    LoadKeptDefinition();
 }
 
 void Form1::RefreshChart() { chartSelection_->Refresh(); }

@@ -34,6 +34,7 @@ QT_BEGIN_NAMESPACE
 class QAction;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollBar;
@@ -72,6 +73,17 @@ public:
     ~Form1() override;
 
     void SetLogFileChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
+    // Asks the user for a definition file; an empty text when the user
+    // cancels.
+    void SetDefinitionChooser(LogFileChooser chooser) { definitionChooser_ = std::move(chooser); }
+    // Decodes by the definition in `path` (empty: the built-in one) from now
+    // on; `remember` keeps the choice for the next start. Names, units and
+    // lamps of the shown run change at once; a changed calibration decodes
+    // the shown log again. A file that cannot be used changes nothing, and
+    // the status bar says why; false then.
+    bool UseDefinition(const std::string& path, bool remember);
+    // The definition file in use; empty for the built-in definition.
+    const std::string& DefinitionPath() const { return definitionPath_; }
     // Opens the log as "Open" does with the dialog's answer (an empty path
     // is a cancelled dialog) and decodes it a slice at a time between the
     // window's events. Nothing happens while the window is busy.
@@ -100,6 +112,7 @@ public:
     void SayInStatusBar(const QString& text) override;
     void RefreshStatusBar(const QString& text) override;
     bool MayStart(const QString& what) override;
+    const SpacecraftDefinition& Definition() const override { return decoder_.Definition(); }
     bool ResyncChecked() const override { return IsResyncChecked(); }
     FrameInspector& FrameList() override { return *inspector_; }
     void LiveSessionBegins() override;
@@ -194,6 +207,11 @@ private:
     void BuildBottomRow(QWidget* area);
     void BuildMenus();
     void BuildViewMenu();
+    void BuildDefinitionMenu();
+    // The definition the settings keep, at start.
+    void LoadKeptDefinition();
+    void ApplyDefinition(const SpacecraftDefinition& definition);
+    void ShowDefinitionFact();
     void BuildNavigation(QWidget* area);
     void LetTheChartTakeExtraRoom(ClientArea* area);
     void Load();
@@ -238,6 +256,9 @@ private:
     // decode its log leaves the log before it in view.
     QString logNameBefore_;
     LogFileChooser chooser_;
+    LogFileChooser definitionChooser_;
+    std::string definitionPath_;
+    QLabel* definitionFact_ = nullptr;
     LiveSessionController* live_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;

@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     if (options.Resync) {
         form.CheckResync();
     }
+    if (!options.Definition.empty()) {
+        form.UseDefinition(options.Definition, false);
+    }
     form.show();
     if (connection) {
         form.Live().Start(*connection);
