@@ -2,7 +2,8 @@
 # Installation as a desktop application and the Debian package built from
 # it with `cpack -G DEB`: the two programs, the desktop entry, the icon in
 # the hicolor theme, the AppStream metadata, the KISS log file type, the
-# manual pages, the example log, the systemd unit of unattended live
+# manual pages, the built-in spacecraft definition as a file to start
+# from, the example log and definition, the systemd unit of unattended live
 # sessions with an example of its settings, and the copyright file and
 # changelog in the places Debian expects them.
 
@@ -90,8 +91,11 @@ add_custom_target(corvane_documents ALL DEPENDS ${compressed_pages} "${changelog
 
 install(FILES "${changelog}" "${corvane_data}/debian/copyright" DESTINATION ${corvane_doc_dir})
 install(FILES "${PROJECT_SOURCE_DIR}/examples/example.kss"
+              "${PROJECT_SOURCE_DIR}/examples/definition-example.yaml"
               "${corvane_data}/systemd/corvane-live.conf"
         DESTINATION ${corvane_doc_dir}/examples)
+install(FILES "${PROJECT_SOURCE_DIR}/definitions/pacsat-mbl.yaml"
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/corvane/definitions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)

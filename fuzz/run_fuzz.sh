@@ -4,13 +4,15 @@
 #
 #   fuzz/run_fuzz.sh SECONDS [TARGET...]
 #
-# Targets: decode_run_fuzzer (the whole decode run and its output files) and
+# Targets: decode_run_fuzzer (the whole decode run and its output files),
 # kiss_reader_fuzzer (the KISS reader fed in random blocks against a
-# byte-at-a-time model); both by default, side by side when there are two
-# or more cores. The corpus grows in $BUILD/corpus/TARGET and is kept from
-# one run to the next; crashes are written to $BUILD/artifacts/. Seeds are
+# byte-at-a-time model) and definition_fuzzer (the definition file reader);
+# all by default, side by side when there are two or more cores. The corpus
+# grows in $BUILD/corpus/TARGET and is kept from one run to the next;
+# crashes are written to $BUILD/artifacts/. The log targets' seeds are
 # fuzz/seeds, the example logs and, when present, the real receive logs
-# beside the checkout. Exit status 0 when no target found a fault.
+# beside the checkout; the definition reader's are fuzz/definition_seeds
+# and the shipped definitions. Exit status 0 when no target found a fault.
 set -eu
 
 # Ninja when it is there, else CMake's default generator.
@@ -23,7 +25,7 @@ if [ $# -lt 1 ]; then
 fi
 seconds=$1
 shift
-targets=${*:-decode_run_fuzzer kiss_reader_fuzzer}
+targets=${*:-decode_run_fuzzer kiss_reader_fuzzer definition_fuzzer}
 
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
@@ -36,14 +38,24 @@ CXX=${CXX:-clang++} cmake -S "$source_dir" -B "$build" $generator -DCMAKE_BUILD_
 cmake --build "$build" --target $targets
 
 mkdir -p "$build/artifacts" "$build/fuzz-tmp"
-seed_dirs="$here/seeds"
-[ -d "$source_dir/examples" ] && seed_dirs="$seed_dirs $source_dir/examples"
-[ -d "$real_logs" ] && seed_dirs="$seed_dirs $real_logs"
+log_seed_dirs="$here/seeds"
+[ -d "$source_dir/examples" ] && log_seed_dirs="$log_seed_dirs $source_dir/examples"
+[ -d "$real_logs" ] && log_seed_dirs="$log_seed_dirs $real_logs"
 
 run_target() {
     target=$1
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
+    case $target in
+        definition_fuzzer)
+            seed_dirs="$here/definition_seeds $source_dir/definitions"
+            dictionary="$here/definition_dictionary.txt"
+            ;;
+        *)
+            seed_dirs=$log_seed_dirs
+            dictionary="$here/dictionary.txt"
+            ;;
+    esac
     # Whole real logs first, at full length: the fuzzing below cuts inputs
     # to -max_len.
     # shellcheck disable=SC2086
@@ -51,7 +63,7 @@ run_target() {
         >"$build/$target.log" 2>&1
     # shellcheck disable=SC2086
     CORVANE_FUZZ_TMP="$build/fuzz-tmp" "$build/fuzz/$target" "$corpus" $seed_dirs \
-        -dict="$here/dictionary.txt" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
+        -dict="$dictionary" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
         -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target-" >>"$build/$target.log" 2>&1
 }

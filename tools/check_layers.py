@@ -7,10 +7,10 @@ probe include the main window's header.
 
 What each folder builds on, bottom up:
 
-    model                 nothing
-    decode, output, io    model, and not one another
-    runs                  model, decode, output, io
-    cli, ui               every folder of the core, and not one another
+    model                             nothing
+    decode, output, io, definition    model, and not one another
+    runs                              model, decode, output, io, definition
+    cli, ui                           every folder of the core, and not one another
 
 and within ui/, its parts:
 
@@ -25,14 +25,15 @@ import pathlib
 import re
 import sys
 
-CORE = ["model", "decode", "output", "io", "runs"]
+CORE = ["model", "decode", "output", "io", "definition", "runs"]
 FRONT_ENDS = ["cli", "ui"]
 BUILDS_ON = {
     "model": set(),
     "decode": {"model"},
     "output": {"model"},
     "io": {"model"},
-    "runs": {"model", "decode", "output", "io"},
+    "definition": {"model"},
+    "runs": {"model", "decode", "output", "io", "definition"},
     "cli": set(CORE),
     "ui": set(CORE),
 }

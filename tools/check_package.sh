@@ -28,9 +28,11 @@ expected_files() {
 ./usr/bin/corvane-decode
 ./usr/lib/systemd/system/corvane-live@.service
 ./usr/share/applications/corvane.desktop
+./usr/share/corvane/definitions/pacsat-mbl.yaml
 ./usr/share/doc/corvane/changelog.Debian.gz
 ./usr/share/doc/corvane/copyright
 ./usr/share/doc/corvane/examples/corvane-live.conf
+./usr/share/doc/corvane/examples/definition-example.yaml
 ./usr/share/doc/corvane/examples/example.kss
 ./usr/share/icons/hicolor/128x128/apps/corvane.png
 ./usr/share/icons/hicolor/16x16/apps/corvane.png
