@@ -81,7 +81,7 @@ field() { dpkg-deb --field "$package" "$1"; }
 [[ $(field Section) == hamradio ]] || fail "section $(field Section)"
 [[ -n $(field Maintainer) ]] || fail "no maintainer"
 depends=$(field Depends)
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqcustomplot2.1-qt6 libqt6svg6 libpcap0.8 qt6-qpa-plugins; do
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqcustomplot2.1-qt6 libqt6svg6 libpcap0.8 libyaml-cpp0.7 qt6-qpa-plugins; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $depends != *-dev* ]] || fail "Depends names a development package: $depends"

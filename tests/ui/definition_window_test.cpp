@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "model/telemetry_store.h"
+#include "ui/common/file_names.h"
 #include "ui/common/window_style.h"
 #include "ui_test_support.h"
 
@@ -32,7 +33,8 @@ const QByteArray kRelabelling =
     "channels:\n"
     "  - channel: 2\n"
     "    name: Hull Temp\n"
-    "    unit: \"\xC2\xB0" "F\"\n"
+    "    unit: \"\xC2\xB0"
+    "F\"\n"
     "status_bits:\n"
     "  - {byte: 2, bit: 1, label: CRC Error seen, good: clear}\n";
 
@@ -110,8 +112,7 @@ private slots:
     {
         Form1& form = fixture_->Window();
         const WindowProbe probe(form);
-        const QString path =
-            WriteText(fixture_->Dir() + "/typo.yaml", "name: Typo\nchanels: []\n");
+        const QString path = WriteText(fixture_->Dir() + "/typo.yaml", "name: Typo\nchanels: []\n");
         QVERIFY(!form.UseDefinition(ToFileSystem(path), true));
         QVERIFY2(probe.StatusText().startsWith(path + ":2:1: "), qPrintable(probe.StatusText()));
         QCOMPARE(probe.Find<QLabel>("DefinitionFact")->text(),

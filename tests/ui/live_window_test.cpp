@@ -239,11 +239,14 @@ private slots:
         QVERIFY(QFile::exists(QString::fromStdString(OutputPathsFor(form.CurrentLog()).Tlm)));
 
         // A file run's summary replaces the session's message; nothing of
-        // the session stays beside it.
+        // the session stays beside it, only the standing facts on the right.
         fixture_->Open(fixture_->Write(ShortPassLog(), "after.kss"));
         QVERIFY(probe.StatusText().startsWith("after.kss: "));
+        const QWidget* facts = probe.Find<QWidget>("StatusFacts");
         for (const QLabel* label : form.statusBar()->findChildren<QLabel*>()) {
-            QVERIFY2(!label->isVisible() || label == probe.StatusLine() || label->text().isEmpty(),
+            const bool standing = label->parentWidget() == facts;
+            QVERIFY2(!label->isVisible() || label == probe.StatusLine() || standing ||
+                         label->text().isEmpty(),
                      qPrintable(label->text()));
         }
     }

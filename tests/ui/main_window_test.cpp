@@ -286,8 +286,10 @@ private slots:
             {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
             {"Open", "Connect...", "Disconnect", "Export Frames...", "Exit"});
         VerifyInOrder(Captions(probe.Menu("MnuSettings")->actions()),
-                      {"Write TLM File", "Resynchronise on Every FEND"},
-                      {"Write TLM File", "Resynchronise on Every FEND"});
+                      {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
+                       "Built-in Definition", "Reload Definition"},
+                      {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
+                       "Built-in Definition", "Reload Definition"});
         VerifyInOrder(Captions(probe.Menu("MnuInfo")->actions()),
                       {"Statistics", "Frames", "Go to Record...", "About"},
                       {"Statistics", "Frames", "Go to Record...", "About"});

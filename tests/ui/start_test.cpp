@@ -97,6 +97,10 @@ private slots:
         QTest::newRow("value missing") << QStringList{"--connect"} << Action::OpenWindow << "";
         QTest::newRow("log beside --connect")
             << QStringList{"--connect", "tcp:127.0.0.1:8001", "a.kss"} << Action::UsageError << "";
+        QTest::newRow("a definition and a log")
+            << QStringList{"--definition", "sat.yaml", "a.kss"} << Action::OpenWindow << "a.kss";
+        QTest::newRow("a definition without its file")
+            << QStringList{"--definition"} << Action::UsageError << "";
     }
 
     void parsesTheCommandLine()
@@ -112,6 +116,8 @@ private slots:
         QCOMPARE(options.What, action);
         QCOMPARE(QString::fromStdString(options.Log), log);
         QCOMPARE(options.Error.empty(), action != Action::UsageError);
+        const bool definitionGiven = arguments.size() > 1 && arguments[0] == "--definition";
+        QCOMPARE(options.Definition, definitionGiven ? arguments[1].toStdString() : std::string());
     }
 
     void helpAndVersionNeedNoDisplay_data()

@@ -55,9 +55,8 @@ void AddStatusMenu(QMenu* menu, ChartSelection& selection, int byte)
     for (int lamp = 0; lamp < kStatusLampCount; ++lamp) {
         const StatusBit bit{byte, lamp};
         AddSeriesCheckBox(
-                          status, selection, [&selection, bit] { return selection.StatusBitName(bit); },
-                          SeriesKey::OfStatusBit(bit),
-                          QString("MnuChartStatus%1_%2").arg(byte).arg(lamp));
+            status, selection, [&selection, bit] { return selection.StatusBitName(bit); },
+            SeriesKey::OfStatusBit(bit), QString("MnuChartStatus%1_%2").arg(byte).arg(lamp));
     }
 }
 

@@ -17,7 +17,10 @@ inline QString FromFileSystem(const std::string& path)
 }
 
 // A name the window holds as the file system spells it.
-inline std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).toStdString(); }
+inline std::string ToFileSystem(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 // What an export offers to write: the log's name with `suffix` (without
 // its dot) in place of the log's own, in the log's folder; empty while

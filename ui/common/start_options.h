@@ -36,7 +36,7 @@ struct StartOptions {
     bool Resync = false;
     // --definition FILE: the spacecraft definition for this start; empty for
     // the one the settings keep.
-    std::string Definition;
+    std::string Definition{};
 };
 
 // Reads the arguments after the program name. `--help` and `--version` win

@@ -224,8 +224,8 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     LiveSessionHost& host = *this;
     SessionPlace place = PlaceFor(*source_, options);
     place.Definition = view_.Definition();
-    session_ = std::make_unique<LiveSession>(host, std::move(place), NowUnixMs(),
-                                             &store_, &view_.FrameList().Index());
+    session_ = std::make_unique<LiveSession>(host, std::move(place), NowUnixMs(), &store_,
+                                             &view_.FrameList().Index());
     feed_ = std::make_unique<Feed>(*this);
     observer_ = std::make_unique<Observer>(*this);
     worker_ = std::thread([this, options] { RunLiveFeed(*source_, *feed_, *observer_, options); });

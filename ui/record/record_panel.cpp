@@ -80,6 +80,51 @@ void ShowLamps(const std::array<Shape*, kStatusLampCount>& lamps, int status,
     }
 }
 
+}  // namespace
+
+RecordPanel::RecordPanel(QObject* parent) : QObject(parent) {}
+
+void RecordPanel::BuildTopRowBoxes(QWidget* area)
+{
+    const QColor timestampText = QColor::fromRgb(kTimestampTextColour);
+    Text3_0 = MakeButtonFaceBox(area, "Text3_0", kTimestampLeft, kTopRowTop, kTimestampWidth,
+                                kTopRowHeight, timestampText);
+    Text3_3 = MakeControl<ElidedLineEdit>(area, "Text3_3", kAddressLeft, kTopRowTop, kAddressWidth,
+                                          kTopRowHeight);
+    SetBoxColours(Text3_3, ButtonFace(area), timestampText);
+    Text6 = MakeButtonFaceBox(area, "Text6", kHexLineLeft, kTopRowTop, kHexLineWidth, kTopRowHeight,
+                              area->palette().color(QPalette::Text));
+}
+
+void RecordPanel::BuildFrames(QWidget* area)
+{
+    BuildTelemetryFrame(area);
+    BuildStatusFrames(area);
+}
+
+void RecordPanel::BuildTelemetryFrame(QWidget* area)
+{
+    Frame2 = MakeFrame(area, "Frame2", "Telemetry", 120, 600, 3975, 2535);
+    optionGroup_ = new QButtonGroup(this);
+    for (int k = 0; k < kChannelCount; ++k) {
+        Option1[k] =
+            MakeControl<QRadioButton>(Frame2, ArrayName("Option1", k), 240, RowTop(k), 255, 255);
+        optionGroup_->addButton(Option1[k], k);
+        Label1[k] = MakeControl<QLabel>(Frame2, ArrayName("Label1", k), 480, RowTop(k), 1935, 255);
+        Text1[k] = MakeBox(Frame2, ArrayName("Text1", k), 2520, RowTop(k), 735, 285, true);
+        SetBoxColours(Text1[k], QColor::fromRgb(kUnselectedValueColour),
+                      area->palette().color(QPalette::Text));
+        Label2[k] = MakeControl<QLabel>(Frame2, ArrayName("Label2", k), 3360, RowTop(k), 375, 255);
+    }
+    // Every click is passed on, also on the checked channel: that charts it
+    // afresh after a run that changed its samples.
+    connect(optionGroup_, &QButtonGroup::idClicked, this, &RecordPanel::ChannelChosen);
+    auto* edacCaption = MakeControl<QLabel>(Frame2, "Label5", 240, 2160, 1095, 255);
+    edacCaption->setText("EDAC:");
+    Text5 = MakeBox(Frame2, "Text5", 2520, 2160, 735, 285, true);
+    UseRegularFont(Frame2);
+}
+
 void RecordPanel::BuildStatusFrames(QWidget* area)
 {
     const StatusByteCaptions& status1 = CaptionsOfStatusByte(1);

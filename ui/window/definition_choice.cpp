@@ -51,8 +51,8 @@ void Form1::BuildDefinitionMenu()
         }
     });
     choose->setObjectName("MnuDefinition");
-    QAction* builtIn = MnuSettings->addAction("&Built-in Definition", this,
-                                              [this] { UseDefinition({}, true); });
+    QAction* builtIn =
+        MnuSettings->addAction("&Built-in Definition", this, [this] { UseDefinition({}, true); });
     builtIn->setObjectName("MnuDefinitionBuiltIn");
     QAction* reload = MnuSettings->addAction("Re&load Definition", this,
                                              [this] { UseDefinition(definitionPath_, true); });
