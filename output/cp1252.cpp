@@ -4,20 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "model/windows_1252.h"
+
 namespace corvane {
 namespace {
 
-// Code points of the bytes 0x80..0x9F; the five unassigned bytes map to the
-// C1 controls of the same value, as Windows itself does.
-constexpr std::array<char32_t, 32> kHighControls{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 char32_t CodePoint(unsigned char byte)
 {
-    return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80u] : char32_t{byte};
+    return byte >= 0x80 && byte <= 0x9F ? kWindows1252From0x80[byte - 0x80u] : char32_t{byte};
 }
 
 void AppendUtf8(std::string& out, char32_t cp)
@@ -34,18 +28,8 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-char ToCp1252(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-        return static_cast<char>(cp);
-    }
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == cp) {
-            return static_cast<char>(0x80 + i);
-        }
-    }
-    return '?';
-}
+// A character outside the code page is written as "?".
+char ToCp1252(char32_t cp) { return Windows1252Byte(cp).value_or('?'); }
 
 // Decodes one UTF-8 sequence at `i`, advancing it; U+FFFD when malformed.
 char32_t NextCodePoint(std::string_view utf8, std::size_t& i)
