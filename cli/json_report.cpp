@@ -153,6 +153,91 @@ void WriteSampleTimestamps(BlockWriter& writer, const TelemetryStore& store)
     writer.Text() += ']';
 }
 
+// The words JSON gives each limit state.
+const char* LimitStateWord(LimitState state)
+{
+    switch (state) {
+        case LimitState::Green: return "green";
+        case LimitState::YellowLow: return "yellow_low";
+        case LimitState::YellowHigh: return "yellow_high";
+        case LimitState::RedLow: return "red_low";
+        case LimitState::RedHigh: return "red_high";
+    }
+    return "";
+}
+
+void AppendLimitState(std::string& out, const std::optional<LimitState>& state)
+{
+    if (state) {
+        AppendJsonString(out, LimitStateWord(*state));
+    } else {
+        out += "null";
+    }
+}
+
+// Parallel to "samples": each sample's own state, or null.
+void WriteSampleLimits(BlockWriter& writer, const TelemetryStore& store)
+{
+    writer.Text() += R"(,"sample_limits":[)";
+    for (int c = 0; c < kChannelCount; ++c) {
+        writer.Text() += c > 0 ? ",[" : "[";
+        const auto& states = store.SampleLimit[static_cast<std::size_t>(c)];
+        for (int n = 1; n <= store.SampleCount[c]; ++n) {
+            if (n > 1) {
+                writer.Text() += ',';
+            }
+            AppendLimitState(writer.Text(), states[static_cast<std::size_t>(n)]);
+            writer.PassWhenFull();
+        }
+        writer.Text() += ']';
+    }
+    writer.Text() += ']';
+}
+
+void AppendLimitEvent(std::string& out, const TelemetryStore& store, const LimitEvent& event)
+{
+    const bool edac = event.Channel == kEdacLimitIndex;
+    out += R"({"channel":)";
+    if (edac) {
+        AppendJsonString(out, "edac");
+    } else {
+        AppendJsonInteger(out, event.Channel);
+    }
+    out += R"(,"name":)";
+    if (edac) {
+        AppendJsonString(out, "EDAC");
+    } else {
+        AppendJsonCp1252String(out, store.Channels[static_cast<std::size_t>(event.Channel)].Name);
+    }
+    out += R"(,"sample":)";
+    AppendJsonInteger(out, event.Sample);
+    out += R"(,"timestamp":)";
+    AppendJsonCp1252String(out, store.Text(event.Timestamp));
+    out += R"(,"value":)";
+    AppendJsonDouble(out, event.Value);
+    out += R"(,"state":)";
+    AppendJsonString(out, LimitStateWord(event.State));
+    out += R"(,"previous":)";
+    AppendJsonString(out, LimitStateWord(event.Previous));
+    out += '}';
+}
+
+// The changes of the current states, in frame order.
+void WriteLimitEvents(BlockWriter& writer, const TelemetryStore& store)
+{
+    writer.Text() += R"(,"limit_events":[)";
+    bool first = true;
+    for (const LimitEvent& event : store.LimitEvents) {
+        if (!first) {
+            writer.Text() += ',';
+        }
+        first = false;
+        AppendLimitEvent(writer.Text(), store, event);
+        writer.PassWhenFull();
+    }
+    writer.Text() += ']';
+}
+
 void WriteReport(std::ostream& out, const TelemetryStore& store, const std::string& logPath,
                  bool complete, const std::string& addressText,
                  std::initializer_list<Counter> counters)
@@ -162,6 +247,8 @@ void WriteReport(std::ostream& out, const TelemetryStore& store, const std::stri
     WriteRecords(writer, store);
     WriteSamples(writer, store);
     WriteSampleTimestamps(writer, store);
+    WriteSampleLimits(writer, store);
+    WriteLimitEvents(writer, store);
     for (const Counter& counter : counters) {
         writer.Text().append(",\"").append(counter.Key).append("\":");
         AppendJsonInteger(writer.Text(), counter.Value);

@@ -159,6 +159,24 @@ void DecodeTimestamp(TelemetryStore& store, const KissFrameReader& frame, Decode
     state.CurrentTimestamp = StoredTimestamp(store, frame);
 }
 
+// The value's own state, and an event when it completes a change of the
+// current state.
+void WatchLimits(TelemetryStore& store, DecodeState& state, const std::optional<Limits>& limits,
+                 int index, int sample, double value)
+{
+    const std::optional<LimitState> own = StateOf(limits, value);
+    auto& states = index == kEdacLimitIndex ? store.EdacLimit
+                                            : store.SampleLimit[static_cast<std::size_t>(index)];
+    states[static_cast<std::size_t>(sample)] = own;
+    if (!own) {
+        return;
+    }
+    LimitPersistence& current = state.Limits[static_cast<std::size_t>(index)];
+    if (const auto left = current.Take(*own, limits->Persistence)) {
+        store.LimitEvents.push_back({index, sample, state.CurrentTimestamp, value, *own, *left});
+    }
+}
+
 void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState& state,
                 bool endOfStream, FrameVerdict& verdict)
 {
@@ -185,8 +203,10 @@ void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState
     const auto n = static_cast<std::size_t>(++store.SampleCount[channel]);
     store.SampleTimestamp[n] = state.CurrentTimestamp;
     store.ChannelSampleTimestamp[channel][n] = state.CurrentTimestamp;
-    const double value = EvaluatePoly(store.Definition.Channels[channel].Poly, raw);
+    const ChannelDefinition& definition = store.Definition.Channels[channel];
+    const double value = EvaluatePoly(definition.Poly, raw);
     store.SampleTable[channel][n] = value;
+    WatchLimits(store, state, definition.Limit, channel, static_cast<int>(n), value);
     FrameRecord& record = store.Records[static_cast<std::size_t>(store.RecordCount)];
     record.Timestamp = state.CurrentTimestamp;
     record.Value[channel] = value;
@@ -222,6 +242,8 @@ void DecodeStatus(TelemetryStore& store, const KissFrameReader& frame, DecodeSta
     FrameRecord& record = store.Records[static_cast<std::size_t>(store.RecordCount)];
     record.Timestamp = state.CurrentTimestamp;
     record.Edac = EdacCount(frame.At(kEdacPlace.First), frame.At(kEdacPlace.Last));
+    WatchLimits(store, state, store.Definition.EdacLimit, kEdacLimitIndex, store.StatusFrameCount,
+                record.Edac);
     record.Status1 = frame.At(kStatus1Pos);
     record.Status2 = frame.At(kStatus2Pos);
     record.HexKind = HexLineKind::Status;

@@ -5,6 +5,7 @@
 // and the verdict says why.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +23,8 @@ inline constexpr std::uint8_t kTimestampCommand = 0x09;
 struct DecodeState {
     TimestampRef CurrentTimestamp;  // the latest timestamp frame's
     bool Truncated = false;         // a frame was dropped because a table was full
+    // The current limit state of each channel and of the EDAC count.
+    std::array<LimitPersistence, kChannelCount + 1> Limits{};
 };
 
 // Decodes the frame in `frame` into `store` and returns the facts, reason,

@@ -18,6 +18,10 @@ TelemetryStore::TelemetryStore()
     for (auto& timestamps : ChannelSampleTimestamp) {
         timestamps.assign(kTableCapacity + 1, TimestampRef{});
     }
+    for (auto& states : SampleLimit) {
+        states.assign(kTableCapacity + 1, std::nullopt);
+    }
+    EdacLimit.assign(kTableCapacity + 1, std::nullopt);
 }
 
 // Sample timestamps past the current counts may still refer to a timestamp
@@ -57,6 +61,7 @@ void TelemetryStore::ResetRun()
     StatusFrameCount = 0;
     Timestamps.resize(1);
     TimestampPool.clear();
+    LimitEvents.clear();
 }
 
 namespace {

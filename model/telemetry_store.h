@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/channel_table.h"
+#include "model/limit_state.h"
 #include "model/spacecraft_definition.h"
 
 namespace corvane {
@@ -63,6 +64,21 @@ struct FrameRecord {
     TimestampRef Timestamp;
 };
 
+// Where the EDAC count's limit states and events stand among the channels'.
+inline constexpr int kEdacLimitIndex = kChannelCount;
+
+// The current state of a channel (or the EDAC count) changed: the value
+// that completed the change, and its sample number (for EDAC the status
+// frame's).
+struct LimitEvent {
+    int Channel = 0;  // 0..6, or kEdacLimitIndex
+    int Sample = 0;
+    TimestampRef Timestamp;
+    double Value = 0;
+    LimitState State = LimitState::Green;
+    LimitState Previous = LimitState::Green;
+};
+
 struct TelemetryStore {
     TelemetryStore();
 
@@ -80,6 +96,12 @@ struct TelemetryStore {
     std::int16_t RecordCount = 0;
     std::int16_t StatusFrameCount = 0;
     std::int16_t TimeFrameCount = 0;
+    // Each sample's own limit state ([c][n], [c][0] unused), and each status
+    // frame's EDAC count's ([n]); none for a channel without limits.
+    std::array<std::vector<std::optional<LimitState>>, kChannelCount> SampleLimit;
+    std::vector<std::optional<LimitState>> EdacLimit;
+    // The changes of the current states, in frame order.
+    std::vector<LimitEvent> LimitEvents;
 
     // The timestamps of the current run, [0] none, and the pool of their texts.
     std::vector<Timestamp> Timestamps;

@@ -12,6 +12,54 @@ namespace {
 
 const std::string kLineBreak = "\r\n";
 
+bool IsYellow(LimitState state)
+{
+    return state == LimitState::YellowLow || state == LimitState::YellowHigh;
+}
+
+bool IsRed(LimitState state) { return state == LimitState::RedLow || state == LimitState::RedHigh; }
+
+std::string WithoutTrailingSpaces(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// "Base Temp: 3 yellow, 1 red": the values of the first `count` entries of
+// `states` (from [1]) out of limits.
+std::string LimitCountLine(const std::string& name,
+                           const std::vector<std::optional<LimitState>>& states, int count)
+{
+    int yellow = 0;
+    int red = 0;
+    for (int n = 1; n <= count; ++n) {
+        if (const auto& state = states[static_cast<std::size_t>(n)]) {
+            yellow += IsYellow(*state) ? 1 : 0;
+            red += IsRed(*state) ? 1 : 0;
+        }
+    }
+    return kLineBreak + WithoutTrailingSpaces(name) + ": " + std::to_string(yellow) + " yellow, " +
+           std::to_string(red) + " red";
+}
+
+// One line for each channel with limits, and for the EDAC count with limits;
+// empty when nothing has limits.
+std::string LimitCountsText(const TelemetryStore& store)
+{
+    std::string lines;
+    for (int c = 0; c < kChannelCount; ++c) {
+        const auto channel = static_cast<std::size_t>(c);
+        if (store.Definition.Channels[channel].Limit) {
+            lines += LimitCountLine(store.Channels[channel].Name, store.SampleLimit[channel],
+                                    store.SampleCount[channel]);
+        }
+    }
+    if (store.Definition.EdacLimit) {
+        lines += LimitCountLine("EDAC", store.EdacLimit, store.StatusFrameCount);
+    }
+    return lines.empty() ? lines : kLineBreak + kLineBreak + "Samples out of limits:" + lines;
+}
+
 }  // namespace
 
 std::string CannotWriteText(const std::string& path) { return kCannotWriteText + path; }
@@ -74,6 +122,9 @@ std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store, const Fra
     const std::string skipped = SkippedBytesText(framing);
     if (!skipped.empty()) {
         pieces.push_back({kLineBreak + kLineBreak + skipped, ReportPieceKind::Text});
+    }
+    if (std::string limits = LimitCountsText(store); !limits.empty()) {
+        pieces.push_back({std::move(limits), ReportPieceKind::Text});
     }
     if (live != nullptr) {
         const auto line = [](const char* label, std::uint64_t count) {

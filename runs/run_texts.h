@@ -41,7 +41,9 @@ struct ReportPiece {
 
 // The frame counts of the store; then, when the paired framing skipped a
 // stretch with room for a frame, a line that says how many bytes it
-// skipped; then, for a live session, the counts of its framing.
+// skipped; then, for each channel (and the EDAC count) with limits, how
+// many of its values were yellow and red; then, for a live session, the
+// counts of its framing.
 std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store);
 std::vector<ReportPiece> StatisticsReport(const TelemetryStore& store, const FramingCounts& framing,
                                           const LiveCounts* live = nullptr);

@@ -180,7 +180,8 @@ TEST_F(BatchCommandTest, JsonHasExactlyTheListedFields)
     EXPECT_EQ(keys,
               (std::set<std::string>{"log", "complete", "address", "definition", "record_count",
                                      "status_frame_count", "time_frame_count", "sample_count",
-                                     "records", "samples", "sample_timestamps", "skipped_bytes"}));
+                                     "records", "samples", "sample_timestamps", "sample_limits",
+                                     "limit_events", "skipped_bytes"}));
     EXPECT_EQ(report["log"], log);
     EXPECT_EQ(report["complete"], true);
     EXPECT_EQ(report["address"], "PACSAT -> MBLCTL");

@@ -99,6 +99,16 @@ TEST(JsonReportTest, SessionReportIsTheDumpOfItsDocument)
          {"Time 2008-03-28 12:00:00 UTC",
           "23\xC2\xB0"
           "C\x01\""}},
+        // The built-in definition has no limits.
+        {"sample_limits",
+         {json::array(),
+          {nullptr, nullptr},
+          {nullptr},
+          json::array(),
+          json::array(),
+          json::array(),
+          json::array()}},
+        {"limit_events", json::array()},
         {"frames", 9},
         {"empty_frames", 8},
         {"cut_frames", 7},
