@@ -6,7 +6,9 @@
 // and says why.
 #include <QAction>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "model/telemetry_store.h"
@@ -119,6 +121,49 @@ private slots:
                  QString("Definition: PACSAT boot loader housekeeping"));
         QCOMPARE(form.DefinitionPath(), std::string());
         QCOMPARE(Form1(fixture_->Store()).DefinitionPath(), std::string());
+    }
+
+    // Beside each value box a small square shows the shown value's limit
+    // state; a value the record did not carry has no mark, a held one is
+    // marked by its own value.
+    void valuesAreMarkedByTheirLimitState()
+    {
+        const QString path = WriteText(fixture_->Dir() + "/limits.yaml",
+                                       "name: Limits\n"
+                                       "channels:\n"
+                                       "  - {channel: 2, poly: [0, 1], limits: {red_high: 200}}\n"
+                                       "  - {channel: 4, limits: {yellow_high: 100}}\n"
+                                       "edac:\n"
+                                       "  limits: {yellow_high: 1000}\n");
+        Form1& form = fixture_->Window();
+        const WindowProbe probe(form);
+        QVERIFY(form.UseDefinition(ToFileSystem(path), true));
+        KissLog log;
+        log.Data(2, 210).Data(4, 10).Status(1500, 0, 0);
+        fixture_->Open(fixture_->Write(log));
+        const auto mark = [&probe](const QString& name) { return probe.Find<QFrame>(name); };
+        const auto colour = [](const QFrame* frame) {
+            return frame->palette().color(QPalette::Window);
+        };
+        probe.MoveSlider(1);
+        QVERIFY(mark("LimitMark_2")->isVisible());
+        QCOMPARE(mark("LimitMark_2")->toolTip(), QString("above the red limit"));
+        QCOMPARE(colour(mark("LimitMark_2")), QColor(0xE0, 0x00, 0x00));
+        QVERIFY(!mark("LimitMark_4")->isVisible());
+        QVERIFY(!mark("LimitMark_1")->isVisible());
+        QVERIFY(!mark("EdacLimitMark")->isVisible());
+        // The mark stands left of the box, clear of its highlight.
+        QVERIFY(mark("LimitMark_2")->geometry().right() < probe.Value(2)->geometry().left());
+        probe.MoveSlider(2);
+        QVERIFY(!mark("LimitMark_2")->isVisible());
+        QCOMPARE(mark("LimitMark_4")->toolTip(), QString("within limits"));
+        probe.MoveSlider(3);
+        QCOMPARE(mark("EdacLimitMark")->toolTip(), QString("above the yellow limit"));
+        QVERIFY(!mark("LimitMark_4")->isVisible());
+        probe.Action("MnuHoldLastValues")->setChecked(true);
+        QVERIFY(mark("LimitMark_2")->isVisible());
+        QVERIFY(mark("LimitMark_4")->isVisible());
+        QVERIFY(!mark("LimitMark_1")->isVisible());
     }
 
 private:

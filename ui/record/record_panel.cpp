@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QFile>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,49 @@ constexpr int kChannelsClearedOnNaming = 4;
 constexpr const char* kNoTimestampText = "no timestamp";
 
 int RowTop(int k) { return kRowTop + kRowPitch * k; }
+
+// The limit mark: a small square left of its value box, where the
+// selected channel's highlight (the box's background) never reaches.
+constexpr int kMarkLeft = 2415;
+constexpr int kMarkSide = 90;
+constexpr int kMarkTopInBox = 97;
+constexpr QRgb kMarkGreen = 0x00B000;
+constexpr QRgb kMarkYellow = 0xE0C000;
+constexpr QRgb kMarkRed = 0xE00000;
+
+QRgb MarkColour(LimitState state)
+{
+    switch (state) {
+        case LimitState::Green: return kMarkGreen;
+        case LimitState::YellowLow:
+        case LimitState::YellowHigh: return kMarkYellow;
+        case LimitState::RedLow:
+        case LimitState::RedHigh: return kMarkRed;
+    }
+    return kMarkGreen;
+}
+
+// The words the window gives a limit state.
+QString LimitStateWords(LimitState state)
+{
+    switch (state) {
+        case LimitState::Green: return "within limits";
+        case LimitState::YellowLow: return "below the yellow limit";
+        case LimitState::YellowHigh: return "above the yellow limit";
+        case LimitState::RedLow: return "below the red limit";
+        case LimitState::RedHigh: return "above the red limit";
+    }
+    return {};
+}
+
+QFrame* MakeMark(QWidget* frame, const QString& name, int boxTop)
+{
+    auto* mark =
+        MakeControl<QFrame>(frame, name, kMarkLeft, boxTop + kMarkTopInBox, kMarkSide, kMarkSide);
+    mark->setAutoFillBackground(true);
+    mark->hide();
+    return mark;
+}
 
 // One status byte's lamps and their captions, from bit 7 down; the
 // definition names them.
@@ -122,6 +166,10 @@ void RecordPanel::BuildTelemetryFrame(QWidget* area)
     auto* edacCaption = MakeControl<QLabel>(Frame2, "Label5", 240, 2160, 1095, 255);
     edacCaption->setText("EDAC:");
     Text5 = MakeBox(Frame2, "Text5", 2520, 2160, 735, 285, true);
+    for (int k = 0; k < kChannelCount; ++k) {
+        limitMarks_[k] = MakeMark(Frame2, ArrayName("LimitMark", k), RowTop(k));
+    }
+    edacMark_ = MakeMark(Frame2, "EdacLimitMark", 2160);
     UseRegularFont(Frame2);
 }
 
@@ -185,11 +233,40 @@ void RecordPanel::ShowRecord(const TelemetryStore& store, int n)
         }
         ShowBoxText(Text5, QString::number(r.Edac), nullptr, n);
         ShowStatus(r.Status1, r.Status2);
+        ShowOwnLimitMarks(store, r);
     }
     const std::string_view timestamp = store.Text(r.Timestamp);
     Text3_0->setText(timestamp.empty() ? QString(kNoTimestampText)
                                        : FromCp1252(RecordViewTimestamp(timestamp)));
     Text6->setText(QString::fromStdString(HexLineText(r)));
+}
+
+// A record carries one channel's sample or one status frame: only its own
+// reading is marked.
+void RecordPanel::ShowOwnLimitMarks(const TelemetryStore& store, const FrameRecord& record)
+{
+    const bool data = record.HexKind == HexLineKind::Data;
+    for (int k = 0; k < kChannelCount; ++k) {
+        const bool carried = data && record.HexBytes[0] == k;
+        ShowLimitMark(
+            limitMarks_[k],
+            carried ? StateOf(store.Definition.Channels[k].Limit, record.Value[k]) : std::nullopt);
+    }
+    ShowLimitMark(edacMark_, record.HexKind == HexLineKind::Status
+                                 ? StateOf(store.Definition.EdacLimit, record.Edac)
+                                 : std::nullopt);
+}
+
+void RecordPanel::ShowLimitMark(QFrame* mark, std::optional<LimitState> state)
+{
+    mark->setVisible(state.has_value());
+    if (!state) {
+        return;
+    }
+    QPalette palette = mark->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(MarkColour(*state)));
+    mark->setPalette(palette);
+    mark->setToolTip(LimitStateWords(*state));
 }
 
 void RecordPanel::SetHoldLastValues(bool hold)
@@ -221,7 +298,15 @@ void RecordPanel::ShowHeldReadings(const TelemetryStore& store, int n)
             sample ? QString::fromStdString(FormatFixed2(sample->Value, separator)) : QString(),
             sample ? &*sample : nullptr, n);
     }
+    for (int k = 0; k < kChannelCount; ++k) {
+        const auto& sample = held.Samples[k];
+        ShowLimitMark(
+            limitMarks_[k],
+            sample ? StateOf(store.Definition.Channels[k].Limit, sample->Value) : std::nullopt);
+    }
     const auto& status = held.Status;
+    ShowLimitMark(edacMark_,
+                  status ? StateOf(store.Definition.EdacLimit, status->Edac) : std::nullopt);
     ShowBoxText(Text5, status ? QString::number(status->Edac) : QString(),
                 status ? &*status : nullptr, n);
     if (status) {
@@ -263,6 +348,10 @@ void RecordPanel::ShowNoRecord()
         ShowBoxText(box, QString(), nullptr, 0);
     }
     ShowBoxText(Text5, QString(), nullptr, 0);
+    for (QFrame* mark : limitMarks_) {
+        ShowLimitMark(mark, std::nullopt);
+    }
+    ShowLimitMark(edacMark_, std::nullopt);
     ShowNoStatus();
     Text3_0->clear();
     Text6->clear();

@@ -15,10 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/limit_state.h"
 #include "model/spacecraft_definition.h"
 #include "ui/common/status_captions.h"
 
 QT_BEGIN_NAMESPACE
+class QFrame;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -33,6 +35,7 @@ class ClientArea;
 struct HeldReading;
 class ElidedLineEdit;
 class Shape;
+struct FrameRecord;
 struct TelemetryStore;
 
 // The row along the window's top, in twips: the panel's boxes, then the
@@ -94,6 +97,8 @@ private:
     void BuildStatusFrames(QWidget* area);
     void ShowNoStatus();
     void ShowLampCaptions(const SpacecraftDefinition& definition);
+    void ShowOwnLimitMarks(const TelemetryStore& store, const FrameRecord& record);
+    void ShowLimitMark(QFrame* mark, std::optional<LimitState> state);
     void ShowStatus(int status1, int status2);
     void ShowHeldReadings(const TelemetryStore& store, int n);
     // Shows `text` in `box`, greyed and explained when it was held from
@@ -111,6 +116,10 @@ private:
     std::array<QLineEdit*, kChannelCount> Text1{};
     std::array<QLabel*, kChannelCount> Label2{};
     QLineEdit* Text5 = nullptr;
+    // Beside each value box, the shown value's limit state; hidden where
+    // the value has none or is not the record's.
+    std::array<QFrame*, kChannelCount> limitMarks_{};
+    QFrame* edacMark_ = nullptr;
     std::array<Shape*, kStatusLampCount> Shape1{};
     // Which state of each bit is good, by status byte and lamp.
     decltype(SpacecraftDefinition::Bits) bits_ = BuiltInDefinition().Bits;
