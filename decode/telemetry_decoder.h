@@ -11,6 +11,7 @@
 // nothing more.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -82,6 +83,12 @@ public:
     // timestamp, the reader outside any frame. The frame buffer keeps its
     // bytes, as it does between the logs of one process.
     void Begin();
+    // The current limit states go on from `states` (a stream split in
+    // parts is one stream to its limits); call after Begin().
+    void ContinueLimits(const std::array<LimitPersistence, kChannelCount + 1>& states)
+    {
+        state_.Limits = states;
+    }
     // Empties the store's tables without starting a stream: a log that was
     // never decoded shows nothing of the one before.
     void ClearTables() { store_.ResetRun(); }

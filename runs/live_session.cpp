@@ -442,11 +442,16 @@ void LiveSession::Restart(SessionEnd why, std::int64_t startMs)
         End(why);
         framer_ = {};
         part_ = 1;
-    } else {
-        End(why);
-        ++part_;
+        Begin(startMs);
+        return;
     }
+    End(why);
+    ++part_;
+    // A part after a full table or a failed recording goes on with the
+    // same stream, so its limits go on from where they stood.
+    const auto limits = decoder_->State().Limits;
     Begin(startMs);
+    decoder_->ContinueLimits(limits);
 }
 
 // The stream has ended: a frame it left open is dropped by the live

@@ -208,6 +208,39 @@ TEST_F(LiveSessionTest, FullTableRotatesToANewSessionWithoutLosingAFrame)
     }
 }
 
+// A part after a full table goes on with the limit states where they
+// stood: a channel already red gives no second change to red, and a change
+// pending at the split completes in the next part.
+TEST_F(LiveSessionTest, LimitStatesCarryOverAFullTable)
+{
+    SessionPlace place;
+    place.RecordFolder = dir.Path().string();
+    place.Definition.Channels[0].Limit = Limits{{}, {}, {}, -1e6, 2};
+    place.Definition.Channels[5].Limit = Limits{{}, {}, {}, -1e6, 3};
+    LiveSession session(host, std::move(place), kStartMs);
+    // Channel 0 is red from its second sample on; channel 5's only two
+    // samples before the split leave a change pending that its third,
+    // after the split, completes.
+    Bytes stream;
+    for (int k = 0; k < kTableCapacity - 2; ++k) {
+        const Bytes frame = DataFrame(0, 0xFF);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    stream = Concat({stream, DataFrame(5, 0xFF), DataFrame(5, 0xFF), DataFrame(5, 0xFF),
+                     DataFrame(0, 0xFF)});
+    session.Receive(stream, kStartMs);
+    session.End(SessionEnd::Stopped);
+
+    ASSERT_EQ(host.reports.size(), 2u);
+    const auto first = nlohmann::json::parse(host.reports[0])["limit_events"];
+    const auto second = nlohmann::json::parse(host.reports[1])["limit_events"];
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]["channel"], 0);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0]["channel"], 5);
+    EXPECT_EQ(second[0]["sample"], 1);
+}
+
 TEST_F(LiveSessionTest, UnwritableRecordingIsReportedAndDecodingGoesOn)
 {
     CapturingHost writing(true);
