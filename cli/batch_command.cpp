@@ -7,6 +7,7 @@
 #include <ostream>
 #include <variant>
 
+#include "cli/alarm_texts.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/live_command.h"
@@ -19,6 +20,7 @@
 #include "output/product_info.h"
 #include "output/settings_file.h"
 #include "runs/decode_run.h"
+#include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
 #include "runs/run_host.h"
 #include "runs/run_texts.h"
@@ -28,12 +30,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
-    "                      [--pcap FILE] [--definition FILE]\n"
+    "                      [--pcap FILE] [--definition FILE] [--on-limit PROGRAM]\n"
     "                      [--resync] LOG...\n"
     "       corvane-decode --live SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
     "                      [--duration SECONDS] [--idle SECONDS] [--reconnect-after SECONDS]\n"
     "                      [--status-every SECONDS] [--json] [--frames] [--pcap FILE]\n"
     "                      [--no-tlm] [--call-sign TEXT] [--resync] [--definition FILE]\n"
+    "                      [--on-limit PROGRAM] [--stale-after SECONDS]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -73,6 +76,14 @@ constexpr const char* kUsage =
     "  --definition FILE decode by this spacecraft definition (YAML: names,\n"
     "                    units, calibrations, lamp labels, limits) instead of\n"
     "                    the built-in one\n"
+    "  --on-limit PROGRAM start PROGRAM (no arguments, no shell) for each limit\n"
+    "                    event, the event in CORVANE_CHANNEL, CORVANE_NAME,\n"
+    "                    CORVANE_STATE, CORVANE_PREVIOUS, CORVANE_VALUE,\n"
+    "                    CORVANE_UNIT and CORVANE_TIMESTAMP; at most 4 run at\n"
+    "                    once, and all have ended before corvane-decode exits\n"
+    "  --stale-after SECONDS  live: a channel with no sample for this long is\n"
+    "                    stale (default 300), said on stderr (and with --json\n"
+    "                    as a stale line on stdout)\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -92,6 +103,7 @@ struct Options {
     bool resync = false;
     std::optional<std::string> pcapPath;
     std::optional<std::string> definitionPath;
+    std::optional<std::string> onLimit;
     bool callSignGiven = false;
     std::string callSign;
     std::vector<std::string> logs;
@@ -187,6 +199,12 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
                 return Parse::Error;
             }
             options.definitionPath = arguments[++i];
+        } else if (argument == "--on-limit") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                error = "--on-limit needs a program";
+                return Parse::Error;
+            }
+            options.onLimit = arguments[++i];
         } else if (argument == "--call-sign") {
             if (i + 1 == arguments.size()) {
                 error = "--call-sign needs a value";
@@ -205,8 +223,8 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
     }
     if (!options.live && options.liveOptionGiven) {
         error =
-            "--record-dir, --duration, --idle, --reconnect-after, --status-every, --init "
-            "and --kiss-exit need --live";
+            "--record-dir, --duration, --idle, --reconnect-after, --status-every, "
+            "--stale-after, --init and --kiss-exit need --live";
         return Parse::Error;
     }
     if (!options.live && options.logs.empty()) {
@@ -245,8 +263,22 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
     }
     return RunLiveCommand(
         {std::get<LiveSourceSpec>(source), options.liveArguments.Loop, options.json,
-         options.writeTlm, callSign, options.frames, options.pcapPath, definition},
+         options.writeTlm, callSign, options.frames, options.pcapPath, definition, options.onLimit},
         out, err);
+}
+
+// Every alarm program has ended before the command does; what went wrong
+// with them is said.
+void FinishAlarms(LimitAlarms& alarms, std::ostream& err)
+{
+    alarms.WaitForAll();
+    if (const auto error = alarms.TakeStartError()) {
+        err << "corvane-decode: " << AlarmStartErrorText(alarms.Program(), *error) << '\n';
+    }
+    if (const std::string failed = AlarmFailuresText(alarms.Program(), alarms.Counts());
+        !failed.empty()) {
+        err << "corvane-decode: " << failed << '\n';
+    }
 }
 
 std::string DefaultCallSign()
@@ -301,6 +333,10 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             return kExitRunFailed;
         }
     }
+    std::optional<LimitAlarms> alarms;
+    if (options.onLimit) {
+        alarms.emplace(*options.onLimit);
+    }
     int status = kExitAllComplete;
     for (const std::string& log : options.logs) {
         if (frameReport) {
@@ -317,6 +353,11 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             // A log that was never decoded reports nothing of the one before.
             decoder.ClearTables();
         }
+        if (alarms) {
+            for (const LimitEvent& event : store->LimitEvents) {
+                alarms->Raise(*store, event);
+            }
+        }
         if (options.json) {
             WriteJsonRunReport(out, *store, log, result.IsComplete(), host.Address(),
                                result.Counts.Framing);
@@ -327,6 +368,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         } else {
             PrintStatistics(out, *store, log, result.Counts.Framing);
         }
+    }
+    if (alarms) {
+        FinishAlarms(*alarms, err);
     }
     if (options.pcapPath && !frameReport->CloseCapture()) {
         status = kExitRunFailed;

@@ -11,6 +11,7 @@
 
 #include "cli/json_text.h"
 #include "model/telemetry_store.h"
+#include "output/limit_state_keys.h"
 #include "runs/live_session.h"
 
 namespace corvane {
@@ -153,23 +154,10 @@ void WriteSampleTimestamps(BlockWriter& writer, const TelemetryStore& store)
     writer.Text() += ']';
 }
 
-// The words JSON gives each limit state.
-const char* LimitStateWord(LimitState state)
-{
-    switch (state) {
-        case LimitState::Green: return "green";
-        case LimitState::YellowLow: return "yellow_low";
-        case LimitState::YellowHigh: return "yellow_high";
-        case LimitState::RedLow: return "red_low";
-        case LimitState::RedHigh: return "red_high";
-    }
-    return "";
-}
-
 void AppendLimitState(std::string& out, const std::optional<LimitState>& state)
 {
     if (state) {
-        AppendJsonString(out, LimitStateWord(*state));
+        AppendJsonString(out, LimitStateKey(*state));
     } else {
         out += "null";
     }
@@ -216,9 +204,9 @@ void AppendLimitEvent(std::string& out, const TelemetryStore& store, const Limit
     out += R"(,"value":)";
     AppendJsonDouble(out, event.Value);
     out += R"(,"state":)";
-    AppendJsonString(out, LimitStateWord(event.State));
+    AppendJsonString(out, LimitStateKey(event.State));
     out += R"(,"previous":)";
-    AppendJsonString(out, LimitStateWord(event.Previous));
+    AppendJsonString(out, LimitStateKey(event.Previous));
     out += '}';
 }
 
@@ -271,6 +259,14 @@ std::string JsonRecordLine(const TelemetryStore& store, int record)
     AppendJsonInteger(line, record);
     line += ',';
     AppendRecordFields(line, store, store.Records[static_cast<std::size_t>(record)]);
+    line += '}';
+    return line;
+}
+
+std::string JsonLimitEventLine(const TelemetryStore& store, const LimitEvent& event)
+{
+    std::string line = R"({"limit_event":)";
+    AppendLimitEvent(line, store, event);
     line += '}';
     return line;
 }

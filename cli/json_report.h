@@ -13,10 +13,15 @@ namespace corvane {
 struct TelemetryStore;
 struct FramingCounts;
 struct LiveCounts;
+struct LimitEvent;
 
 // Record `record` of the store as the records of JsonReport show it, with
 // its number first: {"record": n, "value": ..., ...}.
 std::string JsonRecordLine(const TelemetryStore& store, int record);
+
+// A limit event as a live session prints it when it happens:
+// {"limit_event": {...}}, the object as "limit_events" holds it.
+std::string JsonLimitEventLine(const TelemetryStore& store, const LimitEvent& event);
 
 // The report as one text, for callers that keep it.
 std::string JsonReport(const TelemetryStore& store, const std::string& logPath, bool complete,

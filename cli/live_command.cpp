@@ -10,15 +10,18 @@
 #include <ostream>
 #include <string>
 
+#include "cli/alarm_texts.h"
 #include "cli/batch_command.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/statistics_text.h"
+#include "decode/frame_verdict.h"
 #include "io/byte_source.h"
 #include "io/live_source.h"
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
 #include "output/cp1252.h"
+#include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
 #include "runs/run_texts.h"
 
@@ -76,24 +79,10 @@ private:
     std::array<struct sigaction, kIgnoredSignals.size()> savedIgnored_{};
 };
 
-// "2026-12-13T02:00:05Z", with `withMs` "2026-12-13T02:00:05.250Z": the
-// stored timestamps' date and time in the ISO form logs and JSON readers take.
-std::string UtcText(std::int64_t unixMs, bool withMs)
-{
-    constexpr std::size_t kDateLength = sizeof "YYYY-MM-DD" - 1;
-    constexpr std::size_t kSecondsLength = sizeof "YYYY-MM-DD HH:MM:SS" - 1;
-    std::string text = UtcDateTimeText(unixMs);
-    text[kDateLength] = 'T';
-    if (!withMs) {
-        text.resize(kSecondsLength);
-    }
-    return text + 'Z';
-}
-
 std::string JsonGapLine(const RecordingGap& gap)
 {
     const nlohmann::ordered_json line{
-        {"gap", {{"from", UtcText(gap.FromMs, true)}, {"to", UtcText(gap.ToMs, true)}}}};
+        {"gap", {{"from", IsoUtcText(gap.FromMs, true)}, {"to", IsoUtcText(gap.ToMs, true)}}}};
     return line.dump();
 }
 
@@ -173,8 +162,15 @@ class LiveCommandHost final : public LiveLoopHost {
 public:
     LiveCommandHost(const LiveCommandOptions& options, const ByteSource& source, std::ostream& out,
                     std::ostream& err)
-        : options_(options), source_(source), out_(out), err_(err)
+        : options_(options),
+          source_(source),
+          out_(out),
+          err_(err),
+          stale_(static_cast<std::int64_t>(options.Loop.StaleAfterSeconds * kMsPerSecond))
     {
+        if (options.OnLimit) {
+            alarms_.emplace(*options.OnLimit);
+        }
     }
 
     void Watch(const LiveSession& session) { session_ = &session; }
@@ -183,7 +179,7 @@ public:
     // A line on stderr, stamped with the time.
     std::ostream& Say()
     {
-        err_ << UtcText(NowUnixMs(), false) << ' ' << kProgram;
+        err_ << IsoUtcText(NowUnixMs(), false) << ' ' << kProgram;
         return err_;
     }
 
@@ -196,6 +192,7 @@ public:
 
     void SessionStarted(const std::string& /*recordingPath*/) override
     {
+        eventsSeen_ = 0;
         if (frames_ != nullptr) {
             frames_->LogStarted();
         }
@@ -206,6 +203,10 @@ public:
         if (frames_ != nullptr) {
             frames_->Report(store, verdict);
         }
+        if ((verdict.Facts & kFactData) != 0 && (verdict.Facts & kFactTableFull) == 0) {
+            stale_.Sampled(verdict.Channel, NowUnixMs());
+        }
+        ReportNewLimitEvents(store);
     }
 
     void RecordDecoded(const TelemetryStore& store, int record) override
@@ -231,7 +232,7 @@ public:
     void RecordingResumed(const RecordingGap& gap) override
     {
         Say() << "recording again in " << gap.ResumedPath << "; nothing was recorded from "
-              << UtcText(gap.FromMs, true) << " to " << UtcText(gap.ToMs, true) << '\n';
+              << IsoUtcText(gap.FromMs, true) << " to " << IsoUtcText(gap.ToMs, true) << '\n';
         if (options_.Json) {
             out_ << JsonGapLine(gap) << '\n';
         }
@@ -289,6 +290,35 @@ public:
         Say() << source_.Name() << ' ' << SourceChangeText(change) << '\n';
     }
 
+    void Tick() override
+    {
+        ReportAlarmStartError();
+        if (session_ == nullptr) {
+            return;
+        }
+        for (const StaleChannel& stale : stale_.BecameStale(NowUnixMs())) {
+            Say() << StaleChannelText(session_->Store(), stale) << '\n';
+            if (options_.Json) {
+                out_ << JsonStaleLine(stale) << '\n';
+                out_.flush();
+            }
+        }
+    }
+
+    // Waits for the alarm programs still running, and says how they went.
+    void FinishAlarms()
+    {
+        if (!alarms_) {
+            return;
+        }
+        alarms_->WaitForAll();
+        ReportAlarmStartError();
+        if (const std::string failed = AlarmFailuresText(alarms_->Program(), alarms_->Counts());
+            !failed.empty()) {
+            Say() << failed << '\n';
+        }
+    }
+
     void StatusDue(LinkState state) override
     {
         if (session_ == nullptr) {
@@ -306,6 +336,31 @@ public:
     const std::string& LastReason() const { return reason_; }
 
 private:
+    // Each limit event once, as the frame that completed it is decoded.
+    void ReportNewLimitEvents(const TelemetryStore& store)
+    {
+        for (; eventsSeen_ < store.LimitEvents.size(); ++eventsSeen_) {
+            const LimitEvent& event = store.LimitEvents[eventsSeen_];
+            Say() << LimitEventText(store, event) << '\n';
+            if (options_.Json) {
+                out_ << JsonLimitEventLine(store, event) << '\n';
+            }
+            if (alarms_) {
+                alarms_->Raise(store, event);
+            }
+        }
+    }
+
+    void ReportAlarmStartError()
+    {
+        if (!alarms_) {
+            return;
+        }
+        if (const auto error = alarms_->TakeStartError()) {
+            Say() << AlarmStartErrorText(alarms_->Program(), *error) << '\n';
+        }
+    }
+
     // Frames the session received but could not decode, for the operator.
     void ReportDroppedFrames(const LiveSessionResult& result)
     {
@@ -323,6 +378,9 @@ private:
     std::ostream& err_;
     const LiveSession* session_ = nullptr;
     FrameReport* frames_ = nullptr;
+    StaleChannels stale_;
+    std::optional<LimitAlarms> alarms_;
+    std::size_t eventsSeen_ = 0;  // of the part under way
     bool lost_ = false;
     std::string reason_;
 };
@@ -353,6 +411,7 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
         result = RunLiveFeed(*source, session, host, options.Loop);
         allWritten = session.AllWritten();
     }
+    host.FinishAlarms();
     if (options.PcapPath && !frames->CloseCapture()) {
         host.Say() << CannotWriteText(*options.PcapPath) << '\n';
         allWritten = false;

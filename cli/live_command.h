@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-decode --live: a live session from a KISS TCP server, a serial
 // TNC, a log still being written or standard input, its records (and with
-// --frames its frames) printed as they are decoded and each session's
-// report at its end (an end or a new part). Every line on stderr starts
+// --frames its frames) printed as they are decoded, each limit event and
+// each channel gone stale as it happens, and each session's report at its
+// end (an end or a new part). With --on-limit, each limit event starts the
+// operator's program. Every line on stderr starts
 // with its UTC time, for the log of an unattended station.
 #pragma once
 
@@ -25,6 +27,8 @@ struct LiveCommandOptions {
     bool Frames = false;   // one JSON line per frame as it is decoded
     std::optional<std::string> PcapPath;
     SpacecraftDefinition Definition = BuiltInDefinition();
+    // Started for each limit event.
+    std::optional<std::string> OnLimit;
 };
 
 // Runs live sessions until one ends as asked; returns the exit status: 0

@@ -148,4 +148,16 @@ std::string UtcDateTimeText(std::int64_t millisecondsSince1970)
 
 bool StartsWithDate(std::string_view text) { return MatchesPattern(text, 0, kDatePattern); }
 
+std::string IsoUtcText(std::int64_t unixMs, bool withMs)
+{
+    constexpr std::size_t kDateLength = sizeof "YYYY-MM-DD" - 1;
+    constexpr std::size_t kSecondsLength = sizeof "YYYY-MM-DD HH:MM:SS" - 1;
+    std::string text = UtcDateTimeText(unixMs);
+    text[kDateLength] = 'T';
+    if (!withMs) {
+        text.resize(kSecondsLength);
+    }
+    return text + 'Z';
+}
+
 }  // namespace corvane

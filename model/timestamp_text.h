@@ -29,4 +29,8 @@ bool StartsWithDate(std::string_view text);
 // "YYYY-MM-DD HH:MM:SS.mmm" of an instant in milliseconds since 1970 UTC.
 std::string UtcDateTimeText(std::int64_t millisecondsSince1970);
 
+// "2026-12-13T02:00:05Z", with `withMs` "2026-12-13T02:00:05.250Z": an
+// instant in the ISO form logs and JSON readers take.
+std::string IsoUtcText(std::int64_t unixMs, bool withMs);
+
 }  // namespace corvane

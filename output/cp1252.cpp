@@ -60,6 +60,10 @@ char32_t NextCodePoint(std::string_view utf8, std::size_t& i)
     return cp;
 }
 
+constexpr char kControlReplacement = '?';
+
+bool IsControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes)
@@ -95,6 +99,28 @@ std::u32string Cp1252CodePoints(std::string_view bytes)
         points += CodePoint(static_cast<unsigned char>(byte));
     }
     return points;
+}
+
+std::string WithoutControlCharacters(std::string_view utf8)
+{
+    constexpr unsigned char kC1Lead = 0xC2;
+    constexpr unsigned char kC1First = 0x80;
+    constexpr unsigned char kC1Last = 0x9F;
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b == kC1Lead && i + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if (next >= kC1First && next <= kC1Last) {
+                out += kControlReplacement;
+                ++i;
+                continue;
+            }
+        }
+        out += IsControlByte(b) ? kControlReplacement : utf8[i];
+    }
+    return out;
 }
 
 }  // namespace corvane

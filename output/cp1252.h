@@ -16,6 +16,11 @@ void AppendCp1252AsUtf8(std::string& out, std::string_view bytes);
 // the order of their characters.
 std::u32string Cp1252CodePoints(std::string_view bytes);
 
+// UTF-8 text with every control character (C0, DEL and C1) replaced by
+// '?': text from the air or a file, fit for a line of a log or an
+// environment variable, where a newline could forge a line.
+std::string WithoutControlCharacters(std::string_view utf8);
+
 // Characters without a Windows-1252 byte become '?'; malformed UTF-8
 // sequences too.
 std::string Utf8ToCp1252(std::string_view utf8);

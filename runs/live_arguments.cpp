@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kLongestNumberText = 32;  // any double in its shortest form
 
-constexpr std::array<LiveOption, 7> kLiveOptions = {{
+constexpr std::array<LiveOption, 8> kLiveOptions = {{
     {LiveOptionId::RecordDir, "--record-dir", true, false},
     {LiveOptionId::Init, "--init", true, false},
     {LiveOptionId::KissExit, "--kiss-exit", false, false},
@@ -18,6 +18,7 @@ constexpr std::array<LiveOption, 7> kLiveOptions = {{
     {LiveOptionId::Duration, "--duration", true, true},
     {LiveOptionId::Idle, "--idle", true, true},
     {LiveOptionId::StatusEvery, "--status-every", true, true},
+    {LiveOptionId::StaleAfter, "--stale-after", true, false},
 }};
 
 std::optional<LiveArgumentError> TakeSeconds(const LiveOption& option, std::string_view value,
@@ -79,6 +80,12 @@ std::optional<LiveArgumentError> TakeLiveOption(const LiveOption& option, std::s
         case LiveOptionId::Idle: return TakeSeconds(option, value, loop.IdleSeconds);
         case LiveOptionId::StatusEvery:
             return TakeSeconds(option, value, loop.StatusEverySeconds, kShortestStatusSeconds);
+        case LiveOptionId::StaleAfter: {
+            std::optional<double> seconds;
+            auto error = TakeSeconds(option, value, seconds);
+            loop.StaleAfterSeconds = seconds.value_or(loop.StaleAfterSeconds);
+            return error;
+        }
     }
     return std::nullopt;
 }

@@ -16,7 +16,16 @@
 
 namespace corvane {
 
-enum class LiveOptionId { RecordDir, Init, KissExit, ReconnectAfter, Duration, Idle, StatusEvery };
+enum class LiveOptionId {
+    RecordDir,
+    Init,
+    KissExit,
+    ReconnectAfter,
+    Duration,
+    Idle,
+    StatusEvery,
+    StaleAfter,
+};
 
 struct LiveOption {
     LiveOptionId Id;

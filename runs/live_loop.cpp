@@ -64,6 +64,7 @@ public:
     {
         while (!session_.Ended()) {
             ReportStatusIfDue();
+            host_.Tick();
             if (const auto end = DueEnd()) {
                 session_.End(*end);
                 break;

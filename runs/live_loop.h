@@ -12,6 +12,7 @@
 
 #include "io/byte_source.h"
 #include "runs/live_session.h"
+#include "runs/stale_channels.h"
 
 namespace corvane {
 
@@ -26,6 +27,8 @@ struct LiveOptions {
     std::optional<double> StatusEverySeconds;  // how often the host hears how things stand
     // A followed log is framed as the live stream is, not as a file run.
     bool Resync = false;
+    // A channel with no sample for this long is stale.
+    double StaleAfterSeconds = kDefaultStaleAfterSeconds;
 };
 
 std::int64_t NowUnixMs();
@@ -61,6 +64,9 @@ public:
     virtual void LinkSilent() {}
     // Every StatusEverySeconds.
     virtual void StatusDue(LinkState /*state*/) {}
+    // Between reads, at most a second apart: the moment to look at how
+    // long things have been quiet.
+    virtual void Tick() {}
 };
 
 class LiveLoopHost : public LiveSessionHost, public LiveLoopObserver {};

@@ -205,6 +205,8 @@ public:
     // The recording, or the log decoded in place; empty before the
     // session's first byte.
     std::string RecordingPath() const;
+    // The tables the session decodes into.
+    const TelemetryStore& Store() const { return *store_; }
     // Frames decoded in this session, arrival stamps included.
     std::uint64_t FrameCount() const;
     // What this session has received so far: frames, and what its framing

@@ -503,3 +503,45 @@ TEST_F(LiveCommandTest, FramesOfALiveSessionAreThoseOfItsRecording)
 
 }  // namespace
 }  // namespace corvane::testing
+
+namespace corvane::testing {
+namespace {
+
+// Each limit event is printed when it happens and starts the alarm
+// program; a channel whose samples stop is said stale once; the command
+// waits for the alarms before it exits.
+TEST_F(LiveCommandTest, LimitEventsAlarmsAndStaleChannelsAsTheyHappen)
+{
+    const std::string definition = dir.File("limits.yaml");
+    WriteFileText(definition,
+                  "name: Alarm test\nchannels:\n  - channel: 2\n    poly: [0, 1]\n"
+                  "    limits: {red_high: 200}\n");
+    const std::string script = dir.File("alarm.sh");
+    WriteFileText(script,
+                  "#!/bin/sh\nsleep 0.2\necho \"$CORVANE_STATE\" >> \"$(dirname \"$0\")/ran\"\n");
+    ::chmod(script.c_str(), 0755);
+    ChildProcess decode(
+        Command({"--live", "-", "--json", "--no-tlm", "--definition", definition, "--on-limit",
+                 script, "--stale-after", "0.5", "--record-dir", dir.Path().string()}),
+        "", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ASSERT_TRUE(decode.WriteInput(Concat({DataFrame(2, 210), DataFrame(2, 100)})));
+    EXPECT_TRUE(WaitFor([this] { return !LinesWith(Out(), "stale").empty(); }, kRunLimit)) << Out();
+    decode.CloseInput();
+    ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+
+    const std::vector<json> events = LinesWith(Out(), "limit_event");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["limit_event"]["state"], "red_high");
+    EXPECT_EQ(events[1]["limit_event"]["previous"], "red_high");
+    const std::vector<json> stale = LinesWith(Out(), "stale");
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0]["stale"]["channel"], 2);
+    EXPECT_TRUE(std::regex_match(stale[0]["stale"]["since"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+    const std::string ran = ReadFileText(dir.File("ran"));  // the two run side by side
+    EXPECT_TRUE(ran == "red_high\ngreen\n" || ran == "green\nred_high\n") << ran;
+    EXPECT_NE(Err().find("limit: channel 2"), std::string::npos) << Err();
+}
+
+}  // namespace
+}  // namespace corvane::testing

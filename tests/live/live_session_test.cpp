@@ -226,8 +226,8 @@ TEST_F(LiveSessionTest, LimitStatesCarryOverAFullTable)
         const Bytes frame = DataFrame(0, 0xFF);
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
-    stream = Concat({stream, DataFrame(5, 0xFF), DataFrame(5, 0xFF), DataFrame(5, 0xFF),
-                     DataFrame(0, 0xFF)});
+    stream = Concat(
+        {stream, DataFrame(5, 0xFF), DataFrame(5, 0xFF), DataFrame(5, 0xFF), DataFrame(0, 0xFF)});
     session.Receive(stream, kStartMs);
     session.End(SessionEnd::Stopped);
 
