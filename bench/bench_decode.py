@@ -5,7 +5,9 @@
 Generates the pass-200 and dense-200 logs (seed 1) once, builds kissmin and
 fendcount (the read limit) from the shared yardstick sources, then times
 `kissmin LOG`, `fendcount LOG`, `corvane-decode --no-tlm LOG` and
-`corvane-decode LOG` (with the TLM and summary files) alternately, and prints
+`corvane-decode LOG` (with the TLM and summary files) and
+`corvane-decode --no-tlm --definition LIMITS LOG` (red and yellow limits on
+every channel and the EDAC count, persistence 2) alternately, and prints
 per log the median of the pairwise ratios (of wall time, and of user plus
 system time, which other jobs on a shared machine disturb less) and the peak
 resident memory of each program.
@@ -23,6 +25,21 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 SHARED_BENCH = ROOT.parent / "shared" / "bench"
 CPU_TIME_RESOLUTION = 0.01
+
+# The built-in calibrations with limits on every channel and the EDAC
+# count, set inside the channels' ranges so the values cross them often.
+LIMITS_DEFINITION = """name: Benchmark limits
+channels:
+  - {channel: 0, limits: {red_low: -1, yellow_low: -0.5, yellow_high: 0.5, red_high: 1, persistence: 2}}
+  - {channel: 1, limits: {red_low: 0.05, yellow_low: 0.2, yellow_high: 2.0, red_high: 2.8, persistence: 2}}
+  - {channel: 2, limits: {red_low: -30, yellow_low: -10, yellow_high: 60, red_high: 80, persistence: 2}}
+  - {channel: 3, limits: {red_low: 0.2, yellow_low: 0.5, yellow_high: 4, red_high: 5.5, persistence: 2}}
+  - {channel: 4, limits: {red_low: 1, yellow_low: 2, yellow_high: 6, red_high: 7, persistence: 2}}
+  - {channel: 5, limits: {red_low: 1, yellow_low: 2, yellow_high: 8, red_high: 9, persistence: 2}}
+  - {channel: 6, limits: {red_low: 1, yellow_low: 2, yellow_high: 10, red_high: 12, persistence: 2}}
+edac:
+  limits: {yellow_high: 100, red_high: 1000, persistence: 2}
+"""
 
 
 def run_once(command):
@@ -66,12 +83,15 @@ def median_ratio(numerators, denominators):
     return statistics.median(n / d for n, d in zip(numerators, denominators))
 
 
-def bench_log(log: Path, kissmin: Path, fendcount: Path, decoder: Path, runs: int) -> None:
+def bench_log(log: Path, kissmin: Path, fendcount: Path, decoder: Path, limits: Path,
+              runs: int) -> None:
     commands = {
         "kissmin": [str(kissmin), str(log)],
         "fendcount": [str(fendcount), str(log)],
         "no-tlm": [str(decoder), "--no-tlm", "--call-sign", "QX7ZB", str(log)],
         "tlm": [str(decoder), "--call-sign", "QX7ZB", str(log)],
+        "limits": [str(decoder), "--no-tlm", "--call-sign", "QX7ZB", "--definition", str(limits),
+                   str(log)],
     }
     for command in commands.values():  # warm the page cache
         run_once(command)
@@ -101,6 +121,9 @@ def bench_log(log: Path, kissmin: Path, fendcount: Path, decoder: Path, runs: in
           f"{median_ratio(times['no-tlm'], times['fendcount']):.2f}, "
           f"CPU time {median_ratio(cpu['no-tlm'], cpu['fendcount']):.2f}")
     print(f"  with TLM and summary files / --no-tlm: median ratio {files:.3f}")
+    print(f"  with limits on every channel / built-in (both --no-tlm): median ratio "
+          f"{median_ratio(times['limits'], times['no-tlm']):.3f}, "
+          f"CPU time {median_ratio(cpu['limits'], cpu['no-tlm']):.3f}")
 
 
 def main() -> None:
@@ -119,8 +142,10 @@ def main() -> None:
     logs.mkdir(parents=True, exist_ok=True)
     kissmin = build_yardstick(build, "kissmin", "kiss.c")
     fendcount = build_yardstick(build, "fendcount", "fendcount.c")
+    limits = logs / "limits.yaml"
+    limits.write_text(LIMITS_DEFINITION)
     for profile in ("pass", "dense"):
-        bench_log(ensure_log(logs, profile, args.mb), kissmin, fendcount, decoder, args.runs)
+        bench_log(ensure_log(logs, profile, args.mb), kissmin, fendcount, decoder, limits, args.runs)
 
 
 if __name__ == "__main__":
