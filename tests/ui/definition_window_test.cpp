@@ -21,15 +21,6 @@ using namespace corvane::test;
 
 namespace {
 
-QString WriteText(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    return path;
-}
-
 const QByteArray kRelabelling =
     "name: Test satellite\n"
     "channels:\n"

@@ -33,6 +33,7 @@
 #include "ui/inspector/frame_inspector_window.h"
 #include "ui/inspector/frame_table_model.h"
 #include "ui/live/connect_dialog.h"
+#include "ui/live/limit_notifier.h"
 #include "ui/live/live_session_controller.h"
 #include "ui_test_support.h"
 
@@ -102,6 +103,19 @@ void ZoomIn(ChannelChart& chart)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&chart, &event);
 }
+
+// Keeps what would have gone to the desktop.
+class NotifierProbe final : public LimitNotifier {
+public:
+    explicit NotifierProbe(QStringList& told) : told_(told) {}
+    void Notify(const QString& summary, const QString& body) override
+    {
+        told_ << summary + " | " + body;
+    }
+
+private:
+    QStringList& told_;
+};
 
 LiveConnection TcpConnection(int port, const QString& folder)
 {
@@ -388,6 +402,44 @@ private slots:
         form.Live().Stop();
         QCOMPARE(ReportOf(fixture_->Store()), FileDecodeReport(log.toStdString()));
         QVERIFY(QFile::exists(fixture_->Dir() + "/growing.csv"));
+    }
+
+    // During a session each limit event starts the alarm program, a change
+    // to red is told to the desktop, and a channel whose samples stop is
+    // marked stale until the session ends.
+    void limitEventsRaiseAlarmsAndQuietChannelsGoStale()
+    {
+        const QString definition = fixture_->Dir() + "/limits.yaml";
+        WriteText(definition,
+                  "name: Alarm test\nchannels:\n  - channel: 2\n    name: Base Temp\n"
+                  "    unit: C\n    poly: [0, 1]\n    limits: {red_high: 200}\n");
+        const QString script = fixture_->Dir() + "/alarm.sh";
+        WriteText(script, "#!/bin/sh\necho \"$CORVANE_STATE\" >> \"$(dirname \"$0\")/ran\"\n");
+        QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+        Form1& form = fixture_->Window();
+        QVERIFY(form.UseDefinition(definition.toStdString(), false));
+        form.UseOnLimitProgram(script);
+        QStringList told;
+        form.Live().SetNotifier(std::make_unique<NotifierProbe>(told));
+
+        const QString log = fixture_->Dir() + "/pass.kss";
+        Append(log, Concat(Concat(corvane::testing::DataFrame(2, 210),
+                                  corvane::testing::DataFrame(2, 100)),
+                           corvane::testing::DataFrame(2, 220)));
+        LiveConnection connection = FollowConnection(log, fixture_->Dir());
+        connection.StaleAfterSeconds = 0.5;
+        QVERIFY(form.Live().Start(connection));
+        const QWidget* caption = WindowProbe(form).Find<QWidget>("Label1_2");
+        QTRY_VERIFY_WITH_TIMEOUT(caption->toolTip().startsWith("Stale: no sample since "),
+                                 kStreamTimeoutMs);
+        QCOMPARE(told,
+                 QStringList({"Base Temp above the red limit | 210.00 C (was within limits)",
+                              "Base Temp above the red limit | 220.00 C (was within limits)"}));
+        QTRY_COMPARE_WITH_TIMEOUT(QFile(fixture_->Dir() + "/ran").size(),
+                                  qint64(sizeof "red_high\ngreen\nred_high\n" - 1),
+                                  kStreamTimeoutMs);
+        form.Live().Stop();
+        QCOMPARE(caption->toolTip(), QString());
     }
 
     // New points join every shown series, also one that alone gains them,

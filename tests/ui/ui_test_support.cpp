@@ -321,4 +321,13 @@ QMenu* WindowProbe::Menu(const QString& name) const { return Find<QMenu>(name); 
 QAction* WindowProbe::Action(const QString& name) const { return Find<QAction>(name); }
 RecentLogMenu* WindowProbe::RecentLogs() const { return Find<RecentLogMenu>("MenuFileRecent"); }
 
+QString WriteText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
 }  // namespace corvane::test

@@ -201,4 +201,7 @@ private:
 // test program ends.
 QString SettingsHome();
 
+// Writes `text` to `path` (a definition, a script); returns the path.
+QString WriteText(const QString& path, const QByteArray& text);
+
 }  // namespace corvane::test

@@ -17,6 +17,7 @@ constexpr const char* kEndOfOptions = "--";
 constexpr const char* kConnect = "--connect";
 constexpr const char* kResync = "--resync";
 constexpr const char* kDefinition = "--definition";
+constexpr const char* kOnLimit = "--on-limit";
 
 bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
 {
@@ -108,6 +109,13 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
             options.Definition = *++it;
             continue;
         }
+        if (option && *it == kOnLimit) {
+            if (std::next(it) == optionsEnd || std::next(it)->empty()) {
+                return {Action::UsageError, {}, "--on-limit needs a program", {}, {}};
+            }
+            options.OnLimit = *++it;
+            continue;
+        }
         const LiveOption* live = option ? FindLiveOption(*it, /*unattended=*/false) : nullptr;
         if (live != nullptr && !live->TakesValue) {
             options.Connect.push_back({*it, {}});
@@ -146,8 +154,9 @@ std::string StartUsage()
     return "usage: corvane [LOG]\n"
            "       corvane --resync [LOG]\n"
            "       corvane --definition FILE [LOG]\n"
+           "       corvane --on-limit PROGRAM [LOG]\n"
            "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
-           "               [--reconnect-after SECONDS] [--resync]\n"
+           "               [--reconnect-after SECONDS] [--stale-after SECONDS] [--resync]\n"
            "\n"
            "Opens the Corvane window for PACSAT boot loader telemetry in KISS logs;\n"
            "with LOG, decodes LOG at start as \"File\" / \"Open\" would; with --connect,\n"
@@ -163,6 +172,12 @@ std::string StartUsage()
            "                    every FEND ends a frame and opens the next\n"
            "  --definition FILE decode by this spacecraft definition (YAML) for this\n"
            "                    start, instead of the one Settings keeps\n"
+           "  --on-limit PROGRAM start PROGRAM (no arguments, no shell) for each limit\n"
+           "                    event of a live session, the event in CORVANE_*\n"
+           "                    variables; for this start, instead of the one\n"
+           "                    Settings / Alarms keeps\n"
+           "  --stale-after SECONDS  a channel with no sample for this long is marked\n"
+           "                    stale (default: Settings / Alarms, 300)\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"

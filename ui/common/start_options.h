@@ -37,6 +37,9 @@ struct StartOptions {
     // --definition FILE: the spacecraft definition for this start; empty for
     // the one the settings keep.
     std::string Definition{};
+    // --on-limit PROGRAM: the alarm program for this start; empty for the
+    // one the settings keep.
+    std::string OnLimit{};
 };
 
 // Reads the arguments after the program name. `--help` and `--version` win

@@ -26,6 +26,8 @@ struct LiveConnection {
     QString RecordFolder;
     // Drop a silent link after this long and reach the source again.
     std::optional<double> ReconnectAfterSeconds;
+    // Given on the command line: overrides the window's setting.
+    std::optional<double> StaleAfterSeconds{};
 };
 
 class ConnectDialog : public QDialog {

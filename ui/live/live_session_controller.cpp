@@ -58,12 +58,14 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
     std::string source;
     LiveArguments taken;
     bool optionGiven = false;
+    bool staleAfterGiven = false;
     for (const GivenOption& option : given.Connect) {
         if (option.Name == "--connect") {
             source = option.Value;
             continue;
         }
         optionGiven = true;
+        staleAfterGiven = staleAfterGiven || option.Name == "--stale-after";
         const LiveOption& live = *FindLiveOption(option.Name, /*unattended=*/false);
         if (const auto refused = TakeLiveOption(live, option.Value, taken)) {
             error = QString::fromStdString(LiveArgumentErrorText(*refused));
@@ -76,7 +78,9 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
     }
     if (source.empty()) {
         if (optionGiven) {
-            error = "--record-dir, --init, --kiss-exit and --reconnect-after need --connect";
+            error =
+                "--record-dir, --init, --kiss-exit, --reconnect-after and --stale-after need "
+                "--connect";
         }
         return std::nullopt;
     }
@@ -86,8 +90,13 @@ std::optional<LiveConnection> ParseConnectArguments(const QStringList& arguments
                 FromFileSystem(source);
         return std::nullopt;
     }
-    return LiveConnection{std::get<LiveSourceSpec>(parsed), FromFileSystem(taken.Loop.RecordFolder),
-                          taken.Loop.ReconnectAfterSeconds};
+    LiveConnection connection{std::get<LiveSourceSpec>(parsed),
+                              FromFileSystem(taken.Loop.RecordFolder),
+                              taken.Loop.ReconnectAfterSeconds};
+    if (staleAfterGiven) {
+        connection.StaleAfterSeconds = taken.Loop.StaleAfterSeconds;
+    }
+    return connection;
 }
 
 // What the worker hands to the window's thread, in the order it happened.
@@ -167,7 +176,11 @@ private:
 };
 
 LiveSessionController::LiveSessionController(LiveView& view, TelemetryStore& store, QObject* parent)
-    : QObject(parent), view_(view), store_(store), chooser_(ChooseConnection)
+    : QObject(parent),
+      view_(view),
+      store_(store),
+      chooser_(ChooseConnection),
+      notifier_(MakeDesktopNotifier())
 {
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, &LiveSessionController::RefreshView);
@@ -217,6 +230,9 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     ended_.clear();
     allWritten_ = true;
     view_.LiveSessionBegins();
+    AlarmSettings alarms = view_.Alarms();
+    alarms.StaleAfterSeconds = connection.StaleAfterSeconds.value_or(alarms.StaleAfterSeconds);
+    alarms_ = std::make_unique<LiveAlarms>(view_, *notifier_, alarms);
     LiveOptions options;
     options.RecordFolder = ToFileSystem(connection.RecordFolder);
     options.Resync = view_.ResyncChecked();
@@ -349,6 +365,7 @@ void LiveSessionController::FinishSession()
     }
     clockTimer_.stop();
     refreshTimer_.stop();
+    alarms_->SessionEnded();
     RefreshView();
     UpdateActions();
 }
@@ -376,6 +393,9 @@ void LiveSessionController::RefreshView()
 
 void LiveSessionController::ShowStatus()
 {
+    if (alarms_ && IsRunning()) {
+        alarms_->Tick(NowUnixMs());
+    }
     const QString text = LiveStatusText(status_, QDateTime::currentDateTimeUtc());
     if (IsNewsSince(said_, status_)) {
         view_.SayInStatusBar(text);
@@ -391,7 +411,13 @@ std::string LiveSessionController::CallSign() const { return view_.CallSign(); }
 
 void LiveSessionController::SessionStarted(const std::string& recordingPath)
 {
+    alarms_->PartStarted();
     view_.LivePartStarted(recordingPath);
+}
+
+void LiveSessionController::FrameDecoded(const TelemetryStore& store, const FrameVerdict& verdict)
+{
+    alarms_->FrameDecoded(store, verdict, NowUnixMs());
 }
 
 void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,

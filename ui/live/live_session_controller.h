@@ -23,6 +23,8 @@
 
 #include "runs/live_loop.h"
 #include "ui/live/connect_dialog.h"
+#include "ui/live/limit_notifier.h"
+#include "ui/live/live_alarms.h"
 #include "ui/live/live_status_text.h"
 
 QT_BEGIN_NAMESPACE
@@ -53,6 +55,8 @@ public:
     // Adds "Connect..." and "Disconnect" to `menu`.
     void AddMenuActions(QMenu* menu);
     void SetConnectionChooser(ConnectionChooser chooser) { chooser_ = std::move(chooser); }
+    // Where changes to red are told; the desktop's notifications unless set.
+    void SetNotifier(std::unique_ptr<LimitNotifier> notifier) { notifier_ = std::move(notifier); }
 
     // Starts a session; false (and the reason in the status bar) when
     // something else is running.
@@ -90,6 +94,7 @@ private:
     bool WriteTlm() const override;
     std::string CallSign() const override;
     void SessionStarted(const std::string& recordingPath) override;
+    void FrameDecoded(const TelemetryStore& store, const FrameVerdict& verdict) override;
     void SessionEnded(const TelemetryStore& store, const LiveSessionResult& result) override;
     void RecordingFailed(const std::string& path, int error, std::int64_t atMs) override;
     void RecordingResumed(const RecordingGap& gap) override;
@@ -97,6 +102,10 @@ private:
     LiveView& view_;
     TelemetryStore& store_;
     ConnectionChooser chooser_;
+    std::unique_ptr<LimitNotifier> notifier_;
+    // The last session's alarms: kept after it ends, while its programs
+    // may still run.
+    std::unique_ptr<LiveAlarms> alarms_;
     QAction* connect_ = nullptr;
     QAction* disconnect_ = nullptr;
     LiveStatus status_;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LiveView: what a live session needs of the window it shows in: the
-// window's settings, its status bar's message, its frame list, and one call that
-// shows the store as it grows.
+// window's settings, its status bar's message, its frame list, one call that
+// shows the store as it grows, and the marks of quiet channels.
 #pragma once
 
 #include <QString>
@@ -10,6 +10,7 @@
 
 #include "model/spacecraft_definition.h"
 #include "runs/live_session.h"
+#include "ui/live/alarm_settings.h"
 
 QT_BEGIN_NAMESPACE
 class QWidget;
@@ -52,6 +53,14 @@ public:
     // the session's `counts`.
     virtual void ShowLiveStore(const std::optional<LiveCounts>& counts) = 0;
     virtual void ShowCannotWrite(const std::string& path) = 0;
+
+    // What a new session does about limit events and quiet channels.
+    virtual AlarmSettings Alarms() const = 0;
+    // Channel `channel` has had no sample since `sinceMs` (Unix ms, UTC);
+    // nullopt: it is fresh again (or the session has ended).
+    virtual void MarkStale(int channel, std::optional<std::int64_t> sinceMs) = 0;
+    // Something about the alarms the operator must hear of, said once.
+    virtual void ShowAlarmProblem(const QString& text) = 0;
 };
 
 }  // namespace corvane

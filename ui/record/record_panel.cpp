@@ -18,6 +18,7 @@
 #include "ui/common/cp1252_text.h"
 #include "ui/common/elided_line_edit.h"
 #include "ui/common/file_names.h"
+#include "ui/common/limit_state_words.h"
 #include "ui/common/shape.h"
 #include "ui/common/timestamp_views.h"
 #include "ui/common/window_controls.h"
@@ -56,35 +57,6 @@ int RowTop(int k) { return kRowTop + kRowPitch * k; }
 constexpr int kMarkLeft = 2415;
 constexpr int kMarkSide = 90;
 constexpr int kMarkTopInBox = 97;
-constexpr QRgb kMarkGreen = 0x00B000;
-constexpr QRgb kMarkYellow = 0xE0C000;
-constexpr QRgb kMarkRed = 0xE00000;
-
-QRgb MarkColour(LimitState state)
-{
-    switch (state) {
-        case LimitState::Green: return kMarkGreen;
-        case LimitState::YellowLow:
-        case LimitState::YellowHigh: return kMarkYellow;
-        case LimitState::RedLow:
-        case LimitState::RedHigh: return kMarkRed;
-    }
-    return kMarkGreen;
-}
-
-// The words the window gives a limit state.
-QString LimitStateWords(LimitState state)
-{
-    switch (state) {
-        case LimitState::Green: return "within limits";
-        case LimitState::YellowLow: return "below the yellow limit";
-        case LimitState::YellowHigh: return "above the yellow limit";
-        case LimitState::RedLow: return "below the red limit";
-        case LimitState::RedHigh: return "above the red limit";
-    }
-    return {};
-}
-
 QFrame* MakeMark(QWidget* frame, const QString& name, int boxTop)
 {
     auto* mark =
@@ -264,7 +236,7 @@ void RecordPanel::ShowLimitMark(QFrame* mark, std::optional<LimitState> state)
         return;
     }
     QPalette palette = mark->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(MarkColour(*state)));
+    palette.setColor(QPalette::Window, QColor::fromRgb(LimitStateColour(*state)));
     mark->setPalette(palette);
     mark->setToolTip(LimitStateWords(*state));
 }
@@ -394,6 +366,22 @@ void RecordPanel::SetAddressText(std::string_view text)
 {
     Text3_3->ShowText(
         QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
+}
+
+void RecordPanel::MarkStale(int channel, const std::optional<QDateTime>& since)
+{
+    QLabel* caption = Label1[static_cast<std::size_t>(channel)];
+    QFont font = caption->font();
+    font.setItalic(since.has_value());
+    caption->setFont(font);
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText,
+                     caption->parentWidget()->palette().color(since ? QPalette::PlaceholderText
+                                                                    : QPalette::WindowText));
+    caption->setPalette(palette);
+    caption->setToolTip(
+        since ? QString("Stale: no sample since %1 UTC").arg(since->toString("yyyy-MM-dd HH:mm:ss"))
+              : QString());
 }
 
 void RecordPanel::ShowCannotWrite(const std::string& path)

@@ -9,6 +9,7 @@
 // the places the window has always given them.
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <array>
 #include <optional>
@@ -86,6 +87,9 @@ public:
     // file could not be written, its path elided before the words are.
     void SetAddressText(std::string_view text);
     void ShowCannotWrite(const std::string& path);
+    // A live session's channel has had no sample since `since`: its caption
+    // turns grey and italic and says so in its tooltip; nullopt: fresh.
+    void MarkStale(int channel, const std::optional<QDateTime>& since);
 
 signals:
     // A click on an option button, also on the checked one, or a selection

@@ -131,6 +131,7 @@ void Form1::BuildWindow()
     BuildNavigation(area);
     statusLine_ = new StatusLine(*statusBar(), this);
     BuildDefinitionMenu();
+    BuildAlarmMenu();
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QRect(QPoint(), sizeHint()).center());

@@ -118,6 +118,12 @@ public:
     void LiveSessionBegins() override;
     void LivePartStarted(const std::string& recordingPath) override;
     void ShowLiveStore(const std::optional<LiveCounts>& counts) override;
+    AlarmSettings Alarms() const override;
+    void MarkStale(int channel, std::optional<std::int64_t> sinceMs) override;
+    void ShowAlarmProblem(const QString& text) override;
+    // `corvane --on-limit PROGRAM`: the program for this start, in place of
+    // the one Settings keeps.
+    void UseOnLimitProgram(const QString& program) { onLimitForThisStart_ = program; }
 
     // A log is being decoded.
     bool IsRunning() const { return run_ != nullptr; }
@@ -208,6 +214,8 @@ private:
     void BuildMenus();
     void BuildViewMenu();
     void BuildDefinitionMenu();
+    void BuildAlarmMenu();
+    void ChooseAlarms();
     // The definition the settings keep, at start.
     void LoadKeptDefinition();
     void ApplyDefinition(const SpacecraftDefinition& definition);
@@ -259,6 +267,7 @@ private:
     LogFileChooser definitionChooser_;
     std::string definitionPath_;
     QLabel* definitionFact_ = nullptr;
+    QString onLimitForThisStart_;
     LiveSessionController* live_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;

@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     if (options.Resync) {
         form.CheckResync();
     }
+    if (!options.OnLimit.empty()) {
+        form.UseOnLimitProgram(QFile::decodeName(options.OnLimit.c_str()));
+    }
     if (!options.Definition.empty()) {
         form.UseDefinition(options.Definition, false);
     }
