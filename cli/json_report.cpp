@@ -121,22 +121,33 @@ void WriteRecords(BlockWriter& writer, const TelemetryStore& store)
     writer.Text() += ']';
 }
 
-void WriteSamples(BlockWriter& writer, const TelemetryStore& store)
+// `key`: seven lists, one per channel, of what `appendSample` writes for
+// each of its samples 1..SampleCount.
+template <typename AppendSample>
+void WritePerChannelSamples(BlockWriter& writer, const TelemetryStore& store, const char* key,
+                            AppendSample appendSample)
 {
-    writer.Text() += R"(,"samples":[)";
+    writer.Text() += key;
     for (int c = 0; c < kChannelCount; ++c) {
         writer.Text() += c > 0 ? ",[" : "[";
-        const auto& table = store.SampleTable[c];
         for (int n = 1; n <= store.SampleCount[c]; ++n) {
             if (n > 1) {
                 writer.Text() += ',';
             }
-            AppendJsonDouble(writer.Text(), table[static_cast<std::size_t>(n)]);
+            appendSample(writer.Text(), static_cast<std::size_t>(c), static_cast<std::size_t>(n));
             writer.PassWhenFull();
         }
         writer.Text() += ']';
     }
     writer.Text() += ']';
+}
+
+void WriteSamples(BlockWriter& writer, const TelemetryStore& store)
+{
+    WritePerChannelSamples(writer, store, R"(,"samples":[)",
+                           [&store](std::string& out, std::size_t c, std::size_t n) {
+                               AppendJsonDouble(out, store.SampleTable[c][n]);
+                           });
 }
 
 void WriteSampleTimestamps(BlockWriter& writer, const TelemetryStore& store)
@@ -166,20 +177,10 @@ void AppendLimitState(std::string& out, const std::optional<LimitState>& state)
 // Parallel to "samples": each sample's own state, or null.
 void WriteSampleLimits(BlockWriter& writer, const TelemetryStore& store)
 {
-    writer.Text() += R"(,"sample_limits":[)";
-    for (int c = 0; c < kChannelCount; ++c) {
-        writer.Text() += c > 0 ? ",[" : "[";
-        const auto& states = store.SampleLimit[static_cast<std::size_t>(c)];
-        for (int n = 1; n <= store.SampleCount[c]; ++n) {
-            if (n > 1) {
-                writer.Text() += ',';
-            }
-            AppendLimitState(writer.Text(), states[static_cast<std::size_t>(n)]);
-            writer.PassWhenFull();
-        }
-        writer.Text() += ']';
-    }
-    writer.Text() += ']';
+    WritePerChannelSamples(writer, store, R"(,"sample_limits":[)",
+                           [&store](std::string& out, std::size_t c, std::size_t n) {
+                               AppendLimitState(out, store.SampleLimit[c][n]);
+                           });
 }
 
 void AppendLimitEvent(std::string& out, const TelemetryStore& store, const LimitEvent& event)

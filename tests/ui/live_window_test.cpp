@@ -432,6 +432,7 @@ private slots:
         const QWidget* caption = WindowProbe(form).Find<QWidget>("Label1_2");
         QTRY_VERIFY_WITH_TIMEOUT(caption->toolTip().startsWith("Stale: no sample since "),
                                  kStreamTimeoutMs);
+        SaveScreenshot(form);
         QCOMPARE(told,
                  QStringList({"Base Temp above the red limit | 210.00 C (was within limits)",
                               "Base Temp above the red limit | 220.00 C (was within limits)"}));

@@ -287,9 +287,9 @@ private slots:
             {"Open", "Connect...", "Disconnect", "Export Frames...", "Exit"});
         VerifyInOrder(Captions(probe.Menu("MnuSettings")->actions()),
                       {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
-                       "Built-in Definition", "Reload Definition"},
+                       "Built-in Definition", "Reload Definition", "Alarms..."},
                       {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
-                       "Built-in Definition", "Reload Definition"});
+                       "Built-in Definition", "Reload Definition", "Alarms..."});
         VerifyInOrder(Captions(probe.Menu("MnuInfo")->actions()),
                       {"Statistics", "Frames", "Go to Record...", "About"},
                       {"Statistics", "Frames", "Go to Record...", "About"});
