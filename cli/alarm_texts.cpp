@@ -6,8 +6,8 @@
 
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
-#include "output/cp1252.h"
-#include "output/limit_state_keys.h"
+#include "model/cp1252.h"
+#include "model/limit_state_keys.h"
 
 namespace corvane {
 namespace {

@@ -16,7 +16,7 @@
 #include "definition/definition_file.h"
 #include "io/serial_source.h"
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 #include "output/product_info.h"
 #include "output/settings_file.h"
 #include "runs/decode_run.h"

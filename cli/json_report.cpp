@@ -11,7 +11,7 @@
 
 #include "cli/json_text.h"
 #include "model/telemetry_store.h"
-#include "output/limit_state_keys.h"
+#include "model/limit_state_keys.h"
 #include "runs/live_session.h"
 
 namespace corvane {

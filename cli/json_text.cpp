@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 
 namespace corvane {
 namespace {

@@ -20,7 +20,7 @@
 #include "io/live_source.h"
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 #include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
 #include "runs/run_texts.h"

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 #include "runs/run_texts.h"
 
 namespace corvane {

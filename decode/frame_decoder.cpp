@@ -206,6 +206,8 @@ void DecodeData(TelemetryStore& store, const KissFrameReader& frame, DecodeState
     const ChannelDefinition& definition = store.Definition.Channels[channel];
     const double value = EvaluatePoly(definition.Poly, raw);
     store.SampleTable[channel][n] = value;
+    store.SampleRecord[channel][n] = store.RecordCount;
+    store.SampleRaw[channel][n] = raw;
     WatchLimits(store, state, definition.Limit, channel, static_cast<int>(n), value);
     FrameRecord& record = store.Records[static_cast<std::size_t>(store.RecordCount)];
     record.Timestamp = state.CurrentTimestamp;
@@ -239,6 +241,7 @@ void DecodeStatus(TelemetryStore& store, const KissFrameReader& frame, DecodeSta
         ++store.RecordCount;
     }
     ++store.StatusFrameCount;
+    store.StatusRecord[static_cast<std::size_t>(store.StatusFrameCount)] = store.RecordCount;
     FrameRecord& record = store.Records[static_cast<std::size_t>(store.RecordCount)];
     record.Timestamp = state.CurrentTimestamp;
     record.Edac = EdacCount(frame.At(kEdacPlace.First), frame.At(kEdacPlace.Last));

@@ -18,10 +18,17 @@ TelemetryStore::TelemetryStore()
     for (auto& timestamps : ChannelSampleTimestamp) {
         timestamps.assign(kTableCapacity + 1, TimestampRef{});
     }
+    for (auto& records : SampleRecord) {
+        records.assign(kTableCapacity + 1, 0);
+    }
+    for (auto& raws : SampleRaw) {
+        raws.assign(kTableCapacity + 1, 0);
+    }
     for (auto& states : SampleLimit) {
         states.assign(kTableCapacity + 1, std::nullopt);
     }
     EdacLimit.assign(kTableCapacity + 1, std::nullopt);
+    StatusRecord.assign(kTableCapacity + 1, 0);
 }
 
 // Sample timestamps past the current counts may still refer to a timestamp

@@ -92,7 +92,13 @@ struct TelemetryStore {
     std::vector<TimestampRef> SampleTimestamp;  // [0] unused
     // Each channel's own n-th sample's timestamp, for a true time axis.
     std::array<std::vector<TimestampRef>, kChannelCount> ChannelSampleTimestamp;  // [c][0] unused
+    // Each sample's record and the raw byte its value was calibrated from
+    // ([c][n], [c][0] unused): what an archive of the run keeps.
+    std::array<std::vector<std::int16_t>, kChannelCount> SampleRecord;
+    std::array<std::vector<std::uint8_t>, kChannelCount> SampleRaw;
     std::array<std::int16_t, kChannelCount> SampleCount{};
+    // The record of each status frame ([n], [0] unused).
+    std::vector<std::int16_t> StatusRecord;
     std::int16_t RecordCount = 0;
     std::int16_t StatusFrameCount = 0;
     std::int16_t TimeFrameCount = 0;

@@ -14,7 +14,7 @@
 #include "decode/frame_read_back.h"
 #include "decode/kiss_frame_reader.h"
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 
 namespace corvane {
 namespace {

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "model/telemetry_store.h"
-#include "output/cp1252.h"
-#include "output/limit_state_keys.h"
+#include "model/cp1252.h"
+#include "model/limit_state_keys.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "model/spacecraft_definition.h"
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 
 namespace corvane {
 namespace {

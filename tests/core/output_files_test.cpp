@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/channel_table.h"
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 #include "output/product_info.h"
 #include "output/summary_file.h"
 #include "output/tlm_file.h"

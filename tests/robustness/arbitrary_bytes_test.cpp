@@ -8,7 +8,7 @@
 
 #include "cli/json_report.h"
 #include "decode/kiss_frame_reader.h"
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 #include "run_checks.h"
 
 namespace corvane::testing {

@@ -18,7 +18,7 @@
 
 #include "decode/ax25_header.h"
 #include "decode/frame_index.h"
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 #include "runs/frame_texts.h"
 #include "tests/support/frame_verdicts.h"
 #include "ui/inspector/frame_dump_view.h"

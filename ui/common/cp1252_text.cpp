@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/common/cp1252_text.h"
 
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 #include "runs/live_session.h"
 #include "runs/run_texts.h"
 #include "ui/common/twips.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "output/cp1252.h"
+#include "model/cp1252.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "output/limit_state_keys.h"
+#include "model/limit_state_keys.h"
 
 namespace corvane {
 
@@ -13,6 +13,17 @@ std::string_view LimitStateKey(LimitState state)
         case LimitState::RedHigh: return "red_high";
     }
     return {};
+}
+
+std::optional<LimitState> LimitStateFromKey(std::string_view key)
+{
+    for (const LimitState state : {LimitState::Green, LimitState::YellowLow, LimitState::YellowHigh,
+                                   LimitState::RedLow, LimitState::RedHigh}) {
+        if (LimitStateKey(state) == key) {
+            return state;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace corvane
