@@ -18,6 +18,7 @@
 #include "ui/common/cp1252_text.h"
 #include "ui/common/elided_line_edit.h"
 #include "ui/common/file_names.h"
+#include "ui/common/limit_state_words.h"
 #include "ui/common/shape.h"
 #include "ui/common/timestamp_views.h"
 #include "ui/common/window_controls.h"
@@ -70,19 +71,6 @@ QRgb MarkColour(LimitState state)
         case LimitState::RedHigh: return kMarkRed;
     }
     return kMarkGreen;
-}
-
-// The words the window gives a limit state.
-QString LimitStateWords(LimitState state)
-{
-    switch (state) {
-        case LimitState::Green: return "within limits";
-        case LimitState::YellowLow: return "below the yellow limit";
-        case LimitState::YellowHigh: return "above the yellow limit";
-        case LimitState::RedLow: return "below the red limit";
-        case LimitState::RedHigh: return "above the red limit";
-    }
-    return {};
 }
 
 QFrame* MakeMark(QWidget* frame, const QString& name, int boxTop)
@@ -266,7 +254,7 @@ void RecordPanel::ShowLimitMark(QFrame* mark, std::optional<LimitState> state)
     QPalette palette = mark->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(MarkColour(*state)));
     mark->setPalette(palette);
-    mark->setToolTip(LimitStateWords(*state));
+    mark->setToolTip(LimitStatePhrase(*state));
 }
 
 void RecordPanel::SetHoldLastValues(bool hold)
