@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/spacecraft_definition.h"
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
@@ -50,6 +52,13 @@ const SpacecraftDefinition& BuiltInDefinition()
 {
     static const SpacecraftDefinition definition = MakeBuiltIn();
     return definition;
+}
+
+bool HasLimits(const SpacecraftDefinition& definition)
+{
+    return definition.EdacLimit.has_value() ||
+           std::any_of(definition.Channels.begin(), definition.Channels.end(),
+                       [](const ChannelDefinition& channel) { return channel.Limit.has_value(); });
 }
 
 double EvaluatePoly(const std::vector<double>& poly, int raw)

@@ -83,6 +83,9 @@ inline constexpr const char* kBuiltInDefinitionName = "PACSAT boot loader housek
 
 const SpacecraftDefinition& BuiltInDefinition();
 
+// Whether any channel, or the EDAC count, has limits.
+bool HasLimits(const SpacecraftDefinition& definition);
+
 // The value of `poly` at the raw byte `raw`: the terms c_k e^k, e^k a
 // product of e's, added from the highest k down to k = 0, so the built-in
 // polynomials give the doubles the channel table always gave.

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's live session against the KISS test server on 127.0.0.1:
-// the record view, slider, lamps and chart follow the stream; "Open",
-// drops and a second "Connect..." wait while it runs; disconnecting, a
-// rotation and closing the window lose nothing; corvane --connect.
+// the record view, slider, lamps, chart and limit events follow the stream;
+// "Open", drops and a second "Connect..." wait while it runs; disconnecting,
+// a rotation and closing the window lose nothing; corvane --connect.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
@@ -28,6 +30,8 @@
 #include "tests/live/live_test_support.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/chart/chart_selection.h"
+#include "ui/common/file_names.h"
+#include "ui/dialogs/limit_events_window.h"
 #include "ui/dialogs/statistics_window.h"
 #include "ui/inspector/frame_inspector.h"
 #include "ui/inspector/frame_inspector_window.h"
@@ -72,6 +76,13 @@ Bytes DataFrames(int channel, int count)
         bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
     return bytes;
+}
+
+Bytes EdacFrame(int edac)
+{
+    corvane::testing::StatusFields fields;
+    fields.edac = edac;
+    return corvane::testing::StatusFrame(fields);
 }
 
 Bytes Concat(const Bytes& first, const Bytes& second)
@@ -468,6 +479,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 30, kStreamTimeoutMs);
         QCOMPARE(chart.xAxis->range(), zoomed);
         QVERIFY(!chart.FollowsNewest());
+        form.Live().Stop();
+    }
+
+    // The count of limit events and their window follow the session's
+    // events as they arrive.
+    void limitEventsFollowTheSession()
+    {
+        const QString definition = fixture_->Dir() + "/limits.yaml";
+        QFile file(definition);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name: Limits\nedac:\n  limits: {yellow_high: 1000}\n");
+        file.close();
+        Form1& form = fixture_->Window();
+        QVERIFY(form.UseDefinition(ToFileSystem(definition), false));
+        const QString log = fixture_->Dir() + "/growing.kss";
+        Append(log, Concat(EdacFrame(10), EdacFrame(2000)));
+        QVERIFY(form.Live().Start(FollowConnection(log, fixture_->Dir())));
+        const WindowProbe probe(form);
+        const auto* fact = probe.Find<QLabel>("LimitEventsFact");
+        QTRY_COMPARE_WITH_TIMEOUT(fact->text(), QString("1 limit event"), kStreamTimeoutMs);
+        probe.Action("MnuLimitEvents")->trigger();
+        const QAbstractItemModel* rows = form.LimitEvents()->Table()->model();
+        QCOMPARE(rows->rowCount(), 1);
+        Append(log, EdacFrame(20));
+        QTRY_COMPARE_WITH_TIMEOUT(fact->text(), QString("2 limit events"), kStreamTimeoutMs);
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(1, 3).data().toString(), QString("green"));
         form.Live().Stop();
     }
 

@@ -23,7 +23,8 @@ QMouseEvent AsLeftButtonDrag(const QMouseEvent& event)
 ChannelChart::ChannelChart(QWidget* parent)
     : QCustomPlot(parent),
       catalogue_(*this),
-      axes_(*this, catalogue_),
+      limitLines_(*this, catalogue_),
+      axes_(*this, catalogue_, limitLines_),
       view_(*this, catalogue_),
       readOut_(*this, catalogue_)
 {
@@ -58,6 +59,7 @@ void ChannelChart::Rebuild()
     view_.ShowTimeNote();
     const ChartAxes::UnitsOfAxes unitsBefore = axes_.Units();
     axes_.AssignValueAxes();
+    limitLines_.Place();
     if (view_.FollowsNewest()) {
         view_.FitKeys();
         axes_.FitValues();
@@ -76,6 +78,15 @@ QCPAxis* ChannelChart::SeriesAxis(int index) const
 {
     const QCPGraph* graph = SeriesGraph(index);
     return graph != nullptr ? graph->valueAxis() : nullptr;
+}
+
+void ChannelChart::SetLimitLinesShown(bool shown)
+{
+    limitLines_.SetShown(shown);
+    if (view_.FollowsNewest()) {
+        axes_.FitValues();
+    }
+    replot(rpQueuedReplot);
 }
 
 void ChannelChart::FitAll() { SetFollowNewest(true); }

@@ -9,7 +9,8 @@
 // and counted in a note. Every series has its own colour; with more than one
 // the legend names them with their units. Every unit, and the EDAC count,
 // reads on a value axis of its own in a fixed order; status bits are drawn
-// in a lane above the plot, one named row per bit.
+// in a lane above the plot, one named row per bit. The limits of a series
+// are dashed lines on its value axis, yellow and red, while shown.
 // Markers are drawn only while a series' visible points are far enough apart.
 //
 // The view: dragging a rectangle zooms into it, the wheel zooms the time or
@@ -31,6 +32,7 @@
 
 #include "ui/chart/chart_axes.h"
 #include "ui/chart/chart_catalogue.h"
+#include "ui/chart/chart_limit_lines.h"
 #include "ui/chart/chart_readout.h"
 #include "ui/chart/chart_series.h"
 #include "ui/chart/chart_view.h"
@@ -74,6 +76,11 @@ public:
     QCPAxisRect* BitLane() const { return axes_.Lane(); }
     QStringList LaneCaptions() const { return axes_.LaneCaptions(); }
 
+    // The limit lines of the charted series; a chart following the newest
+    // fits its values again, as the lines near them count in the fit.
+    void SetLimitLinesShown(bool shown);
+    const std::vector<QCPItemLine*>& LimitLines() const { return limitLines_.Lines(); }
+
     // The full view, kept as the series grow (see SetFollowNewest).
     void FitAll();
     // Fits every value axis to the points within the shown key range.
@@ -107,6 +114,7 @@ private:
     void OnKeyRangeChanged();
 
     ChartCatalogue catalogue_;
+    ChartLimitLines limitLines_;
     ChartAxes axes_;
     ChartView view_;
     ChartReadOut readOut_;

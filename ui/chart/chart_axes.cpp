@@ -17,6 +17,11 @@ constexpr int kValuePrecision = 2;
 // unit when all values are equal (as the chart of a single channel always did).
 constexpr double kValueMarginFraction = 0.05;
 constexpr double kFlatMargin = 1.0;
+// The fit is the values' own: an operator reads the values first, and limits
+// far off would squeeze them into a thin band. A limit line that lies within
+// half the values' span beyond them (half the flat view's when all are
+// equal) is taken in, so values that near a limit show the limit beside them.
+constexpr double kLimitReachFraction = 0.5;
 
 // Series share an axis by unit, named as the caption names it ("[V]"); the
 // EDAC count has no unit and an axis of its own.
@@ -57,10 +62,19 @@ struct ValueSpan {
     double Size() const { return high - low; }
 };
 
+bool WithinReach(const ValueSpan& span, double limit)
+{
+    const double reach = std::max(span.Size(), 2 * kFlatMargin) * kLimitReachFraction;
+    return limit >= span.low - reach && limit <= span.high + reach;
+}
+
 }  // namespace
 
-ChartAxes::ChartAxes(QCustomPlot& plot, ChartCatalogue& catalogue)
-    : plot_(plot), catalogue_(catalogue), sampleTicker_(new SampleLabelTicker(plot.xAxis))
+ChartAxes::ChartAxes(QCustomPlot& plot, ChartCatalogue& catalogue, const ChartLimitLines& limits)
+    : plot_(plot),
+      catalogue_(catalogue),
+      limits_(limits),
+      sampleTicker_(new SampleLabelTicker(plot.xAxis))
 {
     SetUpAxes();
 }
@@ -345,7 +359,7 @@ void ChartAxes::FitValues()
 }
 
 // Fits `axis` to the values of its series, of the points within `keys`
-// (all points when keys is empty).
+// (all points when keys is empty), and to the limits near them.
 void ChartAxes::FitValueAxis(QCPAxis* axis, const QCPRange& keys)
 {
     ValueSpan span;
@@ -363,6 +377,12 @@ void ChartAxes::FitValueAxis(QCPAxis* axis, const QCPRange& keys)
     if (!span.any) {
         axis->setRange(0.0, 1.0);
         return;
+    }
+    const ValueSpan values = span;
+    for (const double limit : limits_.ValuesOn(axis)) {
+        if (WithinReach(values, limit)) {
+            span.Add(limit);
+        }
     }
     const double margin = span.high > span.low ? span.Size() * kValueMarginFraction : kFlatMargin;
     axis->setRange(span.low - margin, span.high + margin);

@@ -10,6 +10,8 @@
 // third left of the first, and so on; with more than one series each axis
 // names what it reads. Status bits are drawn in a lane of their own above
 // the plot, sharing its x axis, with one row per bit named by its caption.
+// A value axis is fitted to its series' values, and takes in the limit
+// lines drawn on it that lie near them.
 #pragma once
 
 #include <qcustomplot.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "ui/chart/chart_catalogue.h"
+#include "ui/chart/chart_limit_lines.h"
 
 namespace corvane {
 
@@ -30,8 +33,9 @@ public:
     // What each value axis reads, as the axis names it ("[V]", "EDAC").
     using UnitsOfAxes = std::map<QCPAxis*, QStringList>;
 
-    // Works on the axes of `plot`, for the series of `catalogue`.
-    ChartAxes(QCustomPlot& plot, ChartCatalogue& catalogue);
+    // Works on the axes of `plot`, for the series of `catalogue` and the
+    // lines of `limits`.
+    ChartAxes(QCustomPlot& plot, ChartCatalogue& catalogue, const ChartLimitLines& limits);
     ~ChartAxes();
     ChartAxes(const ChartAxes&) = delete;
     ChartAxes& operator=(const ChartAxes&) = delete;
@@ -77,6 +81,7 @@ private:
 
     QCustomPlot& plot_;
     ChartCatalogue& catalogue_;
+    const ChartLimitLines& limits_;
     QSharedPointer<SampleLabelTicker> sampleTicker_;
     // Every value axis made so far, by place: left, right, left, ...
     std::vector<QCPAxis*> valueAxes_;

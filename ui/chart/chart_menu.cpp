@@ -17,9 +17,13 @@
 #include "ui/chart/chart_selection.h"
 #include "ui/common/file_names.h"
 #include "ui/common/status_captions.h"
+#include "ui/common/user_settings.h"
 
 namespace corvane {
 namespace {
+
+// Where the operator's choice of limit lines is kept in the settings store.
+constexpr const char* kLimitLinesKey = "chartLimitLines";
 
 // The check box takes its text from `textOf` again whenever the
 // definition renames the series.
@@ -141,6 +145,19 @@ void Export(const ChartExportContext& context, ChartSelection& selection, const 
     }
 }
 
+void AddLimitLinesToggle(QMenu* menu, ChannelChart& chart)
+{
+    QAction* lines = menu->addAction("&Limit Lines");
+    lines->setObjectName("MnuLimitLines");
+    lines->setCheckable(true);
+    lines->setChecked(OpenUserSettings()->value(kLimitLinesKey, true).toBool());
+    chart.SetLimitLinesShown(lines->isChecked());
+    QObject::connect(lines, &QAction::toggled, &chart, [&chart](bool on) {
+        chart.SetLimitLinesShown(on);
+        OpenUserSettings()->setValue(kLimitLinesKey, on);
+    });
+}
+
 void AddViewAndExportCommands(QMenu* menu, const ChartExportContext& context,
                               ChartSelection& selection)
 {
@@ -193,6 +210,7 @@ QMenu* BuildChartMenu(QMenuBar& bar, ChartSelection& selection, ChartExportConte
     QObject::connect(timeAxis, &QAction::toggled, &chart, [&chart](bool on) {
         chart.SetScale(on ? ChartScale::Time : ChartScale::Samples);
     });
+    AddLimitLinesToggle(menu, chart);
     AddViewAndExportCommands(menu, context, selection);
     return menu;
 }

@@ -2,8 +2,9 @@
 // The "Chart" menu of the main window: a check box per channel, the EDAC
 // count and the sixteen status bits (by their lamp captions) to add to or
 // remove from the chart, the choice between the sample and the time scale,
-// the full view and a fit of the values to the shown points, and the exports
-// of the chart as shown and of the shown points.
+// the limit lines (on unless the operator turned them off, kept for the next
+// start), the full view and a fit of the values to the shown points, and the
+// exports of the chart as shown and of the shown points.
 //
 // The export dialogs suggest the log's name in the log's folder. A picture's
 // suffix (.png, .svg or .pdf, in any case) chooses its format; a name

@@ -51,6 +51,7 @@ ChartSeries ChannelSeries(const TelemetryStore& store, int channel)
     series.Key = SeriesKey::OfChannel(channel);
     series.Name = WithoutTrailingSpaces(FromCp1252(info.Name));
     series.Unit = FromCp1252(info.Unit);
+    series.Limit = store.Definition.Channels[static_cast<std::size_t>(channel)].Limit;
     const auto count =
         static_cast<std::size_t>(store.SampleCount[static_cast<std::size_t>(channel)]);
     const auto& samples = store.SampleTable[static_cast<std::size_t>(channel)];
@@ -73,6 +74,7 @@ ChartSeries EdacSeries(const TelemetryStore& store)
     ChartSeries series;
     series.Key = SeriesKey::OfEdac();
     series.Name = "EDAC";
+    series.Limit = store.Definition.EdacLimit;
     return StatusSeries(store, std::move(series),
                         [](const FrameRecord& record) { return double(record.Edac); });
 }

@@ -3,13 +3,17 @@
 // store: a channel's samples, the EDAC count of the status records, or one
 // status bit of them as 0/1. Each point keeps its number on the sample scale
 // (its index + 1: sample number or status frame number), its value and its
-// own instant, when its timestamp text gives one.
+// own instant, when its timestamp text gives one. A channel and the EDAC
+// count carry their limits from the store's definition.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include "model/spacecraft_definition.h"
 
 namespace corvane {
 
@@ -55,6 +59,7 @@ struct ChartSeries {
     std::vector<std::int64_t> InstantMs;  // milliseconds since 1970 UTC, or kNoInstant
     // The timestamp text of point i (0-based), read from the store on demand.
     std::function<QString(std::size_t)> TimestampOf;
+    std::optional<Limits> Limit;
 
     int PointCount() const { return static_cast<int>(Values.size()); }
 };

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's words for limit states, and the colours of their marks.
+// The words the window gives a limit state: its short name, as a list of
+// limit events shows it ("yellow low"), and what it says of a value shown
+// beside it ("below the yellow limit"); and the colour of its mark.
 #pragma once
 
 #include <QRgb>
@@ -9,8 +11,9 @@
 
 namespace corvane {
 
-// "within limits", "above the red limit" ...
-QString LimitStateWords(LimitState state);
+QString LimitStateName(LimitState state);
+QString LimitStatePhrase(LimitState state);
+// The colour of a state's mark beside a value.
 QRgb LimitStateColour(LimitState state);
 bool IsRed(LimitState state);
 

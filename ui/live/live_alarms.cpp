@@ -79,12 +79,12 @@ void LiveAlarms::TakeEvents(const TelemetryStore& store)
 void LiveAlarms::Notify(const TelemetryStore& store, std::size_t index)
 {
     const LimitEvent& event = store.LimitEvents[index];
-    const QString summary = ChannelName(store, event.Channel) + ' ' + LimitStateWords(event.State);
+    const QString summary = ChannelName(store, event.Channel) + ' ' + LimitStatePhrase(event.State);
     QString body = ValueText(store, event);
     if (const std::string_view timestamp = store.Text(event.Timestamp); !timestamp.empty()) {
         body += " at " + FromCp1252(timestamp);
     }
-    body += " (was " + LimitStateWords(event.Previous) + ')';
+    body += " (was " + LimitStatePhrase(event.Previous) + ')';
     notifier_.Notify(summary, body);
 }
 

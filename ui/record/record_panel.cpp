@@ -238,7 +238,7 @@ void RecordPanel::ShowLimitMark(QFrame* mark, std::optional<LimitState> state)
     QPalette palette = mark->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(LimitStateColour(*state)));
     mark->setPalette(palette);
-    mark->setToolTip(LimitStateWords(*state));
+    mark->setToolTip(LimitStatePhrase(*state));
 }
 
 void RecordPanel::SetHoldLastValues(bool hold)

@@ -23,14 +23,17 @@ namespace {
 constexpr const char* kDefinitionKey = "definition";
 constexpr const char* kWhat = "A definition";
 
-bool SameCalibrations(const SpacecraftDefinition& a, const SpacecraftDefinition& b)
+// The decoder gives each value and its limit state by the calibrations and
+// limits; names, units and labels only word them.
+bool SameDecoding(const SpacecraftDefinition& a, const SpacecraftDefinition& b)
 {
     for (std::size_t c = 0; c < a.Channels.size(); ++c) {
-        if (a.Channels[c].Poly != b.Channels[c].Poly) {
+        if (a.Channels[c].Poly != b.Channels[c].Poly ||
+            a.Channels[c].Limit != b.Channels[c].Limit) {
             return false;
         }
     }
-    return true;
+    return a.EdacLimit == b.EdacLimit;
 }
 
 QString ChooseDefinitionFile(QWidget* parent)
@@ -96,13 +99,14 @@ bool Form1::UseDefinition(const std::string& path, bool remember)
 }
 
 // The shown tables keep their samples when only names changed; a new
-// calibration decodes the shown log again.
+// calibration or new limits decode the shown log again, so its limit
+// states and events are the new limits'.
 void Form1::ApplyDefinition(const SpacecraftDefinition& definition)
 {
-    const bool recalibrate = !SameCalibrations(definition, store_.Definition);
+    const bool decodeAgain = !SameDecoding(definition, store_.Definition);
     decoder_.SetDefinition(definition);
     ShowDefinitionFact();
-    if (recalibrate && !viewLogName_.isEmpty() && !currentLog_.empty()) {
+    if (decodeAgain && !viewLogName_.isEmpty() && !currentLog_.empty()) {
         OpenLog(FromFileSystem(currentLog_));
         return;
     }

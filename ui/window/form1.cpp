@@ -29,6 +29,7 @@
 #include "ui/common/window_controls.h"
 #include "ui/common/window_style.h"
 #include "ui/dialogs/info_window.h"
+#include "ui/dialogs/limit_events_window.h"
 #include "ui/dialogs/statistics_window.h"
 #include "ui/inspector/frame_inspector.h"
 #include "ui/live/live_session_controller.h"
@@ -132,6 +133,7 @@ void Form1::BuildWindow()
     statusLine_ = new StatusLine(*statusBar(), this);
     BuildDefinitionMenu();
     BuildAlarmMenu();
+    BuildLimitEvents();
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QRect(QPoint(), sizeHint()).center());
@@ -507,7 +509,8 @@ void Form1::OnMenuFileExit()
 {
     live_->Stop();
     StopFileRun();
-    for (QWidget* window : {static_cast<QWidget*>(statistics_), static_cast<QWidget*>(info_)}) {
+    for (QWidget* window : {static_cast<QWidget*>(statistics_), static_cast<QWidget*>(info_),
+                            static_cast<QWidget*>(limitEvents_)}) {
         if (window != nullptr) {
             window->close();
         }

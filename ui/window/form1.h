@@ -10,8 +10,9 @@
 // (form1.cpp), the slider and the one refresh from the store
 // (store_view.cpp), the
 // channel selection and chart (channel_selection.cpp), the view of a live
-// session (live_store_view.cpp). The record browser (record_browser.h)
-// moves the slider through the records.
+// session (live_store_view.cpp), the limit events on the status bar and in
+// their window (limit_events_view.cpp). The record browser
+// (record_browser.h) moves the slider through the records.
 #pragma once
 
 #include <QElapsedTimer>
@@ -52,6 +53,7 @@ class ClientArea;
 class FileRun;
 class FrameInspector;
 class InfoWindow;
+class LimitEventsWindow;
 class LiveSessionController;
 class RecentLogMenu;
 class RecordBrowser;
@@ -78,9 +80,9 @@ public:
     void SetDefinitionChooser(LogFileChooser chooser) { definitionChooser_ = std::move(chooser); }
     // Decodes by the definition in `path` (empty: the built-in one) from now
     // on; `remember` keeps the choice for the next start. Names, units and
-    // lamps of the shown run change at once; a changed calibration decodes
-    // the shown log again. A file that cannot be used changes nothing, and
-    // the status bar says why; false then.
+    // lamps of the shown run change at once; changed calibrations or limits
+    // decode the shown log again. A file that cannot be used changes
+    // nothing, and the status bar says why; false then.
     bool UseDefinition(const std::string& path, bool remember);
     // The definition file in use; empty for the built-in definition.
     const std::string& DefinitionPath() const { return definitionPath_; }
@@ -154,6 +156,7 @@ public:
     // The secondary windows while they are open.
     StatisticsWindow* Statistics() const;
     InfoWindow* Info() const;
+    LimitEventsWindow* LimitEvents() const;
     FrameInspector* Inspector() const { return inspector_; }
 
 protected:
@@ -203,6 +206,7 @@ private:
     // "Resynchronise on Every FEND": logs framed as a live link is.
     QAction* ResyncEveryFend = nullptr;
     QAction* MnuStatistics = nullptr;
+    QAction* MnuLimitEvents = nullptr;
     QAction* MnuAbout = nullptr;
     QAction* MnuGoToRecord = nullptr;
 
@@ -220,6 +224,11 @@ private:
     void LoadKeptDefinition();
     void ApplyDefinition(const SpacecraftDefinition& definition);
     void ShowDefinitionFact();
+    void BuildLimitEvents();
+    // The count of the store's limit events on the status bar, and the
+    // limit events window, from the store.
+    void ShowLimitEvents();
+    void OnMnuLimitEvents();
     void BuildNavigation(QWidget* area);
     void LetTheChartTakeExtraRoom(ClientArea* area);
     void Load();
@@ -268,9 +277,11 @@ private:
     std::string definitionPath_;
     QLabel* definitionFact_ = nullptr;
     QString onLimitForThisStart_;
+    QLabel* limitEventsFact_ = nullptr;
     LiveSessionController* live_ = nullptr;
     QPointer<StatisticsWindow> statistics_;
     QPointer<InfoWindow> info_;
+    QPointer<LimitEventsWindow> limitEvents_;
     FrameInspector* inspector_ = nullptr;
     ChartSelection* chartSelection_ = nullptr;
     RunResult lastRun_;

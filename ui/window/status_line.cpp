@@ -19,6 +19,8 @@ namespace corvane {
 namespace {
 
 constexpr int kPercent = 100;
+// The standing facts keep further apart than the words within one.
+constexpr int kFactSpacing = 16;
 constexpr double kMillisecondsPerSecond = 1000.0;
 
 QString Counted(std::uint64_t count, const char* singular, const char* plural)
@@ -87,6 +89,8 @@ QString StoppedByLongFrame(const QString& logName, const RunResult& result)
 
 }  // namespace
 
+QString LimitEventsText(std::size_t count) { return Counted(count, "limit event", "limit events"); }
+
 QString StartHintText() { return "Open a KISS log (File / Open) or drop one on the chart"; }
 
 QString ProgressText(const QString& logName, std::uint64_t bytesDone, std::uint64_t bytesTotal)
@@ -132,6 +136,7 @@ StatusLine::StatusLine(QStatusBar& bar, QObject* parent)
     facts_->setObjectName("StatusFacts");
     auto* layout = new QHBoxLayout(facts_);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kFactSpacing);
     bar.addPermanentWidget(facts_);
     noticeTimer_.setSingleShot(true);
     connect(&noticeTimer_, &QTimer::timeout, this, &StatusLine::ShowMessage);

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
 #include <cstdint>
 
 QT_BEGIN_NAMESPACE
@@ -32,6 +33,9 @@ QString ProgressText(const QString& logName, std::uint64_t bytesDone, std::uint6
 // (empty when none).
 QString RunSummaryText(const QString& logName, const RunResult& result, std::int64_t elapsedMs,
                        const QString& viewLogName);
+
+// "3 limit events", "1 limit event"
+QString LimitEventsText(std::size_t count);
 
 // The message area takes the stretching room of the window's status bar
 // and starts with the hint; a text wider than the area loses its middle,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Form1's one refresh from the store, for the end of a file run and for a
 // live session's growing store alike: the slider's range and the record
-// shown, and the chart.
+// shown, the chart, and the limit events.
 #include <QLineEdit>
 #include <QScrollBar>
 #include <algorithm>
@@ -52,6 +52,7 @@ void Form1::ShowStore(StoreRefresh refresh)
     } else {
         ChartFirstChannelAfresh();
     }
+    ShowLimitEvents();
 }
 
 // A slider at the newest record follows the records as they come; without
