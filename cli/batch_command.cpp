@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cli/alarm_texts.h"
+#include "cli/archive_texts.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/live_command.h"
@@ -15,13 +16,14 @@
 #include "decode/telemetry_decoder.h"
 #include "definition/definition_file.h"
 #include "io/serial_source.h"
-#include "model/telemetry_store.h"
 #include "model/cp1252.h"
+#include "model/telemetry_store.h"
 #include "output/product_info.h"
 #include "output/settings_file.h"
 #include "runs/decode_run.h"
 #include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
+#include "runs/pass_import.h"
 #include "runs/run_host.h"
 #include "runs/run_texts.h"
 
@@ -31,7 +33,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
     "                      [--pcap FILE] [--definition FILE] [--on-limit PROGRAM]\n"
-    "                      [--resync] LOG...\n"
+    "                      [--archive | --archive=FILE] [--resync] LOG...\n"
     "       corvane-decode --live SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
     "                      [--duration SECONDS] [--idle SECONDS] [--reconnect-after SECONDS]\n"
     "                      [--status-every SECONDS] [--json] [--frames] [--pcap FILE]\n"
@@ -81,6 +83,10 @@ constexpr const char* kUsage =
     "                    CORVANE_STATE, CORVANE_PREVIOUS, CORVANE_VALUE,\n"
     "                    CORVANE_UNIT and CORVANE_TIMESTAMP; at most 4 run at\n"
     "                    once, and all have ended before corvane-decode exits\n"
+    "  --archive         keep each decoded log as a pass in the archive that\n"
+    "                    CORVANE_ARCHIVE names, else\n"
+    "                    $XDG_DATA_HOME/corvane/archive.sqlite; --archive=FILE\n"
+    "                    names the archive (see corvane-archive)\n"
     "  --stale-after SECONDS  live: a channel with no sample for this long is\n"
     "                    stale (default 300), said on stderr (and with --json\n"
     "                    as a stale line on stdout)\n"
@@ -104,6 +110,8 @@ struct Options {
     std::optional<std::string> pcapPath;
     std::optional<std::string> definitionPath;
     std::optional<std::string> onLimit;
+    // --archive (empty: the archive the environment names) or --archive=FILE.
+    std::optional<std::string> archive;
     bool callSignGiven = false;
     std::string callSign;
     std::vector<std::string> logs;
@@ -145,6 +153,8 @@ private:
 enum class Parse { Run, Help, Version, Error };
 
 constexpr const char* kLive = "--live";
+constexpr const char* kArchive = "--archive";
+constexpr const char* kArchiveIs = "--archive=";
 
 Parse ParseArguments(const std::vector<std::string>& arguments, Options& options,
                      std::string& error)
@@ -199,6 +209,14 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
                 return Parse::Error;
             }
             options.definitionPath = arguments[++i];
+        } else if (argument == kArchive) {
+            options.archive = ArchiveLocationFromEnvironment();
+        } else if (argument.starts_with(kArchiveIs)) {
+            options.archive = argument.substr(std::string_view(kArchiveIs).size());
+            if (options.archive->empty()) {
+                error = "--archive= needs a file";
+                return Parse::Error;
+            }
         } else if (argument == "--on-limit") {
             if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
                 error = "--on-limit needs a program";
@@ -225,6 +243,10 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
         error =
             "--record-dir, --duration, --idle, --reconnect-after, --status-every, "
             "--stale-after, --init and --kiss-exit need --live";
+        return Parse::Error;
+    }
+    if (options.live && options.archive) {
+        error = "--archive takes logs; a live session's recording can be imported when it ends";
         return Parse::Error;
     }
     if (!options.live && options.logs.empty()) {
@@ -265,6 +287,23 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
         {std::get<LiveSourceSpec>(source), options.liveArguments.Loop, options.json,
          options.writeTlm, callSign, options.frames, options.pcapPath, definition, options.onLimit},
         out, err);
+}
+
+// Stores the run as a pass; false when the archive failed.
+bool KeepInArchive(PassArchive& archive, const TelemetryStore& store, const std::string& log,
+                   const std::string& callSign, const RunResult& result, std::ostream& err)
+{
+    try {
+        const auto stored = ImportDecodedLog(archive, store, log, callSign, result);
+        if (stored && stored->Outcome == ImportOutcome::AlreadyThere) {
+            err << "corvane-decode: " << log << ": already in the archive\n";
+        }
+        return true;
+    } catch (const ArchiveError& failure) {
+        err << "corvane-decode: " << log << ": not archived: " << ArchiveProblemText(failure)
+            << '\n';
+        return false;
+    }
 }
 
 // Every alarm program has ended before the command does; what went wrong
@@ -338,6 +377,17 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         alarms.emplace(*options.onLimit);
     }
     int status = kExitAllComplete;
+    std::unique_ptr<PassArchive> archive;
+    if (options.archive) {
+        // An archive that cannot be used leaves the logs' own decode and
+        // files as they would be without it; the exit status tells.
+        try {
+            archive = OpenPassArchive(*options.archive);
+        } catch (const ArchiveError& failure) {
+            err << "corvane-decode: " << ArchiveErrorText(*options.archive, failure) << '\n';
+            status = kExitRunFailed;
+        }
+    }
     for (const std::string& log : options.logs) {
         if (frameReport) {
             frameReport->LogStarted();
@@ -352,6 +402,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         if (!result.Began) {
             // A log that was never decoded reports nothing of the one before.
             decoder.ClearTables();
+        }
+        if (archive && !KeepInArchive(*archive, *store, log, callSign, result, err)) {
+            status = kExitRunFailed;
         }
         if (alarms) {
             for (const LimitEvent& event : store->LimitEvents) {

@@ -8,8 +8,10 @@ probe include the main window's header.
 What each folder builds on, bottom up:
 
     model                             nothing
-    decode, output, io, definition    model, and not one another
-    runs                              model, decode, output, io, definition
+    decode, output, io, definition,   model, and not one another
+    archive
+    runs                              model, decode, output, io, definition,
+                                      archive
     cli, ui                           every folder of the core, and not one another
 
 and within ui/, its parts:
@@ -25,7 +27,7 @@ import pathlib
 import re
 import sys
 
-CORE = ["model", "decode", "output", "io", "definition", "runs"]
+CORE = ["model", "decode", "output", "io", "definition", "archive", "runs"]
 FRONT_ENDS = ["cli", "ui"]
 BUILDS_ON = {
     "model": set(),
@@ -33,7 +35,8 @@ BUILDS_ON = {
     "output": {"model"},
     "io": {"model"},
     "definition": {"model"},
-    "runs": {"model", "decode", "output", "io", "definition"},
+    "archive": {"model"},
+    "runs": {"model", "decode", "output", "io", "definition", "archive"},
     "cli": set(CORE),
     "ui": set(CORE),
 }

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/archive_texts.h"
+
+namespace corvane {
+namespace {
+
+const char* ProblemWords(ArchiveProblem problem)
+{
+    switch (problem) {
+        case ArchiveProblem::CannotOpen: return "cannot be opened";
+        case ArchiveProblem::NotAnArchive: return "is not a Corvane archive; it is left as it is";
+        case ArchiveProblem::NewerSchema:
+            return "was written by a newer Corvane; it is left as it is";
+        case ArchiveProblem::Busy: return "is locked by another program";
+        case ArchiveProblem::ReadOnly: return "cannot be written";
+        case ArchiveProblem::DiskFull: return "cannot grow: the disk is full";
+        case ArchiveProblem::Failed: return "failed";
+    }
+    return "failed";
+}
+
+}  // namespace
+
+std::string ArchiveProblemText(const ArchiveError& failure)
+{
+    return std::string("the archive ") + ProblemWords(failure.Problem()) + " (" + failure.what() +
+           ")";
+}
+
+std::string ArchiveErrorText(const std::string& location, const ArchiveError& failure)
+{
+    return location + ": " + ArchiveProblemText(failure);
+}
+
+}  // namespace corvane
