@@ -9,12 +9,15 @@ set -euo pipefail
 # qt6-charts-dev serves the measurement behind that choice
 # (bench/ui/chart_library_bench.cpp). systemd brings systemd-analyze, which
 # checks the package's unit, and man-db the man command it finds the unit's
-# manual page with; neither needs systemd to run the machine.
+# manual page with; neither needs systemd to run the machine. The pass
+# archive is an SQLite database (sqlite3 is the tool its users query it
+# with), and OpenSSL's libcrypto gives the SHA-256 of its logs.
 packages=(
   cmake g++ make python3
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
   libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyaml-cpp-dev
+  libsqlite3-dev sqlite3 libssl-dev
   clang libclang-rt-14-dev valgrind locales
   direwolf
   pkg-config libpcap-dev tshark
