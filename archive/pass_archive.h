@@ -27,7 +27,8 @@ enum class ArchiveProblem {
     NewerSchema,   // written by a newer Corvane
     Busy,          // locked by another program for longer than the busy timeout
     ReadOnly,      // the archive cannot be written
-    DiskFull,      // no room left (or a file-size limit reached)
+    DiskFull,      // no room left on the disk
+    CannotWrite,   // a write to the disk failed: a size limit, a quota, a failing disk
     Failed,        // anything else the database reports
 };
 

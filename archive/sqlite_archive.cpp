@@ -37,8 +37,9 @@ std::int64_t NowMs()
         .count();
 }
 
-ArchiveProblem ProblemOf(const SqliteError& error, int systemErrno)
+ArchiveProblem ProblemOf(const SqliteError& error)
 {
+    const int systemErrno = error.SystemErrno();
     switch (error.PrimaryCode()) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return ArchiveProblem::Busy;
@@ -49,9 +50,12 @@ ArchiveProblem ProblemOf(const SqliteError& error, int systemErrno)
         case SQLITE_PERM:
         case SQLITE_AUTH: return ArchiveProblem::CannotOpen;
         case SQLITE_IOERR:
-            // A file-size limit refuses a write as a full disk does.
-            return systemErrno == EFBIG || systemErrno == ENOSPC ? ArchiveProblem::DiskFull
-                                                                 : ArchiveProblem::Failed;
+            // A file-size limit or a quota refuses a write as a full disk
+            // does; SQLite keeps no reliable errno for it.
+            return error.Code() == SQLITE_IOERR_WRITE || systemErrno == EFBIG ||
+                           systemErrno == ENOSPC || systemErrno == EDQUOT
+                       ? ArchiveProblem::CannotWrite
+                       : ArchiveProblem::Failed;
         default: return ArchiveProblem::Failed;
     }
 }
@@ -178,7 +182,7 @@ private:
         try {
             return work();
         } catch (const SqliteError& error) {
-            throw ArchiveError(ProblemOf(error, sqlite3_system_errno(db_.Handle())), error.what());
+            throw ArchiveError(ProblemOf(error), error.what());
         }
     }
 
@@ -206,7 +210,8 @@ private:
             }
             return;
         }
-        if (kind == ArchiveKind::Empty) {
+        // Readers never wait for a writer; the mode stays with the file.
+        if (kind == ArchiveKind::Empty || JournalMode() != "wal") {
             db_.Execute("PRAGMA journal_mode = WAL");
         }
         if (kind == ArchiveKind::Empty || version() < kArchiveSchemaVersion) {
@@ -216,6 +221,12 @@ private:
             }
         }
         db_.Execute("PRAGMA foreign_keys = ON");
+    }
+
+    std::string JournalMode()
+    {
+        SqliteStatement mode(db_, "PRAGMA journal_mode");
+        return mode.Step() ? mode.Text(0) : std::string();
     }
 
     ImportResult ImportPass(const TelemetryStore& store, const PassFacts& facts)
@@ -627,7 +638,7 @@ std::unique_ptr<PassArchive> OpenPassArchive(const std::string& location, bool r
     try {
         return std::make_unique<SqliteArchive>(location, readOnly);
     } catch (const SqliteError& error) {
-        throw ArchiveError(ProblemOf(error, errno), error.what());
+        throw ArchiveError(ProblemOf(error), error.what());
     }
 }
 

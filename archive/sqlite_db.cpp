@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <string>
 
 namespace corvane {
@@ -29,19 +30,21 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode)
         const int extended = db_ != nullptr ? sqlite3_extended_errcode(db_) : code;
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SqliteError(extended, message);
+        throw SqliteError(extended, message, errno);
     }
     sqlite3_extended_result_codes(db_, 1);
 }
 
 SqliteDb::~SqliteDb() { sqlite3_close(db_); }
 
-void SqliteDb::Fail(int code) const
+SqliteError SqliteDb::ErrorOf(int code) const
 {
-    throw SqliteError(
-        sqlite3_extended_errcode(db_) != SQLITE_OK ? sqlite3_extended_errcode(db_) : code,
-        sqlite3_errmsg(db_));
+    const int extended = sqlite3_extended_errcode(db_);
+    return SqliteError(extended != SQLITE_OK ? extended : code, sqlite3_errmsg(db_),
+                       sqlite3_system_errno(db_));
 }
+
+void SqliteDb::Fail(int code) const { throw ErrorOf(code); }
 
 void SqliteDb::Execute(const char* sql)
 {
@@ -50,7 +53,7 @@ void SqliteDb::Execute(const char* sql)
     if (code != SQLITE_OK) {
         const std::string message = error != nullptr ? error : sqlite3_errstr(code);
         sqlite3_free(error);
-        throw SqliteError(sqlite3_extended_errcode(db_), message);
+        throw SqliteError(sqlite3_extended_errcode(db_), message, sqlite3_system_errno(db_));
     }
 }
 
@@ -130,8 +133,10 @@ bool SqliteStatement::Step()
     if (code == SQLITE_DONE) {
         return false;
     }
+    // The error as it stands now: resetting the statement may change it.
+    const SqliteError error = db_.ErrorOf(code);
     sqlite3_reset(statement_);
-    db_.Fail(code);
+    throw error;
 }
 
 void SqliteStatement::Run()

@@ -19,14 +19,21 @@ namespace corvane {
 
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    SqliteError(int code, const std::string& message, int systemErrno = 0)
+        : std::runtime_error(message), code_(code), systemErrno_(systemErrno)
+    {
+    }
     // SQLite's extended result code (SQLITE_BUSY, SQLITE_FULL, ...).
     int Code() const { return code_; }
     // The primary result code, without the extended bits.
     int PrimaryCode() const { return code_ & 0xFF; }
+    // The operating system's error behind an I/O error (an errno value),
+    // taken when it happened: a rollback after it forgets it.
+    int SystemErrno() const { return systemErrno_; }
 
 private:
     int code_;
+    int systemErrno_;
 };
 
 class SqliteDb {
@@ -47,6 +54,8 @@ public:
     std::int64_t LastInsertId() const;
     int Changes() const;
     sqlite3* Handle() const { return db_; }
+    // The connection's last error, `code` when it has none of its own.
+    SqliteError ErrorOf(int code) const;
     [[noreturn]] void Fail(int code) const;
 
 private:

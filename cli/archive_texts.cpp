@@ -14,6 +14,8 @@ const char* ProblemWords(ArchiveProblem problem)
         case ArchiveProblem::Busy: return "is locked by another program";
         case ArchiveProblem::ReadOnly: return "cannot be written";
         case ArchiveProblem::DiskFull: return "cannot grow: the disk is full";
+        case ArchiveProblem::CannotWrite:
+            return "cannot be written to the disk: it is full, over a size limit or failing";
         case ArchiveProblem::Failed: return "failed";
     }
     return "failed";

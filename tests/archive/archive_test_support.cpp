@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/archive/archive_test_support.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace corvane::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+}  // namespace
+
+Bytes GeneratedPass(int day, int frames)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "2026-03-%02d %02d:%02d:00", 1 + day % 28, 6 + day % 12,
+                  day % 60);
+    Bytes log = TimestampFrame(text);
+    for (int k = 0; k < frames; ++k) {
+        StatusFields fields;
+        fields.edac = 900 + 10 * k + day;
+        log = Concat({log, StatusFrame(fields), DataFrame(k % 7, (k * 37 + day * 11) % 256)});
+    }
+    return log;
+}
+
+std::string LimitsDefinitionText()
+{
+    std::string text = "name: Archive test\nchannels:\n";
+    for (int c = 0; c < 7; ++c) {
+        text += "  - channel: " + std::to_string(c) +
+                "\n    poly: [0, 1]\n"
+                "    limits: {red_low: 20, yellow_low: 40, yellow_high: 180, red_high: 200}\n";
+    }
+    text += "edac:\n  limits: {yellow_high: 1000}\n";
+    return text;
+}
+
+pid_t StartDecode(const std::vector<std::string>& arguments, const std::string& folder,
+                  const ChildOptions& options)
+{
+    std::vector<std::string> words{CORVANE_DECODE_EXE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string out = folder + "/child.out";
+    const std::string err = folder + "/child.err";
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    // Only async-signal-safe calls from here to exec.
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    if (options.fileSizeLimitBytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimitBytes),
+                           static_cast<rlim_t>(*options.fileSizeLimitBytes)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.asNobody && getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        _exit(127);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+long long CountRows(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + path);
+    }
+    sqlite3_stmt* statement = nullptr;
+    long long count = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+}  // namespace corvane::testing
