@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,16 @@ enum class ImportOutcome {
 struct ImportResult {
     ImportOutcome Outcome = ImportOutcome::Stored;
     std::int64_t Pass = 0;
+};
+
+// What of a growing pass the archive holds: the store's readings up to
+// these counts (timestamps and events by their place in the store).
+struct PassProgress {
+    std::array<int, kChannelCount> Samples{};
+    int StatusFrames = 0;
+    std::size_t Timestamps = 0;  // the store's timestamps 1..Timestamps
+    std::size_t Events = 0;
+    bool ChannelsWritten = false;
 };
 
 // Instants in Unix milliseconds, UTC; From inclusive, To exclusive.
@@ -149,6 +160,15 @@ public:
 
     // Stores the run in `store` as one pass, all of it or nothing.
     virtual ImportResult Import(const TelemetryStore& store, const PassFacts& facts) = 0;
+    // A pass that grows while a live session records it: BeginPass makes
+    // it (its Sha256 a placeholder until the recording is finished),
+    // AppendToPass writes what the store gained since `progress` in one
+    // transaction and moves `progress` on, FinishPass gives it the digest
+    // of its finished recording.
+    virtual std::int64_t BeginPass(const TelemetryStore& store, const PassFacts& facts) = 0;
+    virtual void AppendToPass(std::int64_t pass, const TelemetryStore& store,
+                              const PassFacts& facts, PassProgress& progress) = 0;
+    virtual void FinishPass(std::int64_t pass, const std::string& sha256) = 0;
     virtual std::vector<PassRow> Passes(const PassFilter& filter) = 0;
     // In pass order, then sample order; rows are handed over one by one so
     // a long query holds no more than one in memory.

@@ -128,6 +128,22 @@ public:
         return Guard([&] { return ImportPass(store, facts); });
     }
 
+    std::int64_t BeginPass(const TelemetryStore& store, const PassFacts& facts) override
+    {
+        return Guard([&] { return BeginGrowingPass(store, facts); });
+    }
+
+    void AppendToPass(std::int64_t pass, const TelemetryStore& store, const PassFacts& facts,
+                      PassProgress& progress) override
+    {
+        Guard([&] { AppendToGrowingPass(pass, store, facts, progress); });
+    }
+
+    void FinishPass(std::int64_t pass, const std::string& sha256) override
+    {
+        Guard([&] { FinishGrowingPass(pass, sha256); });
+    }
+
     std::vector<PassRow> Passes(const PassFilter& filter) override
     {
         return Guard([&] { return ReadPasses(filter); });
@@ -247,11 +263,39 @@ private:
             result.Outcome = ImportOutcome::Replaced;
             DeletePass(result.Pass, false);
         }
-        result.Pass = WritePass(
+        result.Pass = WritePassRow(
             store, facts, definitionSha,
             result.Outcome == ImportOutcome::Replaced ? std::optional(result.Pass) : std::nullopt);
+        PassProgress progress;
+        WriteRows(store, result.Pass, progress);
         transaction.Commit();
         return result;
+    }
+
+    std::int64_t BeginGrowingPass(const TelemetryStore& store, const PassFacts& facts)
+    {
+        SqliteTransaction transaction(db_);
+        const std::int64_t pass =
+            WritePassRow(store, facts, DefinitionSha256(store.Definition), std::nullopt);
+        transaction.Commit();
+        return pass;
+    }
+
+    void AppendToGrowingPass(std::int64_t pass, const TelemetryStore& store,
+                             const PassFacts& facts, PassProgress& progress)
+    {
+        SqliteTransaction transaction(db_);
+        PassProgress written = progress;
+        WritePassRow(store, facts, DefinitionSha256(store.Definition), pass);
+        WriteRows(store, pass, written);
+        transaction.Commit();
+        progress = written;
+    }
+
+    void FinishGrowingPass(std::int64_t pass, const std::string& sha256)
+    {
+        SqliteStatement finish(db_, "UPDATE passes SET sha256 = ?2 WHERE id = ?1");
+        finish.Bind(1, pass).Bind(2, sha256).Run();
     }
 
     // The pass's rows; with `keepPass` its row in passes stays, to be
@@ -271,8 +315,9 @@ private:
         return db_.Changes() > 0;
     }
 
-    std::int64_t WritePass(const TelemetryStore& store, const PassFacts& facts,
-                           const std::string& definitionSha, std::optional<std::int64_t> id)
+    // The pass's row with the store's counts, new or (with `id`) updated.
+    std::int64_t WritePassRow(const TelemetryStore& store, const PassFacts& facts,
+                              const std::string& definitionSha, std::optional<std::int64_t> id)
     {
         PassSpan span;
         StateCounts counts;
@@ -330,13 +375,20 @@ private:
             .Bind(23, static_cast<int>(store.LimitEvents.size()))
             .Bind(24, NowMs());
         pass.Run();
-        const std::int64_t passId = id ? *id : db_.LastInsertId();
-        WriteChannels(store, passId);
-        WriteTimestamps(store, passId);
-        WriteSamples(store, passId);
-        WriteStatusRecords(store, passId);
-        WriteEvents(store, passId);
-        return passId;
+        return id ? *id : db_.LastInsertId();
+    }
+
+    // What the store holds beyond `progress`.
+    void WriteRows(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
+    {
+        if (!progress.ChannelsWritten) {
+            WriteChannels(store, pass);
+            progress.ChannelsWritten = true;
+        }
+        WriteTimestamps(store, pass, progress);
+        WriteSamples(store, pass, progress);
+        WriteStatusRecords(store, pass, progress);
+        WriteEvents(store, pass, progress);
     }
 
     void WriteChannels(const TelemetryStore& store, std::int64_t pass)
@@ -365,12 +417,12 @@ private:
         write(kEdacChannel, "EDAC", "", store.Definition.EdacLimit);
     }
 
-    void WriteTimestamps(const TelemetryStore& store, std::int64_t pass)
+    void WriteTimestamps(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
         SqliteStatement insert(db_,
                                "INSERT INTO timestamps (pass, number, text, form, utc_ms) "
                                "VALUES (?1, ?2, ?3, ?4, ?5)");
-        for (std::size_t k = 1; k < store.Timestamps.size(); ++k) {
+        for (std::size_t k = progress.Timestamps + 1; k < store.Timestamps.size(); ++k) {
             const TimestampRef ref{static_cast<std::uint32_t>(k)};
             insert.Bind(1, pass)
                 .Bind(2, static_cast<std::int64_t>(k))
@@ -379,9 +431,10 @@ private:
                 .Bind(5, store.Timestamps[k].InstantMs);
             insert.Run();
         }
+        progress.Timestamps = store.Timestamps.size() - 1;
     }
 
-    void WriteSamples(const TelemetryStore& store, std::int64_t pass)
+    void WriteSamples(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
         SqliteStatement insert(db_,
                                "INSERT INTO samples (pass, channel, sample, record, timestamp, "
@@ -389,7 +442,7 @@ private:
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
         for (int c = 0; c < kChannelCount; ++c) {
             const auto k = static_cast<std::size_t>(c);
-            for (int n = 1; n <= store.SampleCount[k]; ++n) {
+            for (int n = progress.Samples[k] + 1; n <= store.SampleCount[k]; ++n) {
                 const auto s = static_cast<std::size_t>(n);
                 const TimestampRef time = store.ChannelSampleTimestamp[k][s];
                 insert.Bind(1, pass)
@@ -403,16 +456,18 @@ private:
                     .Bind(9, StateKey(store.SampleLimit[k][s]));
                 insert.Run();
             }
+            progress.Samples[k] = store.SampleCount[k];
         }
     }
 
-    void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass)
+    void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass,
+                            PassProgress& progress)
     {
         SqliteStatement insert(db_,
                                "INSERT INTO status_records (pass, frame, record, timestamp, "
                                "utc_ms, edac, status1, status2, payload, state) "
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-        for (int n = 1; n <= store.StatusFrameCount; ++n) {
+        for (int n = progress.StatusFrames + 1; n <= store.StatusFrameCount; ++n) {
             const auto s = static_cast<std::size_t>(n);
             const FrameRecord& record =
                 store.Records[static_cast<std::size_t>(store.StatusRecord[s])];
@@ -431,18 +486,19 @@ private:
                 .Bind(10, StateKey(store.EdacLimit[s]));
             insert.Run();
         }
+        progress.StatusFrames = store.StatusFrameCount;
     }
 
-    void WriteEvents(const TelemetryStore& store, std::int64_t pass)
+    void WriteEvents(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
         SqliteStatement insert(db_,
                                "INSERT INTO limit_events (pass, number, channel, sample, "
                                "timestamp, utc_ms, value, state, previous) "
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-        int number = 0;
-        for (const LimitEvent& event : store.LimitEvents) {
+        for (; progress.Events < store.LimitEvents.size(); ++progress.Events) {
+            const LimitEvent& event = store.LimitEvents[progress.Events];
             insert.Bind(1, pass)
-                .Bind(2, ++number)
+                .Bind(2, static_cast<std::int64_t>(progress.Events + 1))
                 .Bind(3, event.Channel)
                 .Bind(4, event.Sample)
                 .Bind(5, static_cast<std::int64_t>(event.Timestamp.Index))

@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "                      [--status-every SECONDS] [--json] [--frames] [--pcap FILE]\n"
     "                      [--no-tlm] [--call-sign TEXT] [--resync] [--definition FILE]\n"
     "                      [--on-limit PROGRAM] [--stale-after SECONDS]\n"
+    "                      [--archive | --archive=FILE]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -86,7 +87,8 @@ constexpr const char* kUsage =
     "  --archive         keep each decoded log as a pass in the archive that\n"
     "                    CORVANE_ARCHIVE names, else\n"
     "                    $XDG_DATA_HOME/corvane/archive.sqlite; --archive=FILE\n"
-    "                    names the archive (see corvane-archive)\n"
+    "                    names the archive (see corvane-archive); live: each\n"
+    "                    recording is a pass, written as it arrives\n"
     "  --stale-after SECONDS  live: a channel with no sample for this long is\n"
     "                    stale (default 300), said on stderr (and with --json\n"
     "                    as a stale line on stdout)\n"
@@ -245,10 +247,6 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             "--stale-after, --init and --kiss-exit need --live";
         return Parse::Error;
     }
-    if (options.live && options.archive) {
-        error = "--archive takes logs; a live session's recording can be imported when it ends";
-        return Parse::Error;
-    }
     if (!options.live && options.logs.empty()) {
         error = "no log given";
         return Parse::Error;
@@ -283,10 +281,18 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
         err << "corvane-decode: " << LiveSourceErrorText(*refused, *options.live) << '\n';
         return kExitUsage;
     }
-    return RunLiveCommand(
-        {std::get<LiveSourceSpec>(source), options.liveArguments.Loop, options.json,
-         options.writeTlm, callSign, options.frames, options.pcapPath, definition, options.onLimit},
-        out, err);
+    LiveCommandOptions live;
+    live.Source = std::get<LiveSourceSpec>(source);
+    live.Loop = options.liveArguments.Loop;
+    live.Json = options.json;
+    live.WriteTlm = options.writeTlm;
+    live.CallSign = callSign;
+    live.Frames = options.frames;
+    live.PcapPath = options.pcapPath;
+    live.Definition = definition;
+    live.OnLimit = options.onLimit;
+    live.Archive = options.archive;
+    return RunLiveCommand(live, out, err);
 }
 
 // Stores the run as a pass; false when the archive failed.

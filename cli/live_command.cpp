@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/alarm_texts.h"
+#include "cli/archive_texts.h"
 #include "cli/batch_command.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
@@ -18,11 +19,12 @@
 #include "decode/frame_verdict.h"
 #include "io/byte_source.h"
 #include "io/live_source.h"
+#include "model/cp1252.h"
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
-#include "model/cp1252.h"
 #include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
+#include "runs/live_pass_keeper.h"
 #include "runs/run_texts.h"
 
 namespace corvane {
@@ -174,6 +176,10 @@ public:
     }
 
     void Watch(const LiveSession& session) { session_ = &session; }
+    // Each part goes into `archive` as it arrives.
+    void KeepIn(PassArchive& archive) { keeper_.emplace(archive, options_.CallSign); }
+    // The archive failed at some point: the exit status tells.
+    bool ArchiveFailed() const { return archiveFailed_; }
     void ReportFrames(FrameReport& frames) { frames_ = &frames; }
 
     // A line on stderr, stamped with the time.
@@ -190,9 +196,12 @@ public:
     // A report nobody can read is no reason to go on.
     bool StopRequested() const override { return StopSignals::Signalled() || OutputFailed(); }
 
-    void SessionStarted(const std::string& /*recordingPath*/) override
+    void SessionStarted(const std::string& recordingPath) override
     {
         eventsSeen_ = 0;
+        if (keeper_) {
+            keeper_->PartStarted(recordingPath);
+        }
         if (frames_ != nullptr) {
             frames_->LogStarted();
         }
@@ -211,6 +220,9 @@ public:
 
     void RecordDecoded(const TelemetryStore& store, int record) override
     {
+        if (keeper_) {
+            keeper_->Keep(store, NowUnixMs());
+        }
         if (options_.Json) {
             out_ << JsonRecordLine(store, record) << '\n';
             return;
@@ -244,6 +256,10 @@ public:
             Say() << CannotWriteText(path) << '\n';
         }
         ReportDroppedFrames(result);
+        if (keeper_) {
+            keeper_->PartEnded(store, result.Live.Framing.SkippedBytes);
+            ReportArchiveFailure();
+        }
         if (options_.Json) {
             const std::string address = !result.AllWritten()
                                             ? CannotWriteText(result.FailedPaths.front())
@@ -295,6 +311,10 @@ public:
         ReportAlarmStartError();
         if (session_ == nullptr) {
             return;
+        }
+        if (keeper_) {
+            keeper_->Keep(session_->Store(), NowUnixMs());
+            ReportArchiveFailure();
         }
         for (const StaleChannel& stale : stale_.BecameStale(NowUnixMs())) {
             Say() << StaleChannelText(session_->Store(), stale) << '\n';
@@ -351,6 +371,15 @@ private:
         }
     }
 
+    void ReportArchiveFailure()
+    {
+        if (const auto failure = keeper_->TakeFailure()) {
+            archiveFailed_ = true;
+            Say() << ArchiveErrorText(*options_.Archive, *failure)
+                  << "; decoding and recording go on\n";
+        }
+    }
+
     void ReportAlarmStartError()
     {
         if (!alarms_) {
@@ -380,6 +409,8 @@ private:
     FrameReport* frames_ = nullptr;
     StaleChannels stale_;
     std::optional<LimitAlarms> alarms_;
+    std::optional<LivePassKeeper> keeper_;
+    bool archiveFailed_ = false;
     std::size_t eventsSeen_ = 0;  // of the part under way
     bool lost_ = false;
     std::string reason_;
@@ -400,6 +431,20 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
             return kExitRunFailed;
         }
         host.ReportFrames(*frames);
+    }
+    std::unique_ptr<PassArchive> archive;
+    bool archiveFailed = false;
+    if (options.Archive) {
+        // The session goes on without an archive it cannot open: the
+        // recording holds everything, to be imported later.
+        try {
+            archive = OpenPassArchive(*options.Archive);
+            host.KeepIn(*archive);
+        } catch (const ArchiveError& failure) {
+            host.Say() << ArchiveErrorText(*options.Archive, failure)
+                       << "; decoding and recording go on\n";
+            archiveFailed = true;
+        }
     }
     bool allWritten = true;
     LiveFeedResult result;
@@ -429,7 +474,8 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
         host.Say() << source->Name() << " was never reached\n";
         return kExitRunFailed;
     }
-    return allWritten ? kExitAllComplete : kExitRunFailed;
+    return allWritten && !archiveFailed && !host.ArchiveFailed() ? kExitAllComplete
+                                                                 : kExitRunFailed;
 }
 
 }  // namespace corvane

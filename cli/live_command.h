@@ -29,6 +29,8 @@ struct LiveCommandOptions {
     SpacecraftDefinition Definition = BuiltInDefinition();
     // Started for each limit event.
     std::optional<std::string> OnLimit;
+    // The pass archive each part goes into as it arrives.
+    std::optional<std::string> Archive;
 };
 
 // Runs live sessions until one ends as asked; returns the exit status: 0

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "archive/pass_archive.h"
+#include "archive/sha256.h"
 #include "tests/live/child_process.h"
 #include "tests/live/kiss_test_server.h"
 #include "tests/live/live_test_support.h"
@@ -541,6 +543,41 @@ TEST_F(LiveCommandTest, LimitEventsAlarmsAndStaleChannelsAsTheyHappen)
     const std::string ran = ReadFileText(dir.File("ran"));  // the two run side by side
     EXPECT_TRUE(ran == "red_high\ngreen\n" || ran == "green\nred_high\n") << ran;
     EXPECT_NE(Err().find("limit: channel 2"), std::string::npos) << Err();
+}
+
+}  // namespace
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+namespace {
+
+// A live session's recording is a pass that grows as it arrives (written
+// within about a second) and takes the recording's digest when it ends.
+TEST_F(LiveCommandTest, SessionGoesIntoTheArchiveAsItArrives)
+{
+    const std::string archive = dir.File("archive.sqlite");
+    ChildProcess decode(Command({"--live", "-", "--json", "--no-tlm", "--archive=" + archive,
+                                 "--record-dir", dir.Path().string()}),
+                        "", dir.File("stdout.txt"), dir.File("stderr.txt"));
+    ASSERT_TRUE(decode.WriteInput(StatusRun(1, 5)));
+    const auto stored = [&] {
+        try {
+            const auto passes = OpenPassArchive(archive, true)->Passes({});
+            return passes.empty() ? 0 : passes[0].RecordCount;
+        } catch (const ArchiveError&) {
+            return 0;
+        }
+    };
+    EXPECT_TRUE(WaitFor([&] { return stored() == 10; }, kRunLimit)) << Err();
+    ASSERT_TRUE(decode.WriteInput(StatusRun(6, 7)));
+    decode.CloseInput();
+    ASSERT_EQ(decode.Wait(kRunLimit), 0) << Err();
+
+    const auto passes = OpenPassArchive(archive, true)->Passes({});
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].RecordCount, 14);
+    EXPECT_EQ(passes[0].StatusFrameCount, 7);
+    EXPECT_EQ(passes[0].Sha256, FileSha256Hex(passes[0].Log));
 }
 
 }  // namespace

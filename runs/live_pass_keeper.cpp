@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "runs/live_pass_keeper.h"
+
+#include <filesystem>
+
+#include "archive/sha256.h"
+#include "model/cp1252.h"
+#include "model/telemetry_store.h"
+
+namespace corvane {
+namespace {
+
+// Unique to the recording until its digest is known.
+constexpr const char* kPendingDigest = "pending ";
+
+}  // namespace
+
+LivePassKeeper::LivePassKeeper(PassArchive& archive, const std::string& callSign)
+    : archive_(archive)
+{
+    facts_.Station = Cp1252ToUtf8(callSign);
+}
+
+void LivePassKeeper::PartStarted(const std::string& recordingPath)
+{
+    std::error_code ignored;
+    facts_.LogPath = std::filesystem::absolute(recordingPath, ignored).lexically_normal().string();
+    facts_.Sha256 = kPendingDigest + facts_.LogPath;
+    facts_.SkippedBytes = 0;
+    pass_.reset();
+    progress_ = {};
+}
+
+void LivePassKeeper::Keep(const TelemetryStore& store, std::int64_t nowMs)
+{
+    if (store.RecordCount == 0 || nowMs - lastWriteMs_ < kWriteEveryMs) {
+        return;
+    }
+    lastWriteMs_ = nowMs;
+    Write(store);
+}
+
+void LivePassKeeper::PartEnded(const TelemetryStore& store, std::uint64_t skippedBytes)
+{
+    if (store.RecordCount == 0 && !pass_) {
+        return;
+    }
+    facts_.SkippedBytes = skippedBytes;
+    Write(store);
+    if (!pass_) {
+        return;
+    }
+    if (const auto digest = FileSha256Hex(facts_.LogPath)) {
+        try {
+            archive_.FinishPass(*pass_, *digest);
+        } catch (const ArchiveError& failure) {
+            failure_ = failure;
+        }
+    }
+}
+
+void LivePassKeeper::Write(const TelemetryStore& store)
+{
+    try {
+        if (!pass_) {
+            pass_ = archive_.BeginPass(store, facts_);
+        }
+        archive_.AppendToPass(*pass_, store, facts_, progress_);
+    } catch (const ArchiveError& failure) {
+        failure_ = failure;
+    }
+}
+
+std::optional<ArchiveError> LivePassKeeper::TakeFailure()
+{
+    if (!failure_ || failureTold_) {
+        return std::nullopt;
+    }
+    failureTold_ = true;
+    return failure_;
+}
+
+}  // namespace corvane
