@@ -101,6 +101,14 @@ private slots:
             << QStringList{"--definition", "sat.yaml", "a.kss"} << Action::OpenWindow << "a.kss";
         QTest::newRow("a definition without its file")
             << QStringList{"--definition"} << Action::UsageError << "";
+        QTest::newRow("an archive and a log")
+            << QStringList{"--archive=/tmp/a.sqlite", "a.kss"} << Action::OpenWindow << "a.kss";
+        QTest::newRow("an archive without its file")
+            << QStringList{"--archive="} << Action::UsageError << "";
+        QTest::newRow("an alarm program")
+            << QStringList{"--on-limit", "alarm.sh"} << Action::OpenWindow << "";
+        QTest::newRow("an alarm program missing")
+            << QStringList{"--on-limit"} << Action::UsageError << "";
     }
 
     void parsesTheCommandLine()
@@ -118,6 +126,12 @@ private slots:
         QCOMPARE(options.Error.empty(), action != Action::UsageError);
         const bool definitionGiven = arguments.size() > 1 && arguments[0] == "--definition";
         QCOMPARE(options.Definition, definitionGiven ? arguments[1].toStdString() : std::string());
+        const bool archiveGiven = !arguments.isEmpty() && arguments[0].startsWith("--archive=") &&
+                                  action == Action::OpenWindow;
+        QCOMPARE(options.Archive,
+                 archiveGiven ? arguments[0].mid(10).toStdString() : std::string());
+        const bool onLimitGiven = arguments.size() > 1 && arguments[0] == "--on-limit";
+        QCOMPARE(options.OnLimit, onLimitGiven ? arguments[1].toStdString() : std::string());
     }
 
     void helpAndVersionNeedNoDisplay_data()

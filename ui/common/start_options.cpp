@@ -18,6 +18,7 @@ constexpr const char* kConnect = "--connect";
 constexpr const char* kResync = "--resync";
 constexpr const char* kDefinition = "--definition";
 constexpr const char* kOnLimit = "--on-limit";
+constexpr std::string_view kArchiveIs = "--archive=";
 
 bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
 {
@@ -109,6 +110,13 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
             options.Definition = *++it;
             continue;
         }
+        if (option && it->starts_with(kArchiveIs)) {
+            options.Archive = it->substr(kArchiveIs.size());
+            if (options.Archive.empty()) {
+                return {Action::UsageError, {}, "--archive= needs a file", {}, {}};
+            }
+            continue;
+        }
         if (option && *it == kOnLimit) {
             if (std::next(it) == optionsEnd || std::next(it)->empty()) {
                 return {Action::UsageError, {}, "--on-limit needs a program", {}, {}};
@@ -155,6 +163,7 @@ std::string StartUsage()
            "       corvane --resync [LOG]\n"
            "       corvane --definition FILE [LOG]\n"
            "       corvane --on-limit PROGRAM [LOG]\n"
+           "       corvane --archive=FILE [LOG]\n"
            "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
            "               [--reconnect-after SECONDS] [--stale-after SECONDS] [--resync]\n"
            "\n"
@@ -176,6 +185,9 @@ std::string StartUsage()
            "                    event of a live session, the event in CORVANE_*\n"
            "                    variables; for this start, instead of the one\n"
            "                    Settings / Alarms keeps\n"
+           "  --archive=FILE    the pass archive the window uses, in place of the one\n"
+           "                    CORVANE_ARCHIVE names or the default\n"
+           "                    ($XDG_DATA_HOME/corvane/archive.sqlite)\n"
            "  --stale-after SECONDS  a channel with no sample for this long is marked\n"
            "                    stale (default: Settings / Alarms, 300)\n"
            "  --help            show this text\n"

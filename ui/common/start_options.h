@@ -40,6 +40,9 @@ struct StartOptions {
     // --on-limit PROGRAM: the alarm program for this start; empty for the
     // one the settings keep.
     std::string OnLimit{};
+    // --archive=FILE: the pass archive the window uses; empty for the one
+    // the environment names.
+    std::string Archive{};
 };
 
 // Reads the arguments after the program name. `--help` and `--version` win

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "archive/pass_archive.h"
 #include "decode/telemetry_decoder.h"
 #include "model/channel_table.h"
 #include "runs/decode_run.h"
@@ -126,6 +127,10 @@ public:
     // `corvane --on-limit PROGRAM`: the program for this start, in place of
     // the one Settings keeps.
     void UseOnLimitProgram(const QString& program) { onLimitForThisStart_ = program; }
+    // The pass archive the window uses: `corvane --archive=FILE`, else the
+    // one the environment names.
+    void UseArchive(const std::string& location) { archive_ = location; }
+    const std::string& ArchiveLocation() const { return archive_; }
 
     // A log is being decoded.
     bool IsRunning() const { return run_ != nullptr; }
@@ -277,6 +282,7 @@ private:
     std::string definitionPath_;
     QLabel* definitionFact_ = nullptr;
     QString onLimitForThisStart_;
+    std::string archive_ = ArchiveLocationFromEnvironment();
     QLabel* limitEventsFact_ = nullptr;
     LiveSessionController* live_ = nullptr;
     QPointer<StatisticsWindow> statistics_;

@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     if (options.Resync) {
         form.CheckResync();
     }
+    if (!options.Archive.empty()) {
+        form.UseArchive(options.Archive);
+    }
     if (!options.OnLimit.empty()) {
         form.UseOnLimitProgram(QFile::decodeName(options.OnLimit.c_str()));
     }
