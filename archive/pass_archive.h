@@ -160,6 +160,10 @@ public:
 
     // Stores the run in `store` as one pass, all of it or nothing.
     virtual ImportResult Import(const TelemetryStore& store, const PassFacts& facts) = 0;
+    // The imports between these two are committed together: a batch of
+    // passes costs one commit, and each is still whole or not there.
+    virtual void BeginImports() = 0;
+    virtual void CommitImports() = 0;
     // A pass that grows while a live session records it: BeginPass makes
     // it (its Sha256 a placeholder until the recording is finished),
     // AppendToPass writes what the store gained since `progress` in one

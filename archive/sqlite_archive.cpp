@@ -128,6 +128,27 @@ public:
         return Guard([&] { return ImportPass(store, facts); });
     }
 
+    void BeginImports() override
+    {
+        Guard([&] { batch_.emplace(db_); });
+    }
+
+    void CommitImports() override
+    {
+        Guard([&] {
+            if (!batch_) {
+                return;
+            }
+            try {
+                batch_->Commit();
+            } catch (const SqliteError&) {
+                batch_.reset();  // rolls the batch back
+                throw;
+            }
+            batch_.reset();
+        });
+    }
+
     std::int64_t BeginPass(const TelemetryStore& store, const PassFacts& facts) override
     {
         return Guard([&] { return BeginGrowingPass(store, facts); });
@@ -237,6 +258,12 @@ private:
             }
         }
         db_.Execute("PRAGMA foreign_keys = ON");
+        // In WAL mode this still never leaves the archive inconsistent; a
+        // power cut may only lose the last passes committed.
+        db_.Execute("PRAGMA synchronous = NORMAL");
+        // A batch of passes fits in memory before it is committed: no page
+        // is written twice.
+        db_.Execute("PRAGMA cache_size = -16384");
     }
 
     std::string JournalMode()
@@ -281,8 +308,8 @@ private:
         return pass;
     }
 
-    void AppendToGrowingPass(std::int64_t pass, const TelemetryStore& store,
-                             const PassFacts& facts, PassProgress& progress)
+    void AppendToGrowingPass(std::int64_t pass, const TelemetryStore& store, const PassFacts& facts,
+                             PassProgress& progress)
     {
         SqliteTransaction transaction(db_);
         PassProgress written = progress;
@@ -460,8 +487,7 @@ private:
         }
     }
 
-    void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass,
-                            PassProgress& progress)
+    void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
         SqliteStatement insert(db_,
                                "INSERT INTO status_records (pass, frame, record, timestamp, "
@@ -660,6 +686,7 @@ private:
     }
 
     SqliteDb db_;
+    std::optional<SqliteTransaction> batch_;
 };
 
 std::string DataHome()

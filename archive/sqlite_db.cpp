@@ -181,20 +181,25 @@ std::optional<std::int64_t> SqliteStatement::OptionalInteger(int column) const
     return Integer(column);
 }
 
-SqliteTransaction::SqliteTransaction(SqliteDb& db) : db_(db) { db_.Execute("BEGIN IMMEDIATE"); }
+SqliteTransaction::SqliteTransaction(SqliteDb& db)
+    : db_(db), nested_(sqlite3_get_autocommit(db.Handle()) == 0)
+{
+    db_.Execute(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+}
 
 SqliteTransaction::~SqliteTransaction()
 {
     if (open_) {
         // A rollback that fails leaves SQLite to roll back when the
         // connection closes; nothing half-written is ever committed.
-        sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK",
+                     nullptr, nullptr, nullptr);
     }
 }
 
 void SqliteTransaction::Commit()
 {
-    db_.Execute("COMMIT");
+    db_.Execute(nested_ ? "RELEASE nested" : "COMMIT");
     open_ = false;
 }
 

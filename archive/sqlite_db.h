@@ -102,6 +102,8 @@ private:
 
 // BEGIN IMMEDIATE: the write lock is taken at once, so two writers wait
 // for each other (up to the busy timeout) instead of failing half way.
+// Inside a transaction already open it is a savepoint: committed with the
+// outer transaction, rolled back alone.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteDb& db);
@@ -112,6 +114,7 @@ public:
 
 private:
     SqliteDb& db_;
+    bool nested_;
     bool open_ = true;
 };
 

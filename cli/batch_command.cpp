@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "cli/alarm_texts.h"
-#include "cli/archive_texts.h"
+#include "cli/archive_batch.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/live_command.h"
@@ -23,7 +23,6 @@
 #include "runs/decode_run.h"
 #include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
-#include "runs/pass_import.h"
 #include "runs/run_host.h"
 #include "runs/run_texts.h"
 
@@ -295,23 +294,6 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
     return RunLiveCommand(live, out, err);
 }
 
-// Stores the run as a pass; false when the archive failed.
-bool KeepInArchive(PassArchive& archive, const TelemetryStore& store, const std::string& log,
-                   const std::string& callSign, const RunResult& result, std::ostream& err)
-{
-    try {
-        const auto stored = ImportDecodedLog(archive, store, log, callSign, result);
-        if (stored && stored->Outcome == ImportOutcome::AlreadyThere) {
-            err << "corvane-decode: " << log << ": already in the archive\n";
-        }
-        return true;
-    } catch (const ArchiveError& failure) {
-        err << "corvane-decode: " << log << ": not archived: " << ArchiveProblemText(failure)
-            << '\n';
-        return false;
-    }
-}
-
 // Every alarm program has ended before the command does; what went wrong
 // with them is said.
 void FinishAlarms(LimitAlarms& alarms, std::ostream& err)
@@ -383,16 +365,11 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         alarms.emplace(*options.onLimit);
     }
     int status = kExitAllComplete;
-    std::unique_ptr<PassArchive> archive;
-    if (options.archive) {
-        // An archive that cannot be used leaves the logs' own decode and
-        // files as they would be without it; the exit status tells.
-        try {
-            archive = OpenPassArchive(*options.archive);
-        } catch (const ArchiveError& failure) {
-            err << "corvane-decode: " << ArchiveErrorText(*options.archive, failure) << '\n';
-            status = kExitRunFailed;
-        }
+    // An archive that cannot be used leaves the logs' own decode and files
+    // as they would be without it; the exit status tells.
+    std::optional<ArchiveBatch> archive;
+    if (options.archive && !archive.emplace().Open(*options.archive, err)) {
+        status = kExitRunFailed;
     }
     for (const std::string& log : options.logs) {
         if (frameReport) {
@@ -409,7 +386,7 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             // A log that was never decoded reports nothing of the one before.
             decoder.ClearTables();
         }
-        if (archive && !KeepInArchive(*archive, *store, log, callSign, result, err)) {
+        if (archive && !archive->Keep(*store, log, callSign, result, err)) {
             status = kExitRunFailed;
         }
         if (alarms) {
@@ -427,6 +404,9 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         } else {
             PrintStatistics(out, *store, log, result.Counts.Framing);
         }
+    }
+    if (archive && !archive->Finish(err)) {
+        status = kExitRunFailed;
     }
     if (alarms) {
         FinishAlarms(*alarms, err);

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The logs of one corvane-decode --archive command, each kept as a pass:
+// committed together about four times a second, since a commit costs more
+// than a pass's rows; a log is told "not archived" when its pass did not
+// reach the archive, and "already in the archive" when it was there.
+#pragma once
+
+#include <chrono>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/pass_archive.h"
+#include "runs/decode_run.h"
+
+namespace corvane {
+
+class ArchiveBatch {
+public:
+    // Opens the archive; false (and the reason on `err`) when it cannot.
+    bool Open(const std::string& location, std::ostream& err);
+    // Keeps the run of `log` as a pass; false when the archive failed.
+    bool Keep(const TelemetryStore& store, const std::string& log, const std::string& callSign,
+              const RunResult& run, std::ostream& err);
+    // Commits what is pending; false when those passes were lost.
+    bool Finish(std::ostream& err);
+
+private:
+    bool Commit(std::ostream& err);
+
+    static constexpr std::chrono::milliseconds kCommitEvery{250};
+
+    std::string location_;
+    std::unique_ptr<PassArchive> archive_;
+    std::vector<std::string> pending_;  // the logs of the batch not yet committed
+    std::chrono::steady_clock::time_point batchStart_;
+};
+
+}  // namespace corvane
