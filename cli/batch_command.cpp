@@ -30,6 +30,8 @@
 namespace corvane {
 namespace {
 
+constexpr std::string_view kProgram = "corvane-decode";
+
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
     "                      [--pcap FILE] [--definition FILE] [--on-limit PROGRAM]\n"
@@ -280,7 +282,7 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
 {
     const LiveSourceParse source = LiveSourceOf(*options.live, options.liveArguments);
     if (const auto* refused = std::get_if<LiveSourceError>(&source)) {
-        err << "corvane-decode: " << LiveSourceErrorText(*refused, *options.live) << '\n';
+        err << kProgram << ": " << LiveSourceErrorText(*refused, *options.live) << '\n';
         return kExitUsage;
     }
     return RunLiveCommand(
@@ -289,34 +291,101 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
         out, err);
 }
 
+// Where a command says what went wrong: each line after its name.
+struct Complaints {
+    std::string_view Program;
+    std::ostream& Err;
+
+    std::ostream& Line() const { return Err << Program << ": "; }
+};
+
 // Stores the run as a pass; false when the archive failed.
 bool KeepInArchive(PassArchive& archive, const TelemetryStore& store, const std::string& log,
-                   const std::string& callSign, const RunResult& result, std::ostream& err)
+                   const std::string& callSign, const RunResult& result, const Complaints& say)
 {
     try {
         const auto stored = ImportDecodedLog(archive, store, log, callSign, result);
         if (stored && stored->Outcome == ImportOutcome::AlreadyThere) {
-            err << "corvane-decode: " << log << ": already in the archive\n";
+            say.Line() << log << ": already in the archive\n";
         }
         return true;
     } catch (const ArchiveError& failure) {
-        err << "corvane-decode: " << log << ": not archived: " << ArchiveProblemText(failure)
-            << '\n';
+        say.Line() << log << ": not archived: " << ArchiveProblemText(failure) << '\n';
         return false;
     }
 }
 
+// The decode of every log of one command: one store and decoder for all of
+// them, the definition set once.
+struct LogsDecode {
+    LogsDecode(const SpacecraftDefinition& definition, bool writeTlm, std::string callSign)
+        : host(writeTlm, std::move(callSign)),
+          store(std::make_unique<TelemetryStore>()),
+          decoder(*store)
+    {
+        decoder.SetDefinition(definition);
+    }
+
+    BatchHost host;
+    std::unique_ptr<TelemetryStore> store;
+    TelemetryDecoder decoder;
+};
+
+struct LogOutcome {
+    RunResult Result;
+    bool Failed = false;  // the run did not complete, or the archive failed
+};
+
+// Decodes `log`, says why when its run did not complete, and keeps it as a
+// pass in `archive` when there is one.
+LogOutcome DecodeLog(LogsDecode& decode, const std::string& log, PassArchive* archive,
+                     const Complaints& say)
+{
+    LogOutcome outcome{DecodeLogFile(decode.decoder, decode.host, log)};
+    const RunResult& result = outcome.Result;
+    if (!result.IsComplete()) {
+        outcome.Failed = true;
+        const std::string reason = OutcomeWithErrorText(result);
+        say.Line() << log << ": " << (reason.empty() ? "stopped" : reason) << '\n';
+    }
+    if (!result.Began) {
+        // A log that was never decoded reports nothing of the one before.
+        decode.decoder.ClearTables();
+    }
+    if (archive &&
+        !KeepInArchive(*archive, *decode.store, log, decode.host.CallSign(), result, say)) {
+        outcome.Failed = true;
+    }
+    return outcome;
+}
+
+// The built-in definition, or the one in the file at `path`; nothing, and
+// the reason said, when the file cannot be used.
+std::optional<SpacecraftDefinition> DefinitionOf(const std::optional<std::string>& path,
+                                                 const Complaints& say)
+{
+    if (!path) {
+        return BuiltInDefinition();
+    }
+    DefinitionLoad load = LoadDefinitionFile(*path);
+    if (load.Error) {
+        say.Line() << ErrorText(*load.Error) << '\n';
+        return std::nullopt;
+    }
+    return std::move(*load.Definition);
+}
+
 // Every alarm program has ended before the command does; what went wrong
 // with them is said.
-void FinishAlarms(LimitAlarms& alarms, std::ostream& err)
+void FinishAlarms(LimitAlarms& alarms, const Complaints& say)
 {
     alarms.WaitForAll();
     if (const auto error = alarms.TakeStartError()) {
-        err << "corvane-decode: " << AlarmStartErrorText(alarms.Program(), *error) << '\n';
+        say.Line() << AlarmStartErrorText(alarms.Program(), *error) << '\n';
     }
     if (const std::string failed = AlarmFailuresText(alarms.Program(), alarms.Counts());
         !failed.empty()) {
-        err << "corvane-decode: " << failed << '\n';
+        say.Line() << failed << '\n';
     }
 }
 
@@ -331,44 +400,38 @@ std::string DefaultCallSign()
 
 int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
+    const Complaints say{kProgram, err};
     Options options;
     std::string error;
     switch (ParseArguments(arguments, options, error)) {
         case Parse::Help: out << kUsage; return kExitAllComplete;
         case Parse::Version:
-            out << "corvane-decode " << kVersionText << '\n';
+            out << kProgram << ' ' << kVersionText << '\n';
             return kExitAllComplete;
-        case Parse::Error: err << "corvane-decode: " << error << '\n' << kUsage; return kExitUsage;
+        case Parse::Error: say.Line() << error << '\n' << kUsage; return kExitUsage;
         case Parse::Run: break;
     }
 
-    SpacecraftDefinition definition = BuiltInDefinition();
-    if (options.definitionPath) {
-        DefinitionLoad load = LoadDefinitionFile(*options.definitionPath);
-        if (load.Error) {
-            // Before any log is opened or any file written.
-            err << "corvane-decode: " << ErrorText(*load.Error) << '\n';
-            return kExitUsage;
-        }
-        definition = std::move(*load.Definition);
+    // Before any log is opened or any file written.
+    const std::optional<SpacecraftDefinition> definition =
+        DefinitionOf(options.definitionPath, say);
+    if (!definition) {
+        return kExitUsage;
     }
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
     if (options.live) {
-        return RunLive(options, definition, callSign, out, err);
+        return RunLive(options, *definition, callSign, out, err);
     }
-    BatchHost host(options.writeTlm, callSign);
-    const auto store = std::make_unique<TelemetryStore>();
-    TelemetryDecoder decoder(*store);
-    decoder.SetDefinition(definition);
+    LogsDecode decode(*definition, options.writeTlm, callSign);
     if (options.resync) {
-        decoder.SetFraming(Framing::Resync);
+        decode.decoder.SetFraming(Framing::Resync);
     }
     std::optional<FrameReport> frameReport;
     if (options.frames || options.pcapPath) {
         frameReport.emplace(options.frames ? &out : nullptr);
-        frameReport->Watch(decoder);
+        frameReport->Watch(decode.decoder);
         if (options.pcapPath && !frameReport->OpenCapture(*options.pcapPath)) {
-            err << "corvane-decode: " << CannotWriteText(*options.pcapPath) << '\n';
+            say.Line() << CannotWriteText(*options.pcapPath) << '\n';
             return kExitRunFailed;
         }
     }
@@ -384,56 +447,74 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         try {
             archive = OpenPassArchive(*options.archive);
         } catch (const ArchiveError& failure) {
-            err << "corvane-decode: " << ArchiveErrorText(*options.archive, failure) << '\n';
+            say.Line() << ArchiveErrorText(*options.archive, failure) << '\n';
             status = kExitRunFailed;
         }
     }
+    const TelemetryStore& store = *decode.store;
     for (const std::string& log : options.logs) {
         if (frameReport) {
             frameReport->LogStarted();
         }
-        const RunResult result = DecodeLogFile(decoder, host, log);
-        const std::string reason = OutcomeWithErrorText(result);
-        if (!result.IsComplete()) {
-            status = kExitRunFailed;
-            err << "corvane-decode: " << log << ": " << (reason.empty() ? "stopped" : reason)
-                << '\n';
-        }
-        if (!result.Began) {
-            // A log that was never decoded reports nothing of the one before.
-            decoder.ClearTables();
-        }
-        if (archive && !KeepInArchive(*archive, *store, log, callSign, result, err)) {
+        const LogOutcome decoded = DecodeLog(decode, log, archive.get(), say);
+        const RunResult& result = decoded.Result;
+        if (decoded.Failed) {
             status = kExitRunFailed;
         }
         if (alarms) {
-            for (const LimitEvent& event : store->LimitEvents) {
-                alarms->Raise(*store, event);
+            for (const LimitEvent& event : store.LimitEvents) {
+                alarms->Raise(store, event);
             }
         }
         if (options.json) {
-            WriteJsonRunReport(out, *store, log, result.IsComplete(), host.Address(),
+            WriteJsonRunReport(out, store, log, result.IsComplete(), decode.host.Address(),
                                result.Counts.Framing);
             out << '\n';
         } else if (!result.Began) {
             // Counts of a log that was never read would pass for an empty one.
-            out << log << '\n' << reason << "\n\n";
+            out << log << '\n' << OutcomeWithErrorText(result) << "\n\n";
         } else {
-            PrintStatistics(out, *store, log, result.Counts.Framing);
+            PrintStatistics(out, store, log, result.Counts.Framing);
         }
     }
     if (alarms) {
-        FinishAlarms(*alarms, err);
+        FinishAlarms(*alarms, say);
     }
     if (options.pcapPath && !frameReport->CloseCapture()) {
         status = kExitRunFailed;
-        err << "corvane-decode: " << CannotWriteText(*options.pcapPath) << '\n';
+        say.Line() << CannotWriteText(*options.pcapPath) << '\n';
     }
     out.flush();
     if (!out) {
         // A report that never arrived is no success.
-        err << "corvane-decode: cannot write the report to standard output\n";
+        say.Line() << "cannot write the report to standard output\n";
         return kExitRunFailed;
+    }
+    return status;
+}
+
+int RunLogImport(const LogImport& import, std::ostream& err)
+{
+    const Complaints say{import.Program, err};
+    const std::optional<SpacecraftDefinition> definition = DefinitionOf(import.DefinitionPath, say);
+    if (!definition) {
+        return kExitUsage;
+    }
+    std::unique_ptr<PassArchive> archive;
+    try {
+        archive = OpenPassArchive(import.Archive);
+    } catch (const ArchiveError& failure) {
+        say.Line() << ArchiveErrorText(import.Archive, failure) << '\n';
+        return kExitRunFailed;
+    }
+    const std::string callSign =
+        import.CallSign ? Utf8ToCp1252(*import.CallSign) : DefaultCallSign();
+    LogsDecode decode(*definition, /*writeTlm=*/false, callSign);
+    int status = kExitAllComplete;
+    for (const std::string& log : import.Logs) {
+        if (DecodeLog(decode, log, archive.get(), say).Failed) {
+            status = kExitRunFailed;
+        }
     }
     return status;
 }
