@@ -7,13 +7,9 @@
 #include "runs/pass_import.h"
 
 namespace corvane {
-namespace {
+std::ostream& ArchiveBatch::Say() const { return err_ << program_ << ": "; }
 
-constexpr const char* kProgram = "corvane-decode: ";
-
-}  // namespace
-
-bool ArchiveBatch::Open(const std::string& location, std::ostream& err)
+bool ArchiveBatch::Open(const std::string& location)
 {
     location_ = location;
     try {
@@ -22,14 +18,14 @@ bool ArchiveBatch::Open(const std::string& location, std::ostream& err)
         batchStart_ = std::chrono::steady_clock::now();
         return true;
     } catch (const ArchiveError& failure) {
-        err << kProgram << ArchiveErrorText(location, failure) << '\n';
+        Say() << ArchiveErrorText(location, failure) << '\n';
         archive_.reset();
         return false;
     }
 }
 
 bool ArchiveBatch::Keep(const TelemetryStore& store, const std::string& log,
-                        const std::string& callSign, const RunResult& run, std::ostream& err)
+                        const std::string& callSign, const RunResult& run)
 {
     if (!archive_) {
         return false;
@@ -37,32 +33,32 @@ bool ArchiveBatch::Keep(const TelemetryStore& store, const std::string& log,
     try {
         const auto stored = ImportDecodedLog(*archive_, store, log, callSign, run);
         if (stored && stored->Outcome == ImportOutcome::AlreadyThere) {
-            err << kProgram << log << ": already in the archive\n";
+            Say() << log << ": already in the archive\n";
         } else if (stored) {
             pending_.push_back(log);
         }
     } catch (const ArchiveError& failure) {
-        err << kProgram << log << ": not archived: " << ArchiveProblemText(failure) << '\n';
+        Say() << log << ": not archived: " << ArchiveProblemText(failure) << '\n';
         return false;
     }
     if (std::chrono::steady_clock::now() - batchStart_ < kCommitEvery) {
         return true;
     }
-    const bool committed = Commit(err);
+    const bool committed = Commit();
     try {
         archive_->BeginImports();
         batchStart_ = std::chrono::steady_clock::now();
     } catch (const ArchiveError& failure) {
-        err << kProgram << ArchiveErrorText(location_, failure) << '\n';
+        Say() << ArchiveErrorText(location_, failure) << '\n';
         archive_.reset();
         return false;
     }
     return committed;
 }
 
-bool ArchiveBatch::Finish(std::ostream& err) { return !archive_ || Commit(err); }
+bool ArchiveBatch::Finish() { return !archive_ || Commit(); }
 
-bool ArchiveBatch::Commit(std::ostream& err)
+bool ArchiveBatch::Commit()
 {
     try {
         archive_->CommitImports();
@@ -70,7 +66,7 @@ bool ArchiveBatch::Commit(std::ostream& err)
         return true;
     } catch (const ArchiveError& failure) {
         for (const std::string& log : pending_) {
-            err << kProgram << log << ": not archived: " << ArchiveProblemText(failure) << '\n';
+            Say() << log << ": not archived: " << ArchiveProblemText(failure) << '\n';
         }
         pending_.clear();
         return false;

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/pass_archive.h"
@@ -18,19 +19,25 @@ namespace corvane {
 
 class ArchiveBatch {
 public:
-    // Opens the archive; false (and the reason on `err`) when it cannot.
-    bool Open(const std::string& location, std::ostream& err);
+    // What goes wrong is said on `err`, each line after `program`'s name.
+    ArchiveBatch(std::string_view program, std::ostream& err) : program_(program), err_(err) {}
+
+    // Opens the archive; false (and the reason said) when it cannot.
+    bool Open(const std::string& location);
     // Keeps the run of `log` as a pass; false when the archive failed.
     bool Keep(const TelemetryStore& store, const std::string& log, const std::string& callSign,
-              const RunResult& run, std::ostream& err);
+              const RunResult& run);
     // Commits what is pending; false when those passes were lost.
-    bool Finish(std::ostream& err);
+    bool Finish();
 
 private:
-    bool Commit(std::ostream& err);
+    bool Commit();
+    std::ostream& Say() const;
 
     static constexpr std::chrono::milliseconds kCommitEvery{250};
 
+    std::string_view program_;
+    std::ostream& err_;
     std::string location_;
     std::unique_ptr<PassArchive> archive_;
     std::vector<std::string> pending_;  // the logs of the batch not yet committed

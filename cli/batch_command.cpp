@@ -9,6 +9,7 @@
 
 #include "cli/alarm_texts.h"
 #include "cli/archive_batch.h"
+#include "cli/archive_texts.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/live_command.h"
@@ -23,11 +24,14 @@
 #include "runs/decode_run.h"
 #include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
+#include "runs/pass_import.h"
 #include "runs/run_host.h"
 #include "runs/run_texts.h"
 
 namespace corvane {
 namespace {
+
+constexpr std::string_view kProgram = "corvane-decode";
 
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
@@ -38,7 +42,6 @@ constexpr const char* kUsage =
     "                      [--status-every SECONDS] [--json] [--frames] [--pcap FILE]\n"
     "                      [--no-tlm] [--call-sign TEXT] [--resync] [--definition FILE]\n"
     "                      [--on-limit PROGRAM] [--stale-after SECONDS]\n"
-    "                      [--archive | --archive=FILE]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -277,7 +280,7 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
 {
     const LiveSourceParse source = LiveSourceOf(*options.live, options.liveArguments);
     if (const auto* refused = std::get_if<LiveSourceError>(&source)) {
-        err << "corvane-decode: " << LiveSourceErrorText(*refused, *options.live) << '\n';
+        err << kProgram << ": " << LiveSourceErrorText(*refused, *options.live) << '\n';
         return kExitUsage;
     }
     LiveCommandOptions live;
@@ -294,17 +297,84 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
     return RunLiveCommand(live, out, err);
 }
 
+// Where a command says what went wrong: each line after its name.
+struct Complaints {
+    std::string_view Program;
+    std::ostream& Err;
+
+    std::ostream& Line() const { return Err << Program << ": "; }
+};
+
+// The decode of every log of one command: one store and decoder for all of
+// them, the definition set once.
+struct LogsDecode {
+    LogsDecode(const SpacecraftDefinition& definition, bool writeTlm, std::string callSign)
+        : host(writeTlm, std::move(callSign)),
+          store(std::make_unique<TelemetryStore>()),
+          decoder(*store)
+    {
+        decoder.SetDefinition(definition);
+    }
+
+    BatchHost host;
+    std::unique_ptr<TelemetryStore> store;
+    TelemetryDecoder decoder;
+};
+
+struct LogOutcome {
+    RunResult Result;
+    bool Failed = false;  // the run did not complete, or the archive failed
+};
+
+// Decodes `log`, says why when its run did not complete, and keeps it as a
+// pass in `archive` when there is one.
+LogOutcome DecodeLog(LogsDecode& decode, const std::string& log, ArchiveBatch* archive,
+                     const Complaints& say)
+{
+    LogOutcome outcome{DecodeLogFile(decode.decoder, decode.host, log)};
+    const RunResult& result = outcome.Result;
+    if (!result.IsComplete()) {
+        outcome.Failed = true;
+        const std::string reason = OutcomeWithErrorText(result);
+        say.Line() << log << ": " << (reason.empty() ? "stopped" : reason) << '\n';
+    }
+    if (!result.Began) {
+        // A log that was never decoded reports nothing of the one before.
+        decode.decoder.ClearTables();
+    }
+    if (archive && !archive->Keep(*decode.store, log, decode.host.CallSign(), result)) {
+        outcome.Failed = true;
+    }
+    return outcome;
+}
+
+// The built-in definition, or the one in the file at `path`; nothing, and
+// the reason said, when the file cannot be used.
+std::optional<SpacecraftDefinition> DefinitionOf(const std::optional<std::string>& path,
+                                                 const Complaints& say)
+{
+    if (!path) {
+        return BuiltInDefinition();
+    }
+    DefinitionLoad load = LoadDefinitionFile(*path);
+    if (load.Error) {
+        say.Line() << ErrorText(*load.Error) << '\n';
+        return std::nullopt;
+    }
+    return std::move(*load.Definition);
+}
+
 // Every alarm program has ended before the command does; what went wrong
 // with them is said.
-void FinishAlarms(LimitAlarms& alarms, std::ostream& err)
+void FinishAlarms(LimitAlarms& alarms, const Complaints& say)
 {
     alarms.WaitForAll();
     if (const auto error = alarms.TakeStartError()) {
-        err << "corvane-decode: " << AlarmStartErrorText(alarms.Program(), *error) << '\n';
+        say.Line() << AlarmStartErrorText(alarms.Program(), *error) << '\n';
     }
     if (const std::string failed = AlarmFailuresText(alarms.Program(), alarms.Counts());
         !failed.empty()) {
-        err << "corvane-decode: " << failed << '\n';
+        say.Line() << failed << '\n';
     }
 }
 
@@ -319,44 +389,38 @@ std::string DefaultCallSign()
 
 int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
+    const Complaints say{kProgram, err};
     Options options;
     std::string error;
     switch (ParseArguments(arguments, options, error)) {
         case Parse::Help: out << kUsage; return kExitAllComplete;
         case Parse::Version:
-            out << "corvane-decode " << kVersionText << '\n';
+            out << kProgram << ' ' << kVersionText << '\n';
             return kExitAllComplete;
-        case Parse::Error: err << "corvane-decode: " << error << '\n' << kUsage; return kExitUsage;
+        case Parse::Error: say.Line() << error << '\n' << kUsage; return kExitUsage;
         case Parse::Run: break;
     }
 
-    SpacecraftDefinition definition = BuiltInDefinition();
-    if (options.definitionPath) {
-        DefinitionLoad load = LoadDefinitionFile(*options.definitionPath);
-        if (load.Error) {
-            // Before any log is opened or any file written.
-            err << "corvane-decode: " << ErrorText(*load.Error) << '\n';
-            return kExitUsage;
-        }
-        definition = std::move(*load.Definition);
+    // Before any log is opened or any file written.
+    const std::optional<SpacecraftDefinition> definition =
+        DefinitionOf(options.definitionPath, say);
+    if (!definition) {
+        return kExitUsage;
     }
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
     if (options.live) {
-        return RunLive(options, definition, callSign, out, err);
+        return RunLive(options, *definition, callSign, out, err);
     }
-    BatchHost host(options.writeTlm, callSign);
-    const auto store = std::make_unique<TelemetryStore>();
-    TelemetryDecoder decoder(*store);
-    decoder.SetDefinition(definition);
+    LogsDecode decode(*definition, options.writeTlm, callSign);
     if (options.resync) {
-        decoder.SetFraming(Framing::Resync);
+        decode.decoder.SetFraming(Framing::Resync);
     }
     std::optional<FrameReport> frameReport;
     if (options.frames || options.pcapPath) {
         frameReport.emplace(options.frames ? &out : nullptr);
-        frameReport->Watch(decoder);
+        frameReport->Watch(decode.decoder);
         if (options.pcapPath && !frameReport->OpenCapture(*options.pcapPath)) {
-            err << "corvane-decode: " << CannotWriteText(*options.pcapPath) << '\n';
+            say.Line() << CannotWriteText(*options.pcapPath) << '\n';
             return kExitRunFailed;
         }
     }
@@ -368,60 +432,75 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     // An archive that cannot be used leaves the logs' own decode and files
     // as they would be without it; the exit status tells.
     std::optional<ArchiveBatch> archive;
-    if (options.archive && !archive.emplace().Open(*options.archive, err)) {
+    if (options.archive && !archive.emplace(kProgram, err).Open(*options.archive)) {
         status = kExitRunFailed;
     }
+    const TelemetryStore& store = *decode.store;
     for (const std::string& log : options.logs) {
         if (frameReport) {
             frameReport->LogStarted();
         }
-        const RunResult result = DecodeLogFile(decoder, host, log);
-        const std::string reason = OutcomeWithErrorText(result);
-        if (!result.IsComplete()) {
-            status = kExitRunFailed;
-            err << "corvane-decode: " << log << ": " << (reason.empty() ? "stopped" : reason)
-                << '\n';
-        }
-        if (!result.Began) {
-            // A log that was never decoded reports nothing of the one before.
-            decoder.ClearTables();
-        }
-        if (archive && !archive->Keep(*store, log, callSign, result, err)) {
+        const LogOutcome decoded = DecodeLog(decode, log, archive ? &*archive : nullptr, say);
+        const RunResult& result = decoded.Result;
+        if (decoded.Failed) {
             status = kExitRunFailed;
         }
         if (alarms) {
-            for (const LimitEvent& event : store->LimitEvents) {
-                alarms->Raise(*store, event);
+            for (const LimitEvent& event : store.LimitEvents) {
+                alarms->Raise(store, event);
             }
         }
         if (options.json) {
-            WriteJsonRunReport(out, *store, log, result.IsComplete(), host.Address(),
+            WriteJsonRunReport(out, store, log, result.IsComplete(), decode.host.Address(),
                                result.Counts.Framing);
             out << '\n';
         } else if (!result.Began) {
             // Counts of a log that was never read would pass for an empty one.
-            out << log << '\n' << reason << "\n\n";
+            out << log << '\n' << OutcomeWithErrorText(result) << "\n\n";
         } else {
-            PrintStatistics(out, *store, log, result.Counts.Framing);
+            PrintStatistics(out, store, log, result.Counts.Framing);
         }
     }
-    if (archive && !archive->Finish(err)) {
+    if (archive && !archive->Finish()) {
         status = kExitRunFailed;
     }
     if (alarms) {
-        FinishAlarms(*alarms, err);
+        FinishAlarms(*alarms, say);
     }
     if (options.pcapPath && !frameReport->CloseCapture()) {
         status = kExitRunFailed;
-        err << "corvane-decode: " << CannotWriteText(*options.pcapPath) << '\n';
+        say.Line() << CannotWriteText(*options.pcapPath) << '\n';
     }
     out.flush();
     if (!out) {
         // A report that never arrived is no success.
-        err << "corvane-decode: cannot write the report to standard output\n";
+        say.Line() << "cannot write the report to standard output\n";
         return kExitRunFailed;
     }
     return status;
+}
+
+int RunLogImport(const LogImport& import, std::ostream& err)
+{
+    const Complaints say{import.Program, err};
+    const std::optional<SpacecraftDefinition> definition = DefinitionOf(import.DefinitionPath, say);
+    if (!definition) {
+        return kExitUsage;
+    }
+    ArchiveBatch archive(import.Program, err);
+    if (!archive.Open(import.Archive)) {
+        return kExitRunFailed;
+    }
+    const std::string callSign =
+        import.CallSign ? Utf8ToCp1252(*import.CallSign) : DefaultCallSign();
+    LogsDecode decode(*definition, /*writeTlm=*/false, callSign);
+    int status = kExitAllComplete;
+    for (const std::string& log : import.Logs) {
+        if (DecodeLog(decode, log, &archive, say).Failed) {
+            status = kExitRunFailed;
+        }
+    }
+    return archive.Finish() ? status : kExitRunFailed;
 }
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installation as a desktop application and the Debian package built from
-# it with `cpack -G DEB`: the two programs, the desktop entry, the icon in
+# it with `cpack -G DEB`: the three programs, the desktop entry, the icon in
 # the hicolor theme, the AppStream metadata, the KISS log file type, the
 # manual pages, the built-in spacecraft definition as a file to start
 # from, the example log and definition, the systemd unit of unattended live
@@ -41,8 +41,8 @@ function(corvane_gzip source name output)
   set(${output} "${plain}.gz" PARENT_SCOPE)
 endfunction()
 
-install(TARGETS corvane-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(corvane_manual_pages corvane-decode.1)
+install(TARGETS corvane-decode corvane-archive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(corvane_manual_pages corvane-decode.1 corvane-archive.1)
 # One live session of corvane-decode per /etc/corvane/NAME.conf; the unit
 # names /usr/bin/corvane-decode, the package's place for it.
 install(FILES "${corvane_data}/systemd/corvane-live@.service"
@@ -130,5 +130,7 @@ frames with one channel reading each.
 It converts seven channels into engineering units, lets the user page
 through the records, chart any channel and read the frame counts, and writes
 a CSV table of the samples and a summary of the channel averages beside the
-log. The corvane-decode command runs the same decode without a window.")
+log. The corvane-decode command runs the same decode without a window; the
+corvane-archive command keeps decoded logs as passes in an archive and
+queries their samples, trends and limit events across passes.")
 include(CPack)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/timestamp_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvane {
@@ -10,6 +11,7 @@ namespace {
 // N stands for a digit, ? for the space or "T" between date and time.
 constexpr std::string_view kDateTimePattern = "NNNN-NN-NN?NN:NN:NN";
 constexpr std::string_view kDatePattern = kDateTimePattern.substr(0, 10);
+constexpr std::string_view kMinutePattern = kDateTimePattern.substr(0, 16);
 constexpr std::int64_t kMsPerSecond = 1000;
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr int kMaxFractionDigits = 3;
@@ -98,6 +100,29 @@ std::optional<std::int64_t> InstantAt(std::string_view text, std::size_t at)
     return seconds * kMsPerSecond + FractionMs(text, at + kDateTimePattern.size());
 }
 
+// Nothing, or a '.' and at least one digit.
+bool IsFractionOrNothing(std::string_view text)
+{
+    return text.empty() || (text.size() > 1 && text[0] == '.' &&
+                            std::all_of(text.begin() + 1, text.end(), IsDigit));
+}
+
+// The whole "YYYY-MM-DD HH:MM:SS", and a fraction where one was typed, of a
+// typed time that may leave out its seconds or its time of day.
+std::optional<std::string> CompletedDateTime(std::string_view text)
+{
+    if (text.size() == kDatePattern.size() && MatchesPattern(text, 0, kDatePattern)) {
+        return std::string(text) + " 00:00:00";
+    }
+    if (text.size() == kMinutePattern.size() && MatchesPattern(text, 0, kMinutePattern)) {
+        return std::string(text) + ":00";
+    }
+    if (MatchesDateTime(text, 0) && IsFractionOrNothing(text.substr(kDateTimePattern.size()))) {
+        return std::string(text);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view TextSlice(std::string_view text, std::size_t start, std::size_t count)
@@ -158,6 +183,15 @@ std::string IsoUtcText(std::int64_t unixMs, bool withMs)
         text.resize(kSecondsLength);
     }
     return text + 'Z';
+}
+
+std::optional<std::int64_t> IsoUtcInstantMs(std::string_view text)
+{
+    if (text.ends_with('Z')) {
+        text.remove_suffix(1);
+    }
+    const auto completed = CompletedDateTime(text);
+    return completed ? InstantAt(*completed, 0) : std::nullopt;
 }
 
 }  // namespace corvane

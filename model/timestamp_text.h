@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Timestamp texts as the decoder stores them ("Time " and what follows), and
-// the instant a text names, read once when the decoder stores it.
+// the instant a text names, read once when the decoder stores it; instants
+// in the ISO form, written for machine readers and read as a person types
+// them.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +34,11 @@ std::string UtcDateTimeText(std::int64_t millisecondsSince1970);
 // "2026-12-13T02:00:05Z", with `withMs` "2026-12-13T02:00:05.250Z": an
 // instant in the ISO form logs and JSON readers take.
 std::string IsoUtcText(std::int64_t unixMs, bool withMs);
+
+// The instant of a UTC time as a person types it: "YYYY-MM-DD", optionally
+// followed by "T" (or a space) and "HH:MM", then ":SS", then a fraction of
+// a second, and optionally ending in "Z"; a missing part counts as zero.
+// Nothing for any other text or a date or time that does not exist.
+std::optional<std::int64_t> IsoUtcInstantMs(std::string_view text);
 
 }  // namespace corvane

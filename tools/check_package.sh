@@ -25,6 +25,7 @@ pass() { echo "check_package: ok: $*"; }
 expected_files() {
     cat <<'EOF'
 ./usr/bin/corvane
+./usr/bin/corvane-archive
 ./usr/bin/corvane-decode
 ./usr/lib/systemd/system/corvane-live@.service
 ./usr/share/applications/corvane.desktop
@@ -43,6 +44,7 @@ expected_files() {
 ./usr/share/icons/hicolor/48x48/apps/corvane.png
 ./usr/share/icons/hicolor/64x64/apps/corvane.png
 ./usr/share/icons/hicolor/scalable/apps/corvane.svg
+./usr/share/man/man1/corvane-archive.1.gz
 ./usr/share/man/man1/corvane-decode.1.gz
 ./usr/share/man/man1/corvane.1.gz
 ./usr/share/metainfo/org.example.corvane.metainfo.xml
@@ -125,7 +127,7 @@ for png in "$share"/icons/hicolor/*x*/apps/corvane.png; do
 done
 pass "icon sizes"
 
-for program in corvane corvane-decode; do
+for program in corvane corvane-decode corvane-archive; do
     binary="$root/usr/bin/$program"
     file -b "$binary" | grep -q ', stripped' || fail "$program is not stripped"
     if readelf -d "$binary" | grep -qE 'RPATH|RUNPATH'; then
@@ -190,6 +192,14 @@ if cmp -s "$scratch/decoded" "$scratch/expected" && grep -q 'Telemetry Frames de
     pass "unpacked corvane-decode on the example log"
 else
     fail "unpacked corvane-decode prints other counts than the built one"
+fi
+# The unpacked archive command keeps the example log as a pass and lists it.
+archive_command=("$root/usr/bin/corvane-archive" --archive="$scratch/archive.sqlite")
+if (cd "$scratch" && "${archive_command[@]}" import "$example" && "${archive_command[@]}" passes) \
+    >"$scratch/passes" && grep -q ',2008-03-28T12:34:56.000Z,' "$scratch/passes"; then
+    pass "unpacked corvane-archive imports and lists the example log"
+else
+    fail "unpacked corvane-archive did not import and list the example log"
 fi
 for written in example.csv example.info; do
     [[ -s $share/doc/corvane/examples/$written ]] || fail "no $written beside the example log"

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "model/timestamp_text.h"
 #include "output/tlm_file.h"
@@ -151,6 +153,38 @@ TEST(TimestampInstantTest, ReadsTheDateAndTimeOfEveryForm)
     EXPECT_EQ(TimestampInstantMs("Time 12:00:00"), std::nullopt);
     EXPECT_EQ(TimestampInstantMs(""), std::nullopt);
     EXPECT_EQ(UtcDateTimeText(0), "1970-01-01 00:00:00.000");
+}
+
+// Times typed on a command line: a date, a time to the minute or second,
+// a fraction, a "Z"; the parts left out are zero.
+TEST(TimestampInstantTest, ReadsTypedUtcTimes)
+{
+    constexpr std::int64_t kDay = 1206662400000;  // 2008-03-28T00:00:00Z
+    constexpr std::int64_t kNoon = kDay + 12 * 3600 * 1000;
+    struct Case {
+        const char* Text;
+        std::optional<std::int64_t> InstantMs;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2008-03-28", kDay},
+             {"2008-03-28Z", kDay},
+             {"2008-03-28T12:00", kNoon},
+             {"2008-03-28 12:00:00Z", kNoon},
+             {"2008-03-28T12:00:00.25Z", kNoon + 250},
+             {"2008-03-28T12:00:00.123456", kNoon + 123},
+             {"2008-02-29T23:59:59.999Z", kDay - 27 * 86400000LL - 1},
+             {"2008-03-28T", std::nullopt},
+             {"2008-03-28T12", std::nullopt},
+             {"2008-03-28T12:00:00.", std::nullopt},
+             {"2008-03-28T12:00:00+01:00", std::nullopt},
+             {"2008-3-28", std::nullopt},
+             {"2007-02-29", std::nullopt},
+             {"2008-03-28T24:00", std::nullopt},
+             {"Time 2008-03-28 12:00:00", std::nullopt},
+             {"", std::nullopt},
+         }) {
+        EXPECT_EQ(IsoUtcInstantMs(c.Text), c.InstantMs) << c.Text;
+    }
 }
 
 // The CSIM logs date every frame with a text right after the command byte.
