@@ -577,11 +577,45 @@ private:
     static std::string ReadingsOf(int channel)
     {
         if (channel == kEdacChannel) {
-            return "SELECT pass, frame AS number, utc_ms, edac AS value, state, 7 AS channel "
-                   "FROM status_records";
+            return "SELECT pass, frame AS number, utc_ms, edac AS value, state, " +
+                   std::to_string(kEdacChannel) + " AS channel FROM status_records";
         }
         return "SELECT pass, sample AS number, utc_ms, value, state, channel FROM samples "
                "WHERE channel = ?4";
+    }
+
+    // Only the conditions a query has, so the indexes serve them: ?1 the
+    // pass, ?2 and ?3 the range.
+    static std::string Conditions(const std::optional<std::int64_t>& pass, const UtcRange& range)
+    {
+        std::string sql;
+        if (pass) {
+            sql += " AND r.pass = ?1";
+        }
+        if (range.FromMs) {
+            sql += " AND r.utc_ms >= ?2";
+        }
+        if (range.ToMs) {
+            sql += " AND r.utc_ms < ?3";
+        }
+        return sql;
+    }
+
+    static void BindConditions(SqliteStatement& statement, const std::optional<std::int64_t>& pass,
+                               const UtcRange& range, int channel)
+    {
+        if (pass) {
+            statement.Bind(1, *pass);
+        }
+        if (range.FromMs) {
+            statement.Bind(2, *range.FromMs);
+        }
+        if (range.ToMs) {
+            statement.Bind(3, *range.ToMs);
+        }
+        if (channel != kEdacChannel) {
+            statement.Bind(4, channel);
+        }
     }
 
     void ReadSamples(const SampleQuery& query, const std::function<void(const SampleRow&)>& take)
@@ -590,13 +624,9 @@ private:
             db_, "SELECT r.utc_ms, r.pass, r.number, r.value, c.unit, r.state FROM (" +
                      ReadingsOf(query.Channel) +
                      ") AS r JOIN channels AS c ON c.pass = r.pass AND c.channel = r.channel "
-                     "WHERE (?1 IS NULL OR r.pass = ?1) "
-                     "AND (?2 IS NULL OR r.utc_ms >= ?2) AND (?3 IS NULL OR r.utc_ms < ?3) "
-                     "ORDER BY r.pass, r.number");
-        select.Bind(1, query.Pass).Bind(2, query.Range.FromMs).Bind(3, query.Range.ToMs);
-        if (query.Channel != kEdacChannel) {
-            select.Bind(4, query.Channel);
-        }
+                     "WHERE 1" +
+                     Conditions(query.Pass, query.Range) + " ORDER BY r.pass, r.number");
+        BindConditions(select, query.Pass, query.Range, query.Channel);
         SampleRow row;
         while (select.Step()) {
             row.UtcMs = select.OptionalInteger(0);
@@ -635,13 +665,9 @@ private:
                      "sum(r.state IN ('yellow_low', 'yellow_high')), "
                      "sum(r.state IN ('red_low', 'red_high')) FROM (" +
                      ReadingsOf(query.Channel) + ") AS r JOIN passes AS p ON p.id = r.pass WHERE " +
-                     timed +
-                     " AND (?2 IS NULL OR r.utc_ms >= ?2) AND (?3 IS NULL OR r.utc_ms < ?3) "
-                     "GROUP BY bucket ORDER BY bucket");
-        select.Bind(2, query.Range.FromMs).Bind(3, query.Range.ToMs);
-        if (query.Channel != kEdacChannel) {
-            select.Bind(4, query.Channel);
-        }
+                     timed + Conditions(std::nullopt, query.Range) +
+                     " GROUP BY bucket ORDER BY bucket");
+        BindConditions(select, std::nullopt, query.Range, query.Channel);
         std::vector<TrendRow> rows;
         while (select.Step()) {
             TrendRow row;
