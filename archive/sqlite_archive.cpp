@@ -736,6 +736,16 @@ std::string ArchiveLocationFromEnvironment()
     return DefaultArchivePath();
 }
 
+// A writer killed in the middle leaves its write-ahead log for the next
+// connection to recover, which a read-only one cannot do: a connection
+// that may write recovers it by reading, and does nothing else.
+void RecoverInterruptedWrite(const std::string& location)
+{
+    SqliteDb db(location, SqliteDb::Mode::ReadWrite);
+    db.SetBusyTimeout(kBusyTimeoutMs);
+    db.PragmaInteger("schema_version");
+}
+
 std::unique_ptr<PassArchive> OpenPassArchive(const std::string& location, bool readOnly)
 {
     if (!readOnly) {
@@ -745,7 +755,15 @@ std::unique_ptr<PassArchive> OpenPassArchive(const std::string& location, bool r
         std::filesystem::create_directories(std::filesystem::path(location).parent_path(), ignored);
     }
     try {
-        return std::make_unique<SqliteArchive>(location, readOnly);
+        try {
+            return std::make_unique<SqliteArchive>(location, readOnly);
+        } catch (const ArchiveError& failure) {
+            if (!readOnly || failure.Problem() != ArchiveProblem::ReadOnly) {
+                throw;
+            }
+            RecoverInterruptedWrite(location);
+            return std::make_unique<SqliteArchive>(location, readOnly);
+        }
     } catch (const SqliteError& error) {
         throw ArchiveError(ProblemOf(error), error.what());
     }

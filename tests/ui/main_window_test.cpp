@@ -291,8 +291,8 @@ private slots:
                       {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
                        "Built-in Definition", "Reload Definition", "Alarms..."});
         VerifyInOrder(Captions(probe.Menu("MnuInfo")->actions()),
-                      {"Statistics", "Limit Events", "Frames", "Go to Record...", "About"},
-                      {"Statistics", "Limit Events", "Frames", "Go to Record...", "About"});
+                      {"Statistics", "Frames", "Limit Events", "Go to Record...", "About"},
+                      {"Statistics", "Frames", "Limit Events", "Go to Record...", "About"});
         QVERIFY(probe.Action("WriteTLMFile")->isCheckable());
         QVERIFY(probe.Action("WriteTLMFile")->isChecked());
         probe.Action("WriteTLMFile")->trigger();

@@ -17,16 +17,14 @@
 
 namespace corvane {
 
-// The menu item follows Statistics; the count stands right of the
-// definition's name.
+// The menu item stands before "Go to Record...", after Statistics and
+// Frames; the count stands right of the definition's name.
 void Form1::BuildLimitEvents()
 {
     MnuLimitEvents = new QAction("Limit &Events", MnuInfo);
     MnuLimitEvents->setObjectName("MnuLimitEvents");
     connect(MnuLimitEvents, &QAction::triggered, this, &Form1::OnMnuLimitEvents);
-    const QList<QAction*> items = MnuInfo->actions();
-    const qsizetype next = items.indexOf(MnuStatistics) + 1;
-    MnuInfo->insertAction(next < items.size() ? items[next] : nullptr, MnuLimitEvents);
+    MnuInfo->insertAction(MnuGoToRecord, MnuLimitEvents);
     limitEventsFact_ = new QLabel;
     limitEventsFact_->setObjectName("LimitEventsFact");
     statusLine_->AddFact(limitEventsFact_);
