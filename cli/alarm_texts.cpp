@@ -4,10 +4,10 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "model/telemetry_store.h"
-#include "model/timestamp_text.h"
 #include "model/cp1252.h"
 #include "model/limit_state_keys.h"
+#include "model/telemetry_store.h"
+#include "model/timestamp_text.h"
 
 namespace corvane {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "cli/json_text.h"
-#include "model/telemetry_store.h"
 #include "model/limit_state_keys.h"
+#include "model/telemetry_store.h"
 #include "runs/live_session.h"
 
 namespace corvane {

@@ -13,8 +13,8 @@
 #include "decode/frame_index_word.h"
 #include "decode/frame_read_back.h"
 #include "decode/kiss_frame_reader.h"
-#include "model/telemetry_store.h"
 #include "model/cp1252.h"
+#include "model/telemetry_store.h"
 
 namespace corvane {
 namespace {

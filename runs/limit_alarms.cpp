@@ -13,9 +13,9 @@
 #include <csignal>
 #include <utility>
 
-#include "model/telemetry_store.h"
 #include "model/cp1252.h"
 #include "model/limit_state_keys.h"
+#include "model/telemetry_store.h"
 
 extern char** environ;
 

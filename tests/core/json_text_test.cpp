@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "model/spacecraft_definition.h"
 #include "model/cp1252.h"
+#include "model/spacecraft_definition.h"
 
 namespace corvane {
 namespace {
