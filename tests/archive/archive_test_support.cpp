@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -46,10 +47,27 @@ std::string LimitsDefinitionText()
     return text;
 }
 
+// The program as another user can run it: a copy in `folder`, since the
+// build folder may be closed to others.
+std::string ProgramFor(const ChildOptions& options, const std::string& folder)
+{
+    if (!options.asNobody || getuid() != 0) {
+        return CORVANE_DECODE_EXE;
+    }
+    const std::filesystem::path copy = std::filesystem::path(folder) / "corvane-decode";
+    std::filesystem::copy_file(CORVANE_DECODE_EXE, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(
+        copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
+    return copy.string();
+}
+
 pid_t StartDecode(const std::vector<std::string>& arguments, const std::string& folder,
                   const ChildOptions& options)
 {
-    std::vector<std::string> words{CORVANE_DECODE_EXE};
+    std::vector<std::string> words{ProgramFor(options, folder)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
