@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "archive/archive_schema.h"
 #include "archive/definition_digest.h"
@@ -276,17 +277,20 @@ private:
     {
         const std::string definitionSha = DefinitionSha256(store.Definition);
         SqliteTransaction transaction(db_);
-        SqliteStatement existing(db_,
-                                 "SELECT id, definition_sha256 FROM passes "
-                                 "WHERE sha256 = ?1 AND station = ?2");
+        SqliteStatement& existing = Cached(
+            "SELECT id, definition_sha256 FROM passes "
+            "WHERE sha256 = ?1 AND station = ?2");
         existing.Bind(1, facts.Sha256).Bind(2, facts.Station);
         ImportResult result;
-        if (existing.Step()) {
-            result.Pass = existing.Integer(0);
-            if (existing.Text(1) == definitionSha) {
-                result.Outcome = ImportOutcome::AlreadyThere;
-                return result;
-            }
+        const bool found = existing.Step();
+        const std::string foundDefinition = found ? existing.Text(1) : std::string();
+        result.Pass = found ? existing.Integer(0) : 0;
+        existing.Reset();
+        if (found && foundDefinition == definitionSha) {
+            result.Outcome = ImportOutcome::AlreadyThere;
+            return result;
+        }
+        if (found) {
             result.Outcome = ImportOutcome::Replaced;
             DeletePass(result.Pass, false);
         }
@@ -361,8 +365,7 @@ private:
             span.Take(store.InstantOf(store.Records[store.StatusRecord[s]].Timestamp));
             counts.Take(store.EdacLimit[s]);
         }
-        SqliteStatement pass(
-            db_,
+        SqliteStatement& pass = Cached(
             "INSERT INTO passes (id, log, sha256, station, definition, definition_sha256, "
             "first_utc_ms, last_utc_ms, complete, record_count, status_frame_count, "
             "time_frame_count, sample_count_0, sample_count_1, sample_count_2, sample_count_3, "
@@ -420,10 +423,10 @@ private:
 
     void WriteChannels(const TelemetryStore& store, std::int64_t pass)
     {
-        SqliteStatement insert(db_,
-                               "INSERT INTO channels (pass, channel, name, unit, red_low, "
-                               "yellow_low, yellow_high, red_high, persistence) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        SqliteStatement& insert = Cached(
+            "INSERT INTO channels (pass, channel, name, unit, red_low, "
+            "yellow_low, yellow_high, red_high, persistence) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
         const auto write = [&](int channel, const std::string& name, const std::string& unit,
                                const std::optional<Limits>& limits) {
             insert.Bind(1, pass).Bind(2, channel).Bind(3, name).Bind(4, unit);
@@ -446,9 +449,9 @@ private:
 
     void WriteTimestamps(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        SqliteStatement insert(db_,
-                               "INSERT INTO timestamps (pass, number, text, form, utc_ms) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5)");
+        SqliteStatement& insert = Cached(
+            "INSERT INTO timestamps (pass, number, text, form, utc_ms) "
+            "VALUES (?1, ?2, ?3, ?4, ?5)");
         for (std::size_t k = progress.Timestamps + 1; k < store.Timestamps.size(); ++k) {
             const TimestampRef ref{static_cast<std::uint32_t>(k)};
             insert.Bind(1, pass)
@@ -463,10 +466,10 @@ private:
 
     void WriteSamples(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        SqliteStatement insert(db_,
-                               "INSERT INTO samples (pass, channel, sample, record, timestamp, "
-                               "utc_ms, raw, value, state) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        SqliteStatement& insert = Cached(
+            "INSERT INTO samples (pass, channel, sample, record, timestamp, "
+            "utc_ms, raw, value, state) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
         for (int c = 0; c < kChannelCount; ++c) {
             const auto k = static_cast<std::size_t>(c);
             for (int n = progress.Samples[k] + 1; n <= store.SampleCount[k]; ++n) {
@@ -489,10 +492,10 @@ private:
 
     void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        SqliteStatement insert(db_,
-                               "INSERT INTO status_records (pass, frame, record, timestamp, "
-                               "utc_ms, edac, status1, status2, payload, state) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        SqliteStatement& insert = Cached(
+            "INSERT INTO status_records (pass, frame, record, timestamp, "
+            "utc_ms, edac, status1, status2, payload, state) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         for (int n = progress.StatusFrames + 1; n <= store.StatusFrameCount; ++n) {
             const auto s = static_cast<std::size_t>(n);
             const FrameRecord& record =
@@ -517,10 +520,10 @@ private:
 
     void WriteEvents(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        SqliteStatement insert(db_,
-                               "INSERT INTO limit_events (pass, number, channel, sample, "
-                               "timestamp, utc_ms, value, state, previous) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        SqliteStatement& insert = Cached(
+            "INSERT INTO limit_events (pass, number, channel, sample, "
+            "timestamp, utc_ms, value, state, previous) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
         for (; progress.Events < store.LimitEvents.size(); ++progress.Events) {
             const LimitEvent& event = store.LimitEvents[progress.Events];
             insert.Bind(1, pass)
@@ -711,8 +714,20 @@ private:
         return rows;
     }
 
+    // The statements of an import, prepared once for all its passes.
+    SqliteStatement& Cached(std::string_view sql)
+    {
+        auto& statement = statements_[std::string(sql)];
+        if (!statement) {
+            statement = std::make_unique<SqliteStatement>(db_, sql);
+        }
+        statement->Reset();
+        return *statement;
+    }
+
     SqliteDb db_;
     std::optional<SqliteTransaction> batch_;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
 };
 
 std::string DataHome()
