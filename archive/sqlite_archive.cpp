@@ -80,16 +80,6 @@ std::optional<std::string_view> StateKey(const std::optional<LimitState>& state)
     return LimitStateKey(*state);
 }
 
-bool IsYellow(const std::optional<LimitState>& state)
-{
-    return state == LimitState::YellowLow || state == LimitState::YellowHigh;
-}
-
-bool IsRedState(const std::optional<LimitState>& state)
-{
-    return state == LimitState::RedLow || state == LimitState::RedHigh;
-}
-
 // The range of every instant the pass's readings carry.
 struct PassSpan {
     std::optional<std::int64_t> First;
@@ -110,8 +100,8 @@ struct StateCounts {
 
     void Take(const std::optional<LimitState>& state)
     {
-        Yellow += IsYellow(state) ? 1 : 0;
-        Red += IsRedState(state) ? 1 : 0;
+        Yellow += state && IsYellow(*state) ? 1 : 0;
+        Red += state && IsRed(*state) ? 1 : 0;
     }
 };
 

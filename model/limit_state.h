@@ -18,6 +18,16 @@ enum class LimitState : std::uint8_t { Green, YellowLow, YellowHigh, RedLow, Red
 // yellow_high above yellow_high, else green. No limits: no state.
 std::optional<LimitState> StateOf(const std::optional<Limits>& limits, double value);
 
+// Outside the yellow limits but not the red ones, and outside the red ones.
+constexpr bool IsYellow(LimitState state)
+{
+    return state == LimitState::YellowLow || state == LimitState::YellowHigh;
+}
+constexpr bool IsRed(LimitState state)
+{
+    return state == LimitState::RedLow || state == LimitState::RedHigh;
+}
+
 // The current state of one channel's values in frame order. It starts
 // green; a value of another state becomes pending, and the current state
 // takes it once `persistence` values in a row have had it. A value of the

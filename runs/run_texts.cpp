@@ -12,13 +12,6 @@ namespace {
 
 const std::string kLineBreak = "\r\n";
 
-bool IsYellow(LimitState state)
-{
-    return state == LimitState::YellowLow || state == LimitState::YellowHigh;
-}
-
-bool IsRed(LimitState state) { return state == LimitState::RedLow || state == LimitState::RedHigh; }
-
 std::string WithoutTrailingSpaces(std::string text)
 {
     text.erase(text.find_last_not_of(' ') + 1);

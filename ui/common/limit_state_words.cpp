@@ -40,6 +40,4 @@ QString LimitStatePhrase(LimitState state) { return WordsOf(state).Phrase; }
 
 QRgb LimitStateColour(LimitState state) { return WordsOf(state).Colour; }
 
-bool IsRed(LimitState state) { return state == LimitState::RedLow || state == LimitState::RedHigh; }
-
 }  // namespace corvane

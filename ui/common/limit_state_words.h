@@ -15,6 +15,5 @@ QString LimitStateName(LimitState state);
 QString LimitStatePhrase(LimitState state);
 // The colour of a state's mark beside a value.
 QRgb LimitStateColour(LimitState state);
-bool IsRed(LimitState state);
 
 }  // namespace corvane
