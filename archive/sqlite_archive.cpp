@@ -255,6 +255,9 @@ private:
         // A batch of passes fits in memory before it is committed: no page
         // is written twice.
         db_.Execute("PRAGMA cache_size = -16384");
+        // Each pass of a batch is a savepoint, whose journal of the pages it
+        // changed would otherwise be a temporary file written page by page.
+        db_.Execute("PRAGMA temp_store = MEMORY");
     }
 
     std::string JournalMode()
