@@ -107,8 +107,20 @@ CREATE TABLE limit_events (
 CREATE INDEX events_by_time ON limit_events (utc_ms);
 )sql";
 
+// Version 2: what opening a pass again needs besides its tables, the
+// definition it was decoded by and the framing's last fact.
+constexpr const char* kSchemaVersion2 = R"sql(
+ALTER TABLE passes ADD COLUMN skipped_room_for_frame INTEGER NOT NULL DEFAULT 0;
+
+CREATE TABLE definitions (
+    sha256 TEXT PRIMARY KEY,
+    content TEXT NOT NULL
+) WITHOUT ROWID;
+)sql";
+
 // Each version's step from the one before; [0] creates version 1.
-constexpr std::array<const char*, kArchiveSchemaVersion> kMigrations = {kSchemaVersion1};
+constexpr std::array<const char*, kArchiveSchemaVersion> kMigrations = {kSchemaVersion1,
+                                                                        kSchemaVersion2};
 
 int TableCount(SqliteDb& db)
 {

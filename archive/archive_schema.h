@@ -13,7 +13,7 @@ class SqliteDb;
 
 // "CRVA"
 inline constexpr std::int64_t kArchiveApplicationId = 0x43525641;
-inline constexpr int kArchiveSchemaVersion = 1;
+inline constexpr int kArchiveSchemaVersion = 2;
 
 // What an opened database is.
 enum class ArchiveKind { Empty, Corvane, Other };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archived_pass.h"
 #include "model/channel_table.h"
 #include "model/limit_state.h"
 
@@ -52,6 +53,7 @@ struct PassFacts {
     std::string Station;   // the call sign, UTF-8
     bool Complete = true;  // false: the log was truncated
     std::uint64_t SkippedBytes = 0;
+    bool SkippedRoomForFrame = false;  // a stretch of skipped bytes had room for a frame
 };
 
 enum class ImportOutcome {
@@ -180,6 +182,11 @@ public:
                          const std::function<void(const SampleRow&)>& take) = 0;
     virtual std::vector<TrendRow> Trend(const TrendQuery& query) = 0;
     virtual std::vector<EventRow> Events(const UtcRange& range) = 0;
+    // All the archive keeps of one pass, to be shown again; nullopt when
+    // there is no such pass. Passes stored before the archive kept their
+    // definitions come with a definition of their channels' names, units
+    // and limits, and the built-in lamps.
+    virtual std::optional<ArchivedPass> LoadPass(std::int64_t pass) = 0;
     // False when there is no such pass.
     virtual bool Remove(std::int64_t pass) = 0;
     virtual ArchiveCheck Check() = 0;

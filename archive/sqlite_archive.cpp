@@ -14,8 +14,11 @@
 
 #include "archive/archive_schema.h"
 #include "archive/definition_digest.h"
+#include "archive/definition_json.h"
 #include "archive/pass_archive.h"
 #include "archive/sqlite_db.h"
+#include "archive/sqlite_pass_reader.h"
+#include "archive/timestamp_form_keys.h"
 #include "model/cp1252.h"
 #include "model/limit_state_keys.h"
 #include "model/telemetry_store.h"
@@ -59,17 +62,6 @@ ArchiveProblem ProblemOf(const SqliteError& error)
                        : ArchiveProblem::Failed;
         default: return ArchiveProblem::Failed;
     }
-}
-
-std::string_view FormKey(TimestampForm form)
-{
-    switch (form) {
-        case TimestampForm::None: return "none";
-        case TimestampForm::Binary: return "binary";
-        case TimestampForm::AfterPid: return "after_pid";
-        case TimestampForm::Dated: return "dated";
-    }
-    return "none";
 }
 
 std::optional<std::string_view> StateKey(const std::optional<LimitState>& state)
@@ -175,6 +167,15 @@ public:
     std::vector<EventRow> Events(const UtcRange& range) override
     {
         return Guard([&] { return ReadEvents(range); });
+    }
+
+    std::optional<ArchivedPass> LoadPass(std::int64_t pass) override
+    {
+        return Guard([&] {
+            // One snapshot of the pass, however a writer goes on meanwhile.
+            SqliteTransaction snapshot(db_, SqliteTransaction::Kind::Read);
+            return ReadArchivedPass(db_, pass);
+        });
     }
 
     bool Remove(std::int64_t pass) override
@@ -290,6 +291,9 @@ private:
         result.Pass = WritePassRow(
             store, facts, definitionSha,
             result.Outcome == ImportOutcome::Replaced ? std::optional(result.Pass) : std::nullopt);
+        if (result.Outcome == ImportOutcome::Replaced) {
+            RemoveUnusedDefinitions();
+        }
         PassProgress progress;
         WriteRows(store, result.Pass, progress);
         transaction.Commit();
@@ -336,13 +340,16 @@ private:
         }
         SqliteStatement remove(db_, "DELETE FROM passes WHERE id = ?1");
         remove.Bind(1, pass).Run();
-        return db_.Changes() > 0;
+        const bool found = db_.Changes() > 0;
+        RemoveUnusedDefinitions();
+        return found;
     }
 
     // The pass's row with the store's counts, new or (with `id`) updated.
     std::int64_t WritePassRow(const TelemetryStore& store, const PassFacts& facts,
                               const std::string& definitionSha, std::optional<std::int64_t> id)
     {
+        WriteDefinition(store.Definition, definitionSha);
         PassSpan span;
         StateCounts counts;
         for (int c = 0; c < kChannelCount; ++c) {
@@ -363,8 +370,9 @@ private:
             "first_utc_ms, last_utc_ms, complete, record_count, status_frame_count, "
             "time_frame_count, sample_count_0, sample_count_1, sample_count_2, sample_count_3, "
             "sample_count_4, sample_count_5, sample_count_6, skipped_bytes, yellow_count, "
-            "red_count, event_count, imported_utc_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-            "?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24) "
+            "red_count, event_count, imported_utc_ms, skipped_room_for_frame) VALUES (?1, ?2, ?3, "
+            "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, "
+            "?22, ?23, ?24, ?25) "
             "ON CONFLICT (id) DO UPDATE SET log = excluded.log, definition = "
             "excluded.definition, definition_sha256 = excluded.definition_sha256, first_utc_ms "
             "= excluded.first_utc_ms, last_utc_ms = excluded.last_utc_ms, complete = "
@@ -376,7 +384,8 @@ private:
             "sample_count_5 = excluded.sample_count_5, sample_count_6 = "
             "excluded.sample_count_6, skipped_bytes = excluded.skipped_bytes, yellow_count = "
             "excluded.yellow_count, red_count = excluded.red_count, event_count = "
-            "excluded.event_count, imported_utc_ms = excluded.imported_utc_ms");
+            "excluded.event_count, imported_utc_ms = excluded.imported_utc_ms, "
+            "skipped_room_for_frame = excluded.skipped_room_for_frame");
         pass.Bind(1, id)
             .Bind(2, facts.LogPath)
             .Bind(3, facts.Sha256)
@@ -396,9 +405,31 @@ private:
             .Bind(21, counts.Yellow)
             .Bind(22, counts.Red)
             .Bind(23, static_cast<int>(store.LimitEvents.size()))
-            .Bind(24, NowMs());
+            .Bind(24, NowMs())
+            .Bind(25, facts.SkippedRoomForFrame ? 1 : 0);
         pass.Run();
         return id ? *id : db_.LastInsertId();
+    }
+
+    // The definition the pass was decoded by, once for all its passes.
+    void WriteDefinition(const SpacecraftDefinition& definition, const std::string& sha256)
+    {
+        if (sha256 != definitionJsonSha_) {
+            definitionJson_ = DefinitionJson(definition);
+            definitionJsonSha_ = sha256;
+        }
+        SqliteStatement& insert = Cached(
+            "INSERT INTO definitions (sha256, content) VALUES (?1, ?2) "
+            "ON CONFLICT (sha256) DO NOTHING");
+        insert.Bind(1, sha256).Bind(2, definitionJson_).Run();
+    }
+
+    // Definitions no pass refers to any more.
+    void RemoveUnusedDefinitions()
+    {
+        db_.Execute(
+            "DELETE FROM definitions WHERE sha256 NOT IN "
+            "(SELECT definition_sha256 FROM passes)");
     }
 
     // What the store holds beyond `progress`.
@@ -720,6 +751,8 @@ private:
 
     SqliteDb db_;
     std::optional<SqliteTransaction> batch_;
+    std::string definitionJson_;
+    std::string definitionJsonSha_;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
 };
 

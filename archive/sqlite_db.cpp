@@ -181,10 +181,14 @@ std::optional<std::int64_t> SqliteStatement::OptionalInteger(int column) const
     return Integer(column);
 }
 
-SqliteTransaction::SqliteTransaction(SqliteDb& db)
+SqliteTransaction::SqliteTransaction(SqliteDb& db, Kind kind)
     : db_(db), nested_(sqlite3_get_autocommit(db.Handle()) == 0)
 {
-    db_.Execute(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    if (nested_) {
+        db_.Execute("SAVEPOINT nested");
+    } else {
+        db_.Execute(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    }
 }
 
 SqliteTransaction::~SqliteTransaction()

@@ -106,7 +106,10 @@ private:
 // outer transaction, rolled back alone.
 class SqliteTransaction {
 public:
-    explicit SqliteTransaction(SqliteDb& db);
+    // Write takes the write lock at once; Read reads one snapshot of the
+    // database and may end without a commit.
+    enum class Kind { Write, Read };
+    explicit SqliteTransaction(SqliteDb& db, Kind kind = Kind::Write);
     ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;

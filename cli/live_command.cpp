@@ -257,7 +257,7 @@ public:
         }
         ReportDroppedFrames(result);
         if (keeper_) {
-            keeper_->PartEnded(store, result.Live.Framing.SkippedBytes);
+            keeper_->PartEnded(store, result.Live.Framing);
             ReportArchiveFailure();
         }
         if (options_.Json) {

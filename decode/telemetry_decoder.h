@@ -18,6 +18,7 @@
 #include "decode/frame_decoder.h"
 #include "decode/frame_verdict.h"
 #include "decode/kiss_frame_reader.h"
+#include "decode/pass_restore.h"
 #include "decode/resync_framer.h"
 #include "model/telemetry_store.h"
 
@@ -92,6 +93,8 @@ public:
     // Empties the store's tables without starting a stream: a log that was
     // never decoded shows nothing of the one before.
     void ClearTables() { store_.ResetRun(); }
+    // Fills the tables with an archived pass, as its decode left them.
+    RestoreOutcome Restore(const ArchivedPass& pass) { return RestorePass(pass, store_); }
     // Decodes every frame the bytes complete.
     PushStatus Push(std::span<const std::uint8_t> bytes);
     // The stream has ended: a frame it cut off is decoded as such.

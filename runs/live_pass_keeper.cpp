@@ -27,6 +27,7 @@ void LivePassKeeper::PartStarted(const std::string& recordingPath)
     facts_.LogPath = std::filesystem::absolute(recordingPath, ignored).lexically_normal().string();
     facts_.Sha256 = kPendingDigest + facts_.LogPath;
     facts_.SkippedBytes = 0;
+    facts_.SkippedRoomForFrame = false;
     pass_.reset();
     progress_ = {};
 }
@@ -40,12 +41,13 @@ void LivePassKeeper::Keep(const TelemetryStore& store, std::int64_t nowMs)
     Write(store);
 }
 
-void LivePassKeeper::PartEnded(const TelemetryStore& store, std::uint64_t skippedBytes)
+void LivePassKeeper::PartEnded(const TelemetryStore& store, const FramingCounts& framing)
 {
     if (store.RecordCount == 0 && !pass_) {
         return;
     }
-    facts_.SkippedBytes = skippedBytes;
+    facts_.SkippedBytes = framing.SkippedBytes;
+    facts_.SkippedRoomForFrame = framing.SkippedRoomForFrame;
     Write(store);
     if (!pass_) {
         return;

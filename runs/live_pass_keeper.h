@@ -11,6 +11,7 @@
 #include <string>
 
 #include "archive/pass_archive.h"
+#include "decode/resync_framer.h"
 
 namespace corvane {
 
@@ -26,7 +27,7 @@ public:
     // last write (`nowMs`, Unix ms); call after records and now and then.
     void Keep(const TelemetryStore& store, std::int64_t nowMs);
     // Writes the rest and gives the pass its recording's digest.
-    void PartEnded(const TelemetryStore& store, std::uint64_t skippedBytes);
+    void PartEnded(const TelemetryStore& store, const FramingCounts& framing);
     // A failure not told yet, once.
     std::optional<ArchiveError> TakeFailure();
 

@@ -28,6 +28,7 @@ std::optional<ImportResult> ImportDecodedLog(PassArchive& archive, const Telemet
     facts.Station = Cp1252ToUtf8(callSign);
     facts.Complete = run.Outcome != RunOutcome::Truncated;
     facts.SkippedBytes = run.Counts.Framing.SkippedBytes;
+    facts.SkippedRoomForFrame = run.Counts.Framing.SkippedRoomForFrame;
     return archive.Import(store, facts);
 }
 

@@ -10,10 +10,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "archive/archive_schema.h"
 #include "archive/pass_archive.h"
+#include "decode/telemetry_decoder.h"
+#include "runs/archived_pass_open.h"
 #include "tests/archive/archive_test_support.h"
 #include "tests/support/scratch_files.h"
 
@@ -226,7 +230,7 @@ TEST_F(ArchiveFaultTest, FirstVersionArchiveIsTakenUp)
     const auto archive = OpenPassArchive(path);
     const ArchiveCheck check = archive->Check();
     EXPECT_EQ(check.Problems, std::vector<std::string>{});
-    EXPECT_EQ(check.SchemaVersion, 1);
+    EXPECT_EQ(check.SchemaVersion, kArchiveSchemaVersion);
     const auto passes = archive->Passes({});
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].RecordCount, 192);
@@ -234,6 +238,58 @@ TEST_F(ArchiveFaultTest, FirstVersionArchiveIsTakenUp)
     archive->Samples({2, passes[0].Id, {}}, [&](const SampleRow&) { ++samples; });
     EXPECT_EQ(samples, 24u);
     EXPECT_EQ(archive->Trend({2, TrendBucket::Day, {}}).size(), 1u);
+    // A pass of that version kept no definition: it opens with one made of
+    // its channels' rows.
+    TelemetryStore store;
+    TelemetryDecoder decoder(store);
+    ASSERT_EQ(OpenArchivedPass(*archive, passes[0].Id, decoder).Outcome, PassOpenOutcome::Opened);
+    EXPECT_EQ(store.RecordCount, 192);
+    EXPECT_EQ(store.SampleCount[2], 24);
+    EXPECT_EQ(store.Definition.Name, passes[0].Definition);
+    EXPECT_EQ(store.Definition.Channels[2].Name, store.Channels[2].Name);
+}
+
+// An archive is a file anyone can edit: a pass whose rows do not fit
+// together is refused when it is opened, never read past its tables.
+TEST_F(ArchiveFaultTest, DamagedPassIsRefusedWhenOpened)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::optional<PassOpenOutcome> outcome;  // nullopt: the archive says it is damaged
+    };
+    const std::vector<Case> cases = {
+        {"record_past_the_records", "UPDATE samples SET record = 9999 WHERE sample = 3",
+         PassOpenOutcome::DoesNotFit},
+        {"records_beyond_the_table", "UPDATE passes SET record_count = 40000", std::nullopt},
+        {"timestamp_not_there", "UPDATE status_records SET timestamp = 500 WHERE frame = 1",
+         PassOpenOutcome::DoesNotFit},
+        {"missing_sample", "DELETE FROM samples WHERE sample = 2", std::nullopt},
+        {"unknown_form", "UPDATE timestamps SET form = 'sundial'", std::nullopt},
+        {"unknown_state", "UPDATE samples SET state = 'purple' WHERE sample = 1", std::nullopt},
+        {"short_payload", "UPDATE status_records SET payload = x'01'", std::nullopt},
+        {"definition_not_json", "UPDATE definitions SET content = '{'", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Archive());
+        ASSERT_EQ(WaitForChild(StartDecode(ImportArguments(Logs(1, 1)), dir.Path().string()),
+                               kChildLimit),
+                  0);
+        ExecuteSql(Archive(), c.sql);
+        const auto archive = OpenPassArchive(Archive(), true);
+        TelemetryStore store;
+        TelemetryDecoder decoder(store);
+        try {
+            const OpenedPass opened = OpenArchivedPass(*archive, 1, decoder);
+            ASSERT_TRUE(c.outcome.has_value()) << "opened";
+            EXPECT_EQ(opened.Outcome, *c.outcome);
+        } catch (const ArchiveError& error) {
+            EXPECT_FALSE(c.outcome.has_value()) << error.what();
+            EXPECT_EQ(error.Problem(), ArchiveProblem::Failed);
+        }
+        EXPECT_EQ(store.RecordCount, 0);
+    }
 }
 
 }  // namespace

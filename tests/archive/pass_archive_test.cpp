@@ -5,14 +5,17 @@
 // definition replaces its values under the same id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "archive/pass_archive.h"
 #include "cli/batch_command.h"
 #include "decode/telemetry_decoder.h"
 #include "definition/definition_file.h"
+#include "runs/archived_pass_open.h"
 #include "runs/decode_run.h"
 #include "tests/archive/archive_test_support.h"
 #include "tests/support/recording_host.h"
@@ -108,6 +111,76 @@ protected:
                 EXPECT_EQ(row.UtcMs, store->InstantOf(edac ? status.Timestamp
                                                            : store->ChannelSampleTimestamp[k][s]));
             }
+        }
+        ExpectOpensAsDecoded(*archive, pass->Id, *store);
+    }
+
+    // The pass opened from the archive fills a store as the decode did.
+    void ExpectOpensAsDecoded(PassArchive& archive, std::int64_t pass,
+                              const TelemetryStore& decoded)
+    {
+        TelemetryStore opened;
+        TelemetryDecoder decoder(opened);
+        ASSERT_EQ(OpenArchivedPass(archive, pass, decoder).Outcome, PassOpenOutcome::Opened);
+        EXPECT_TRUE(opened.Definition == decoded.Definition);
+        for (int c = 0; c < kChannelCount; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            EXPECT_EQ(opened.Channels[k].Name, decoded.Channels[k].Name);
+            EXPECT_EQ(opened.Channels[k].Unit, decoded.Channels[k].Unit);
+        }
+        EXPECT_EQ(opened.RecordCount, decoded.RecordCount);
+        EXPECT_EQ(opened.StatusFrameCount, decoded.StatusFrameCount);
+        EXPECT_EQ(opened.TimeFrameCount, decoded.TimeFrameCount);
+        EXPECT_EQ(opened.SampleCount, decoded.SampleCount);
+        ASSERT_EQ(opened.Timestamps.size(), decoded.Timestamps.size());
+        for (std::uint32_t t = 1; t < decoded.Timestamps.size(); ++t) {
+            EXPECT_EQ(opened.Text({t}), decoded.Text({t}));
+            EXPECT_EQ(opened.Timestamps[t].Form, decoded.Timestamps[t].Form);
+            EXPECT_EQ(opened.InstantOf({t}), decoded.InstantOf({t}));
+        }
+        for (int r = 1; r <= decoded.RecordCount; ++r) {
+            SCOPED_TRACE("record " + std::to_string(r));
+            const FrameRecord& a = opened.Records[static_cast<std::size_t>(r)];
+            const FrameRecord& b = decoded.Records[static_cast<std::size_t>(r)];
+            EXPECT_EQ(a.Value, b.Value);
+            EXPECT_EQ(a.Edac, b.Edac);
+            EXPECT_EQ(a.Status1, b.Status1);
+            EXPECT_EQ(a.Status2, b.Status2);
+            EXPECT_EQ(a.HexKind, b.HexKind);
+            EXPECT_EQ(a.HexBytes, b.HexBytes);
+            EXPECT_EQ(a.Timestamp, b.Timestamp);
+        }
+        for (int c = 0; c < kChannelCount; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            for (int n = 1; n <= decoded.SampleCount[k]; ++n) {
+                const auto s = static_cast<std::size_t>(n);
+                EXPECT_EQ(opened.SampleTable[k][s], decoded.SampleTable[k][s]);
+                EXPECT_EQ(opened.ChannelSampleTimestamp[k][s],
+                          decoded.ChannelSampleTimestamp[k][s]);
+                EXPECT_EQ(opened.SampleRecord[k][s], decoded.SampleRecord[k][s]);
+                EXPECT_EQ(opened.SampleRaw[k][s], decoded.SampleRaw[k][s]);
+                EXPECT_EQ(opened.SampleLimit[k][s], decoded.SampleLimit[k][s]);
+            }
+        }
+        const int longest =
+            *std::max_element(decoded.SampleCount.begin(), decoded.SampleCount.end());
+        for (int n = 1; n <= longest; ++n) {
+            EXPECT_EQ(opened.SampleTimestamp[static_cast<std::size_t>(n)],
+                      decoded.SampleTimestamp[static_cast<std::size_t>(n)])
+                << "sample " << n;
+        }
+        for (int n = 1; n <= decoded.StatusFrameCount; ++n) {
+            EXPECT_EQ(opened.StatusRecord[static_cast<std::size_t>(n)],
+                      decoded.StatusRecord[static_cast<std::size_t>(n)]);
+            EXPECT_EQ(opened.EdacLimit[static_cast<std::size_t>(n)],
+                      decoded.EdacLimit[static_cast<std::size_t>(n)]);
+        }
+        ASSERT_EQ(opened.LimitEvents.size(), decoded.LimitEvents.size());
+        for (std::size_t e = 0; e < decoded.LimitEvents.size(); ++e) {
+            const LimitEvent& a = opened.LimitEvents[e];
+            const LimitEvent& b = decoded.LimitEvents[e];
+            EXPECT_EQ(std::tie(a.Channel, a.Sample, a.Timestamp, a.Value, a.State, a.Previous),
+                      std::tie(b.Channel, b.Sample, b.Timestamp, b.Value, b.State, b.Previous));
         }
     }
 
