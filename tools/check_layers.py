@@ -20,6 +20,7 @@ and within ui/, its parts:
     ui/record, ui/chart, ui/dialogs  ui/common, and not one another
     ui/inspector                     ui/common, ui/record
     ui/live                          ui/common, ui/inspector
+    ui/archive                       ui/common, ui/chart
     ui/window                        every part
 
 Exit status 0 when every include keeps to that, 1 otherwise."""
@@ -47,7 +48,8 @@ UI_PARTS_BUILD_ON = {
     "dialogs": {"common"},
     "inspector": {"common", "record"},
     "live": {"common", "inspector"},
-    "window": {"common", "record", "chart", "dialogs", "inspector", "live"},
+    "archive": {"common", "chart"},
+    "window": {"common", "record", "chart", "dialogs", "inspector", "live", "archive"},
 }
 MAIN_WINDOW_HEADER = "ui/window/form1.h"
 # Besides the main window's own files in ui/window: the probe the window

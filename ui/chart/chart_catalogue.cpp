@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "ui/chart/chart_colours.h"
 #include "ui/chart/chart_tickers.h"
 #include "ui/common/window_style.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 // Legend entries per row before the legend wraps.
 constexpr int kLegendColumns = 4;
-// The first colour is the one the chart of a single channel always had.
-constexpr std::array<QRgb, 10> kSeriesColours{0x209FDF, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD,
-                                              0x8C564B, 0xE377C2, 0x7F7F7F, 0xBCBD22, 0x17BECF};
 // A LEO pass lasts a quarter of an hour at most and the boot loader speaks
 // every few seconds during one, so a longer pause lies between two passes.
 constexpr std::int64_t kPassGapMs = 10 * 60 * 1000;
@@ -97,8 +95,7 @@ void ChartCatalogue::PlaceOn(ChartScale scale)
         QCPGraph* graph = graphs_[i];
         graph->setName(LegendText(series_[i]));
         const int colour = colourIndex_.at(series_[i].Key);
-        graph->setPen(
-            QPen(QColor::fromRgb(kSeriesColours[std::size_t(colour) % kSeriesColours.size()])));
+        graph->setPen(QPen(SeriesColour(std::size_t(colour))));
         loneGraphs_[i]->setPen(graph->pen());
         graph->setLineStyle(series_[i].Steps ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
         FillGraph(i, scale);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -13,7 +12,7 @@
 #include "output/text_file.h"
 #include "output/tlm_file.h"
 #include "ui/chart/channel_chart.h"
-#include "ui/common/window_style.h"
+#include "ui/chart/plot_picture.h"
 
 namespace corvane {
 namespace {
@@ -22,24 +21,6 @@ constexpr const char* kCsvHeader = "utc,series,sample,value,unit";
 // A double holds 15 significant decimal digits faithfully; the digits past
 // them are the rounding noise of the calibration's arithmetic.
 constexpr int kCsvSignificantDigits = 15;
-
-bool SaveSvg(ChannelChart& chart, const QString& path)
-{
-    QSvgGenerator drawing;
-    drawing.setFileName(path);
-    // Drawn in the chart's pixels, as large on paper as on the screen.
-    drawing.setSize(chart.size());
-    drawing.setViewBox(chart.rect());
-    drawing.setResolution(chart.logicalDpiX());
-    drawing.setTitle(chart.window()->windowTitle());
-    QCPPainter painter;
-    if (!painter.begin(&drawing)) {
-        return false;
-    }
-    painter.setMode(QCPPainter::pmVectorized);
-    chart.toPainter(&painter, chart.width(), chart.height());
-    return painter.end() && QFileInfo(path).size() > 0;
-}
 
 // The table's quoting rule; its special characters are ASCII, so the rule
 // holds for the UTF-8 form of any text.
@@ -146,45 +127,12 @@ QString PictureTitle(const ChannelChart& chart, const QString& logPath)
     return parts.join(", ");
 }
 
-// The title takes a row above the chart while `draw` runs; the window's
-// chart is laid out again without it.
-void DrawUnderTitle(ChannelChart& chart, const QString& title, const std::function<void()>& draw)
-{
-    if (title.isEmpty()) {
-        draw();
-        return;
-    }
-    QCPLayoutGrid* layout = chart.plotLayout();
-    layout->insertRow(0);
-    auto* element = new QCPTextElement(&chart, title, SansFont(kLargePointSize, true));
-    layout->addElement(0, 0, element);
-    draw();
-    layout->remove(element);
-    layout->simplify();
-    chart.replot();
-}
-
-bool SaveInFormatOfSuffix(ChannelChart& chart, const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == "svg") {
-        return SaveSvg(chart, path);
-    }
-    if (suffix == "pdf") {
-        return chart.savePdf(path, chart.width(), chart.height());
-    }
-    return chart.savePng(path, chart.width(), chart.height());
-}
-
 }  // namespace
 
 bool SaveChartPicture(ChannelChart& chart, const QString& path, const QString& logPath)
 {
     bool saved = false;
-    chart.DrawAsShown([&] {
-        DrawUnderTitle(chart, PictureTitle(chart, logPath),
-                       [&] { saved = SaveInFormatOfSuffix(chart, path); });
-    });
+    chart.DrawAsShown([&] { saved = SavePlotPicture(chart, path, PictureTitle(chart, logPath)); });
     return saved;
 }
 

@@ -5,15 +5,11 @@
 #include <array>
 #include <optional>
 
+#include "ui/chart/chart_colours.h"
+
 namespace corvane {
 namespace {
 
-// The chart's background is white whatever the window's scheme; these
-// middle tones read on it as well as on a dark one, and a dashed line of
-// two pixels keeps them apart from a series of a like colour.
-constexpr QRgb kYellowLine = 0xD4A000;
-constexpr QRgb kRedLine = 0xE02020;
-constexpr double kLineWidth = 2.0;
 // A line runs from the plot's left edge to its right one, whatever the
 // key axis shows.
 constexpr double kLeftEdge = 0.0;
@@ -28,10 +24,10 @@ struct Threshold {
 
 std::array<Threshold, 4> ThresholdsOf(const Limits& limits)
 {
-    return {{{limits.RedLow, kRedLine},
-             {limits.YellowLow, kYellowLine},
-             {limits.YellowHigh, kYellowLine},
-             {limits.RedHigh, kRedLine}}};
+    return {{{limits.RedLow, kRedLimitLine},
+             {limits.YellowLow, kYellowLimitLine},
+             {limits.YellowHigh, kYellowLimitLine},
+             {limits.RedHigh, kRedLimitLine}}};
 }
 
 }  // namespace
@@ -99,7 +95,7 @@ void ChartLimitLines::AddLine(QCPAxis* axis, double value, const QColor& colour)
     line->setLayer(kLineLayer);
     line->setSelectable(false);
     line->setClipAxisRect(plot_.axisRect());
-    QPen pen(colour, kLineWidth, Qt::DashLine);
+    QPen pen(colour, kLimitLineWidth, Qt::DashLine);
     pen.setCosmetic(true);
     line->setPen(pen);
     for (QCPItemPosition* end : {line->start, line->end}) {

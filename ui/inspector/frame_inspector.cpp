@@ -93,6 +93,20 @@ void FrameInspector::RunFinished(const std::string& logPath, bool began)
     }
 }
 
+void FrameInspector::PassOpened(const std::string& logPath)
+{
+    decoder_.SetFrameIndex(nullptr);
+    index_.Reset();
+    logPath_ = logPath;
+    indexedByRun_ = false;
+    indexPending_ = !logPath.empty();
+    if (window_ != nullptr) {
+        EnsureIndex();
+        window_->SetLog(logPath_);
+        window_->Reload();
+    }
+}
+
 void FrameInspector::Restarted(const std::string& recordingPath)
 {
     // The session's frames go to the index as they are decoded.

@@ -55,6 +55,9 @@ public:
     // `began`: the run decoded the log at least in part; a log it could not
     // open has no frames to show.
     void RunFinished(const std::string& logPath, bool began);
+    // The view shows a pass opened from the archive: its frames are listed
+    // from `logPath`, its log as it was; none when the path is empty.
+    void PassOpened(const std::string& logPath);
 
     // For a live session: the index it appends to, and what it tells.
     FrameIndex& Index() { return index_; }

@@ -420,10 +420,11 @@ void LiveSessionController::FrameDecoded(const TelemetryStore& store, const Fram
     alarms_->FrameDecoded(store, verdict, NowUnixMs());
 }
 
-void LiveSessionController::SessionEnded(const TelemetryStore& /*store*/,
+void LiveSessionController::SessionEnded(const TelemetryStore& store,
                                          const LiveSessionResult& result)
 {
     ended_.push_back(result);
+    view_.LivePartEnded(store, result.Live.Framing);
     if (!result.AllWritten()) {
         view_.ShowCannotWrite(result.FailedPaths.front());
     }

@@ -52,6 +52,9 @@ public:
     // is at the end, the charted channel's new points, and Statistics with
     // the session's `counts`.
     virtual void ShowLiveStore(const std::optional<LiveCounts>& counts) = 0;
+    // A part of the session has ended: its store as it finished, and what
+    // its framing met.
+    virtual void LivePartEnded(const TelemetryStore& store, const FramingCounts& framing) = 0;
     virtual void ShowCannotWrite(const std::string& path) = 0;
 
     // What a new session does about limit events and quiet channels.

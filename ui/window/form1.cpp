@@ -18,6 +18,7 @@
 
 #include "model/telemetry_store.h"
 #include "output/product_info.h"
+#include "runs/background_archive.h"
 #include "runs/file_run.h"
 #include "runs/run_texts.h"
 #include "ui/chart/channel_chart.h"
@@ -104,6 +105,8 @@ Form1::Form1(TelemetryStore& store, QWidget* parent)
 Form1::~Form1()
 {
     live_->Stop();
+    // Everything handed over is written before the window goes.
+    background_.reset();
     delete statistics_;
     delete info_;
     if (run_ != nullptr) {
@@ -133,6 +136,7 @@ void Form1::BuildWindow()
     statusLine_ = new StatusLine(*statusBar(), this);
     BuildDefinitionMenu();
     BuildAlarmMenu();
+    BuildArchiveMenu();
     BuildLimitEvents();
     resize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -464,6 +468,7 @@ void Form1::EndFileRun()
     QGuiApplication::restoreOverrideCursor();
     inspector_->RunFinished(currentLog_, lastRun_.Began);
     ShowRunSummary(runTime_.elapsed());
+    KeepRunInArchive();
     if (lastRun_.Outcome != RunOutcome::CannotOpenLog) {
         MenuFileRecent->Add(runPath_);
     }

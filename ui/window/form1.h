@@ -47,6 +47,10 @@ QT_END_NAMESPACE
 namespace corvane {
 
 struct TelemetryStore;
+class ArchiveWindow;
+class BackgroundArchive;
+struct BackgroundArchiveReport;
+struct OpenedPass;
 class CallSignBox;
 class ChannelChart;
 class ChartSelection;
@@ -121,6 +125,7 @@ public:
     void LiveSessionBegins() override;
     void LivePartStarted(const std::string& recordingPath) override;
     void ShowLiveStore(const std::optional<LiveCounts>& counts) override;
+    void LivePartEnded(const TelemetryStore& store, const FramingCounts& framing) override;
     AlarmSettings Alarms() const override;
     void MarkStale(int channel, std::optional<std::int64_t> sinceMs) override;
     void ShowAlarmProblem(const QString& text) override;
@@ -128,9 +133,20 @@ public:
     // the one Settings keeps.
     void UseOnLimitProgram(const QString& program) { onLimitForThisStart_ = program; }
     // The pass archive the window uses: `corvane --archive=FILE`, else the
-    // one the environment names.
-    void UseArchive(const std::string& location) { archive_ = location; }
+    // one the environment names, or one chosen in the Archive window.
+    void UseArchive(const std::string& location);
     const std::string& ArchiveLocation() const { return archive_; }
+    // "Settings / Keep Passes in Archive": every decode and live part goes
+    // into the archive, written off the window's thread.
+    bool KeepsPasses() const;
+    // Opens the archived pass into the view as if its log had been
+    // decoded; false, with the reason on the status bar, when it cannot.
+    bool OpenPassFromArchive(qint64 pass);
+    // The Archive window while it is open.
+    ArchiveWindow* Archive() const;
+    // Returns when the archive has written all the window handed over, its
+    // reports shown.
+    void WaitForArchive();
 
     // A log is being decoded.
     bool IsRunning() const { return run_ != nullptr; }
@@ -214,6 +230,8 @@ private:
     QAction* MnuLimitEvents = nullptr;
     QAction* MnuAbout = nullptr;
     QAction* MnuGoToRecord = nullptr;
+    QAction* MenuFileArchive = nullptr;
+    QAction* KeepPasses = nullptr;
 
     void BuildWindow();
     void BuildRecordPanel(QWidget* area);
@@ -224,6 +242,14 @@ private:
     void BuildViewMenu();
     void BuildDefinitionMenu();
     void BuildAlarmMenu();
+    void BuildArchiveMenu();
+    void OnMenuFileArchive();
+    void ShowOpenedPass(const OpenedPass& opened);
+    BackgroundArchive& Background();
+    void KeepRunInArchive();
+    void KeepLivePartStarted(const std::string& recordingPath);
+    void KeepLiveStore();
+    void OnArchiveReport(const BackgroundArchiveReport& report);
     void ChooseAlarms();
     // The definition the settings keep, at start.
     void LoadKeptDefinition();
@@ -283,6 +309,12 @@ private:
     QLabel* definitionFact_ = nullptr;
     QString onLimitForThisStart_;
     std::string archive_ = ArchiveLocationFromEnvironment();
+    // The archive's writer, made at the first pass handed over.
+    std::unique_ptr<BackgroundArchive> background_;
+    QPointer<ArchiveWindow> archiveWindow_;
+    bool liveKept_ = false;
+    QElapsedTimer sinceLiveKept_;
+    QElapsedTimer sinceArchiveRefresh_;
     QLabel* limitEventsFact_ = nullptr;
     LiveSessionController* live_ = nullptr;
     QPointer<StatisticsWindow> statistics_;

@@ -36,6 +36,7 @@ void Form1::LivePartStarted(const std::string& recordingPath)
     shownCount_ = 0;
     chartedChannel_ = -1;
     inspector_->Restarted(recordingPath);
+    KeepLivePartStarted(recordingPath);
     viewLogName_ = QFileInfo(recording).fileName();
     if (StatisticsWindow* statistics = Statistics()) {
         statistics->ShowLogName(viewLogName_);
@@ -45,6 +46,7 @@ void Form1::LivePartStarted(const std::string& recordingPath)
 void Form1::ShowLiveStore(const std::optional<LiveCounts>& counts)
 {
     ShowStore(StoreRefresh::Grown);
+    KeepLiveStore();
     if (StatisticsWindow* statistics = Statistics()) {
         // After the session has ended too: its last counts stay in view.
         statistics->ShowReport(store_, counts ? counts->Framing : FramingCounts{},
