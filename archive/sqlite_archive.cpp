@@ -15,6 +15,7 @@
 #include "archive/archive_schema.h"
 #include "archive/definition_digest.h"
 #include "archive/pass_archive.h"
+#include "archive/sqlite_archive.h"
 #include "archive/sqlite_db.h"
 #include "model/cp1252.h"
 #include "model/limit_state_keys.h"
@@ -751,7 +752,7 @@ void RecoverInterruptedWrite(const std::string& location)
     db.PragmaInteger("schema_version");
 }
 
-std::unique_ptr<PassArchive> OpenPassArchive(const std::string& location, bool readOnly)
+std::unique_ptr<PassArchive> OpenSqliteArchive(const std::string& location, bool readOnly)
 {
     if (!readOnly) {
         std::error_code ignored;
