@@ -18,8 +18,8 @@ constexpr std::string_view kPasswordKey = "password=";
 // when it has none.
 std::size_t UserPartEnd(std::string_view location, std::size_t authority)
 {
-    const std::size_t authorityEnd = std::min(location.find_first_of("/?#", authority),
-                                              location.size());
+    const std::size_t authorityEnd =
+        std::min(location.find_first_of("/?#", authority), location.size());
     const std::size_t at = location.rfind('@', authorityEnd);
     return at != std::string_view::npos && at >= authority ? at : std::string_view::npos;
 }

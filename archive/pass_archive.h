@@ -23,13 +23,13 @@ namespace corvane {
 struct TelemetryStore;
 
 enum class ArchiveProblem {
-    CannotOpen,    // no such file or folder, no permission
-    NotAnArchive,  // a database (or file) of something else
-    NewerSchema,   // written by a newer Corvane
-    Busy,          // locked by another program for longer than the busy timeout
-    ReadOnly,      // the archive cannot be written
-    DiskFull,      // no room left on the disk
-    CannotWrite,   // a write to the disk failed: a size limit, a quota, a failing disk
+    CannotOpen,          // no such file or folder, no permission
+    NotAnArchive,        // a database (or file) of something else
+    NewerSchema,         // written by a newer Corvane
+    Busy,                // locked by another program for longer than the busy timeout
+    ReadOnly,            // the archive cannot be written
+    DiskFull,            // no room left on the disk
+    CannotWrite,         // a write to the disk failed: a size limit, a quota, a failing disk
     Unreachable,         // no server answers at the archive's address
     ConnectionLost,      // the server went away (restarted, shut down) during the work
     PasswordInLocation,  // a URI holding a password: passwords come from libpq's own sources

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace corvane {
@@ -118,10 +118,7 @@ PgResult::~PgResult() { PQclear(result_); }
 
 int PgResult::Rows() const { return PQntuples(result_); }
 
-bool PgResult::IsNull(int row, int column) const
-{
-    return PQgetisnull(result_, row, column) != 0;
-}
+bool PgResult::IsNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
 
 std::string PgResult::Text(int row, int column) const
 {
@@ -246,8 +243,7 @@ void PgConnection::Connect()
     if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK) {
         return;
     }
-    const std::string message =
-        conn_ != nullptr ? OneLine(PQerrorMessage(conn_)) : "out of memory";
+    const std::string message = conn_ != nullptr ? OneLine(PQerrorMessage(conn_)) : "out of memory";
     PQfinish(conn_);
     conn_ = nullptr;
     // Whether any server answered tells an address nobody serves from a
@@ -271,10 +267,10 @@ void PgConnection::Fail(pg_result* result) const
     ResultPtr owned(result, &PQclear);
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const std::string sqlState = state != nullptr ? state : "";
-    const char* message =
-        result != nullptr && *PQresultErrorMessage(result) != '\0' ? PQresultErrorMessage(result)
-        : conn_ != nullptr                                         ? PQerrorMessage(conn_)
-                                                                   : "no connection";
+    const char* message = result != nullptr && *PQresultErrorMessage(result) != '\0'
+                              ? PQresultErrorMessage(result)
+                          : conn_ != nullptr ? PQerrorMessage(conn_)
+                                             : "no connection";
     const PgFailure failure = conn_ == nullptr || IsConnectionLoss(conn_, sqlState)
                                   ? PgFailure::ConnectionLost
                                   : PgFailure::Statement;

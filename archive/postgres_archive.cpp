@@ -139,8 +139,14 @@ struct PassRowValues {
         Columns.emplace_back(column, Params.Add(value));
     }
 
-    std::string Names() const { return Joined([](const auto& c) { return c.first; }); }
-    std::string Placeholders() const { return Joined([](const auto& c) { return c.second; }); }
+    std::string Names() const
+    {
+        return Joined([](const auto& c) { return c.first; });
+    }
+    std::string Placeholders() const
+    {
+        return Joined([](const auto& c) { return c.second; });
+    }
     std::string Assignments() const
     {
         return Joined([](const auto& c) { return c.first + " = " + c.second; });
@@ -266,8 +272,8 @@ public:
         Guard([&] {
             PgParams params;
             db_.Execute("UPDATE passes SET sha256 = " + params.Add(std::string_view(sha256)) +
-                             " WHERE id = " + params.Add(pass),
-                         params);
+                            " WHERE id = " + params.Add(pass),
+                        params);
         });
     }
 
@@ -423,10 +429,9 @@ private:
                                                 "log = excluded.log RETURNING id"
                                               : " ON CONFLICT (sha256, station) DO NOTHING "
                                                 "RETURNING id";
-        const PgResult inserted = db_.Execute("INSERT INTO passes (" + row.Names() +
-                                                   ") VALUES (" + row.Placeholders() + ")" +
-                                                   conflict,
-                                               row.Params);
+        const PgResult inserted = db_.Execute("INSERT INTO passes (" + row.Names() + ") VALUES (" +
+                                                  row.Placeholders() + ")" + conflict,
+                                              row.Params);
         return inserted.Rows() == 1 ? std::optional(inserted.Integer(0, 0)) : std::nullopt;
     }
 
@@ -442,7 +447,8 @@ private:
         PgTransaction transaction(db_);
         auto found = FindPass(facts);
         if (!found) {
-            if (const auto pass = InsertPass(PassValues(store, facts, definitionSha, true), false)) {
+            if (const auto pass =
+                    InsertPass(PassValues(store, facts, definitionSha, true), false)) {
                 PassProgress progress;
                 WriteRows(store, *pass, progress);
                 transaction.Commit();
@@ -478,8 +484,8 @@ private:
         return *pass;
     }
 
-    void AppendToGrowingPass(std::int64_t pass, const TelemetryStore& store,
-                             const PassFacts& facts, PassProgress& progress, bool unsure)
+    void AppendToGrowingPass(std::int64_t pass, const TelemetryStore& store, const PassFacts& facts,
+                             PassProgress& progress, bool unsure)
     {
         PgTransaction transaction(db_);
         if (unsure) {
@@ -497,7 +503,7 @@ private:
         for (const char* table : kPassTables) {
             PgParams params;
             db_.Execute(std::string("DELETE FROM ") + table + " WHERE pass = " + params.Add(pass),
-                         params);
+                        params);
         }
     }
 
@@ -531,8 +537,8 @@ private:
         counts += '}';
         PgParams params;
         params.Add(pass);
-        remove("samples", "sample > (" + params.Add(std::string_view(counts)) +
-                              "::integer[])[channel + 1]",
+        remove("samples",
+               "sample > (" + params.Add(std::string_view(counts)) + "::integer[])[channel + 1]",
                params);
     }
 
@@ -613,13 +619,11 @@ private:
             }
             progress.Samples[k] = store.SampleCount[k];
         }
-        db_.Copy(
-            "samples (pass, channel, sample, record, timestamp, utc_ms, raw, value, state)",
-            rows);
+        db_.Copy("samples (pass, channel, sample, record, timestamp, utc_ms, raw, value, state)",
+                 rows);
     }
 
-    void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass,
-                            PassProgress& progress)
+    void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
         PgCopyRows rows;
         for (int n = progress.StatusFrames + 1; n <= store.StatusFrameCount; ++n) {
@@ -715,7 +719,8 @@ private:
     static std::string ReadingsOf(int channel, PgParams& params)
     {
         if (channel == kEdacChannel) {
-            return "SELECT pass, frame AS number, utc_ms, edac::double precision AS value, state, " +
+            return "SELECT pass, frame AS number, utc_ms, edac::double precision AS value, "
+                   "state, " +
                    params.Add(kEdacChannel) + "::integer AS channel FROM status_records";
         }
         return "SELECT pass, sample AS number, utc_ms, value, state, channel FROM samples "
@@ -775,6 +780,8 @@ private:
         return {};
     }
 
+    // The mean is summed exactly (numeric), as SQLite's wider sum nearly
+    // is, so both archives give the same mean to the last digit.
     std::vector<TrendRow> ReadTrend(const TrendQuery& query)
     {
         PgParams params;
@@ -783,7 +790,8 @@ private:
             query.By == TrendBucket::Pass ? "p.first_utc_ms IS NOT NULL" : "r.utc_ms IS NOT NULL";
         const PgResult result = db_.Execute(
             "SELECT " + BucketOf(query.By) +
-                " AS bucket, count(*), min(r.value), avg(r.value), max(r.value), "
+                " AS bucket, count(*), min(r.value), avg(r.value::numeric)::double precision, "
+                "max(r.value), "
                 "count(*) FILTER (WHERE r.state IN ('yellow_low', 'yellow_high')), "
                 "count(*) FILTER (WHERE r.state IN ('red_low', 'red_high')) FROM (" +
                 readings + ") AS r JOIN passes AS p ON p.id = r.pass WHERE " + timed +
@@ -849,11 +857,11 @@ private:
         for (int r = 0; r < result.Rows(); ++r) {
             const auto stored = [&](int column) { return result.Integer(r, column); };
             if (stored(1) != stored(2) || stored(3) != stored(4) || stored(5) != stored(6)) {
-                problems.push_back("pass " + result.Text(r, 0) + ": samples " +
-                                   result.Text(r, 1) + " of " + result.Text(r, 2) +
-                                   ", status frames " + result.Text(r, 3) + " of " +
-                                   result.Text(r, 4) + ", limit events " + result.Text(r, 5) +
-                                   " of " + result.Text(r, 6));
+                problems.push_back("pass " + result.Text(r, 0) + ": samples " + result.Text(r, 1) +
+                                   " of " + result.Text(r, 2) + ", status frames " +
+                                   result.Text(r, 3) + " of " + result.Text(r, 4) +
+                                   ", limit events " + result.Text(r, 5) + " of " +
+                                   result.Text(r, 6));
             }
         }
         return problems;
