@@ -152,68 +152,95 @@ std::int64_t PgResult::Affected() const
     return count != nullptr && *count != '\0' ? std::strtoll(count, nullptr, 10) : 0;
 }
 
-void PgCopyRows::Separate()
+PgRows::PgRows(std::vector<PgColumn> columns)
+    : columns_(std::move(columns)), arrays_(columns_.size())
 {
-    if (rowStarted_) {
-        data_ += '\t';
+}
+
+std::string& PgRows::Next()
+{
+    std::string& array = arrays_[column_];
+    if (rows_ > 0) {
+        array += ',';
     }
-    rowStarted_ = true;
+    column_ = (column_ + 1) % columns_.size();
+    return array;
 }
 
-PgCopyRows& PgCopyRows::Integer(std::int64_t value)
+PgRows& PgRows::Integer(std::int64_t value)
 {
-    Separate();
-    data_ += std::to_string(value);
+    Next() += std::to_string(value);
     return *this;
 }
 
-PgCopyRows& PgCopyRows::Real(double value)
+PgRows& PgRows::Real(double value)
 {
-    Separate();
-    data_ += RealText(value);
+    Next() += RealText(value);
     return *this;
 }
 
-PgCopyRows& PgCopyRows::Text(std::string_view text)
+PgRows& PgRows::Text(std::string_view text)
 {
-    Separate();
+    // An array element in double quotes: backslash and quote escaped.
+    std::string& array = Next();
+    array += '"';
     for (const char c : text) {
-        switch (c) {
-            case '\\': data_ += "\\\\"; break;
-            case '\n': data_ += "\\n"; break;
-            case '\r': data_ += "\\r"; break;
-            case '\t': data_ += "\\t"; break;
-            case '\0': data_ += kReplacementCharacter; break;
-            default: data_ += c;
+        if (c == '\\' || c == '"') {
+            array += '\\';
         }
+        if (c == '\0') {
+            array += kReplacementCharacter;
+            continue;
+        }
+        array += c;
     }
+    array += '"';
     return *this;
 }
 
-PgCopyRows& PgCopyRows::Bytes(std::span<const std::uint8_t> bytes)
+PgRows& PgRows::Bytes(std::span<const std::uint8_t> bytes)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    Separate();
-    // bytea's hex form, its backslash escaped for COPY.
-    data_ += "\\\\x";
+    // bytea's hex form, "\x..." quoted as an array element.
+    std::string& array = Next();
+    array += "\"\\\\x";
     for (const std::uint8_t b : bytes) {
-        data_ += kHex[b >> 4];
-        data_ += kHex[b & 0x0F];
+        array += kHex[b >> 4];
+        array += kHex[b & 0x0F];
     }
+    array += '"';
     return *this;
 }
 
-PgCopyRows& PgCopyRows::Null()
+PgRows& PgRows::Null()
 {
-    Separate();
-    data_ += "\\N";
+    Next() += "NULL";
     return *this;
 }
 
-void PgCopyRows::EndRow()
+void PgRows::EndRow()
 {
-    data_ += '\n';
-    rowStarted_ = false;
+    ++rows_;
+    column_ = 0;
+}
+
+std::string PgRows::Statement(std::string_view table, PgParams& params) const
+{
+    std::string names;
+    std::string arrays;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (c > 0) {
+            names += ", ";
+            arrays += ", ";
+        }
+        names += columns_[c].Name;
+        arrays += params.Add(std::string_view("{" + arrays_[c] + "}"));
+        arrays += "::";
+        arrays += columns_[c].Type;
+        arrays += "[]";
+    }
+    return "INSERT INTO " + std::string(table) + " (" + names + ") SELECT * FROM unnest(" + arrays +
+           ")";
 }
 
 PgConnection::PgConnection(const std::string& uri,
@@ -355,32 +382,14 @@ void PgConnection::ForEachRow(std::string_view sql, const PgParams& params,
     }
 }
 
-void PgConnection::Copy(std::string_view target, const PgCopyRows& rows)
+void PgConnection::Insert(std::string_view table, const PgRows& rows)
 {
     if (rows.Empty()) {
         return;
     }
-    const std::string sql = "COPY " + std::string(target) + " FROM STDIN";
-    if (conn_ == nullptr) {
-        Fail(nullptr);
-    }
-    Check(PQexec(conn_, sql.c_str()), PGRES_COPY_IN);
-    const std::string& data = rows.Data();
-    if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1 ||
-        PQputCopyEnd(conn_, nullptr) != 1) {
-        Fail(nullptr);
-    }
-    pg_result* failed = nullptr;
-    while (pg_result* result = PQgetResult(conn_)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && failed == nullptr) {
-            failed = result;
-            continue;
-        }
-        PQclear(result);
-    }
-    if (failed != nullptr) {
-        Fail(failed);
-    }
+    PgParams params;
+    const std::string sql = rows.Statement(table, params);
+    Execute(sql, params);
 }
 
 PgTransaction::PgTransaction(PgConnection& connection) : connection_(connection)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A small RAII layer over libpq: a connection made from a connection URI
 // and settings of our own, statements with bound parameters (never text
-// pasted into SQL), rows streamed one at a time, COPY of rows built here,
+// pasted into SQL), rows streamed one at a time, batches of rows inserted
+// as array parameters,
 // and a transaction that rolls back unless committed. Every failure throws
 // a PgError that says whether the server was never reached, went away, or
 // answered with an error of its own (and its SQLSTATE).
@@ -93,17 +94,28 @@ private:
     pg_result* result_;
 };
 
-// Rows for COPY ... FROM STDIN in its text form, built field by field.
-class PgCopyRows {
+// A column of rows inserted together: its name and its type.
+struct PgColumn {
+    const char* Name;
+    const char* Type;  // "bigint", "text", ...
+};
+
+// Rows inserted by one statement, built field by field, left to right:
+// each column goes as one array parameter, so a batch of rows costs one
+// statement and no text of theirs enters the SQL. (Not COPY, which
+// row-level security refuses.)
+class PgRows {
 public:
-    PgCopyRows& Integer(std::int64_t value);
-    PgCopyRows& Real(double value);
+    explicit PgRows(std::vector<PgColumn> columns);
+
+    PgRows& Integer(std::int64_t value);
+    PgRows& Real(double value);
     // UTF-8; a NUL, which PostgreSQL's texts cannot hold, becomes U+FFFD.
-    PgCopyRows& Text(std::string_view text);
-    PgCopyRows& Bytes(std::span<const std::uint8_t> bytes);
-    PgCopyRows& Null();
+    PgRows& Text(std::string_view text);
+    PgRows& Bytes(std::span<const std::uint8_t> bytes);
+    PgRows& Null();
     template <typename T>
-    PgCopyRows& Optional(const std::optional<T>& value)
+    PgRows& Optional(const std::optional<T>& value)
     {
         if (!value) {
             return Null();
@@ -118,14 +130,17 @@ public:
     }
     void EndRow();
 
-    bool Empty() const { return data_.empty(); }
-    const std::string& Data() const { return data_; }
+    bool Empty() const { return rows_ == 0; }
+    // INSERT INTO `table` (...) SELECT * FROM unnest($1::type[], ...).
+    std::string Statement(std::string_view table, PgParams& params) const;
 
 private:
-    void Separate();
+    std::string& Next();
 
-    std::string data_;
-    bool rowStarted_ = false;
+    std::vector<PgColumn> columns_;
+    std::vector<std::string> arrays_;  // each column's array literal, without its braces
+    std::size_t column_ = 0;
+    std::size_t rows_ = 0;
 };
 
 class PgConnection {
@@ -143,8 +158,8 @@ public:
     // Hands the rows over one at a time, so a long answer is never held whole.
     void ForEachRow(std::string_view sql, const PgParams& params,
                     const std::function<void(const PgResult&)>& take);
-    // COPY `target` FROM STDIN with `rows`; nothing when there are none.
-    void Copy(std::string_view target, const PgCopyRows& rows);
+    // Inserts `rows` into `table` in one statement; nothing when there are none.
+    void Insert(std::string_view table, const PgRows& rows);
 
     // False once the server went away; Reconnect() makes it anew.
     bool IsOpen() const;

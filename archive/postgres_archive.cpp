@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pass archive on a PostgreSQL server. Each pass is one transaction
 // (a batch of imports is no transaction of its own here: a connection lost
-// then costs the pass in flight, not the batch). Rows go in by COPY, the
-// pass's row and every query by statements with bound parameters. When
+// then costs the pass in flight, not the batch). Every statement binds
+// its values as parameters; a table's rows of a pass go in one statement. When
 // the server goes away the next use of the archive waits a while for it
 // to come back, so a restarted server costs a retry, not the import.
 #include "archive/postgres_archive.h"
@@ -542,7 +542,7 @@ private:
                params);
     }
 
-    // What the store holds beyond `progress`, each table by one COPY.
+    // What the store holds beyond `progress`, each table by one statement.
     void WriteRows(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
         if (!progress.ChannelsWritten) {
@@ -557,7 +557,15 @@ private:
 
     void WriteChannels(const TelemetryStore& store, std::int64_t pass)
     {
-        PgCopyRows rows;
+        PgRows rows({{"pass", "bigint"},
+                     {"channel", "integer"},
+                     {"name", "text"},
+                     {"unit", "text"},
+                     {"red_low", "double precision"},
+                     {"yellow_low", "double precision"},
+                     {"yellow_high", "double precision"},
+                     {"red_high", "double precision"},
+                     {"persistence", "integer"}});
         const auto write = [&](int channel, const std::string& name, const std::string& unit,
                                const std::optional<Limits>& limits) {
             rows.Integer(pass).Integer(channel).Text(name).Text(unit);
@@ -577,15 +585,16 @@ private:
                   Cp1252ToUtf8(store.Channels[c].Unit), store.Definition.Channels[c].Limit);
         }
         write(kEdacChannel, "EDAC", "", store.Definition.EdacLimit);
-        db_.Copy(
-            "channels (pass, channel, name, unit, red_low, yellow_low, yellow_high, red_high, "
-            "persistence)",
-            rows);
+        db_.Insert("channels", rows);
     }
 
     void WriteTimestamps(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        PgCopyRows rows;
+        PgRows rows({{"pass", "bigint"},
+                     {"number", "integer"},
+                     {"text", "text"},
+                     {"form", "text"},
+                     {"utc_ms", "bigint"}});
         for (std::size_t k = progress.Timestamps + 1; k < store.Timestamps.size(); ++k) {
             const TimestampRef ref{static_cast<std::uint32_t>(k)};
             rows.Integer(pass)
@@ -595,13 +604,21 @@ private:
                 .Optional(store.Timestamps[k].InstantMs)
                 .EndRow();
         }
-        db_.Copy("timestamps (pass, number, text, form, utc_ms)", rows);
+        db_.Insert("timestamps", rows);
         progress.Timestamps = store.Timestamps.size() - 1;
     }
 
     void WriteSamples(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        PgCopyRows rows;
+        PgRows rows({{"pass", "bigint"},
+                     {"channel", "integer"},
+                     {"sample", "integer"},
+                     {"record", "integer"},
+                     {"timestamp", "integer"},
+                     {"utc_ms", "bigint"},
+                     {"raw", "integer"},
+                     {"value", "double precision"},
+                     {"state", "text"}});
         for (std::size_t k = 0; k < kChannelCount; ++k) {
             for (int n = progress.Samples[k] + 1; n <= store.SampleCount[k]; ++n) {
                 const auto s = static_cast<std::size_t>(n);
@@ -619,13 +636,21 @@ private:
             }
             progress.Samples[k] = store.SampleCount[k];
         }
-        db_.Copy("samples (pass, channel, sample, record, timestamp, utc_ms, raw, value, state)",
-                 rows);
+        db_.Insert("samples", rows);
     }
 
     void WriteStatusRecords(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        PgCopyRows rows;
+        PgRows rows({{"pass", "bigint"},
+                     {"frame", "integer"},
+                     {"record", "integer"},
+                     {"timestamp", "integer"},
+                     {"utc_ms", "bigint"},
+                     {"edac", "integer"},
+                     {"status1", "integer"},
+                     {"status2", "integer"},
+                     {"payload", "bytea"},
+                     {"state", "text"}});
         for (int n = progress.StatusFrames + 1; n <= store.StatusFrameCount; ++n) {
             const auto s = static_cast<std::size_t>(n);
             const FrameRecord& record =
@@ -645,16 +670,21 @@ private:
                 .Optional(StateKey(store.EdacLimit[s]))
                 .EndRow();
         }
-        db_.Copy(
-            "status_records (pass, frame, record, timestamp, utc_ms, edac, status1, status2, "
-            "payload, state)",
-            rows);
+        db_.Insert("status_records", rows);
         progress.StatusFrames = store.StatusFrameCount;
     }
 
     void WriteEvents(const TelemetryStore& store, std::int64_t pass, PassProgress& progress)
     {
-        PgCopyRows rows;
+        PgRows rows({{"pass", "bigint"},
+                     {"number", "integer"},
+                     {"channel", "integer"},
+                     {"sample", "integer"},
+                     {"timestamp", "integer"},
+                     {"utc_ms", "bigint"},
+                     {"value", "double precision"},
+                     {"state", "text"},
+                     {"previous", "text"}});
         for (; progress.Events < store.LimitEvents.size(); ++progress.Events) {
             const LimitEvent& event = store.LimitEvents[progress.Events];
             rows.Integer(pass)
@@ -668,10 +698,7 @@ private:
                 .Text(LimitStateKey(event.Previous))
                 .EndRow();
         }
-        db_.Copy(
-            "limit_events (pass, number, channel, sample, timestamp, utc_ms, value, state, "
-            "previous)",
-            rows);
+        db_.Insert("limit_events", rows);
     }
 
     std::vector<PassRow> ReadPasses(const PassFilter& filter)
