@@ -24,14 +24,17 @@ namespace corvane {
 struct TelemetryStore;
 
 enum class ArchiveProblem {
-    CannotOpen,    // no such file or folder, no permission
-    NotAnArchive,  // a database (or file) of something else
-    NewerSchema,   // written by a newer Corvane
-    Busy,          // locked by another program for longer than the busy timeout
-    ReadOnly,      // the archive cannot be written
-    DiskFull,      // no room left on the disk
-    CannotWrite,   // a write to the disk failed: a size limit, a quota, a failing disk
-    Failed,        // anything else the database reports
+    CannotOpen,          // no such file or folder, no permission
+    NotAnArchive,        // a database (or file) of something else
+    NewerSchema,         // written by a newer Corvane
+    Busy,                // locked by another program for longer than the busy timeout
+    ReadOnly,            // the archive cannot be written
+    DiskFull,            // no room left on the disk
+    CannotWrite,         // a write to the disk failed: a size limit, a quota, a failing disk
+    Unreachable,         // no server answers at the archive's address
+    ConnectionLost,      // the server went away (restarted, shut down) during the work
+    PasswordInLocation,  // a URI holding a password: passwords come from libpq's own sources
+    Failed,              // anything else the database reports
 };
 
 class ArchiveError : public std::runtime_error {
@@ -192,14 +195,15 @@ public:
     virtual ArchiveCheck Check() = 0;
 };
 
-// The archive's database file: CORVANE_ARCHIVE, else
+// The archive's location (a database file, or a PostgreSQL connection
+// URI: see archive_location.h): CORVANE_ARCHIVE, else
 // $XDG_DATA_HOME/corvane/archive.sqlite, else
 // ~/.local/share/corvane/archive.sqlite.
 std::string ArchiveLocationFromEnvironment();
 std::string DefaultArchivePath();
 
-// Opens (and on first use creates, with its folder) the archive at
-// `location`; `readOnly` opens an existing one for queries only.
+// Opens (and on first use creates, with its folder or its schema) the
+// archive at `location`; `readOnly` opens an existing one for queries only.
 std::unique_ptr<PassArchive> OpenPassArchive(const std::string& location, bool readOnly = false);
 
 }  // namespace corvane

@@ -16,6 +16,7 @@
 #include "archive/definition_digest.h"
 #include "archive/definition_json.h"
 #include "archive/pass_archive.h"
+#include "archive/sqlite_archive.h"
 #include "archive/sqlite_db.h"
 #include "archive/sqlite_pass_reader.h"
 #include "archive/timestamp_form_keys.h"
@@ -787,7 +788,7 @@ void RecoverInterruptedWrite(const std::string& location)
     db.PragmaInteger("schema_version");
 }
 
-std::unique_ptr<PassArchive> OpenPassArchive(const std::string& location, bool readOnly)
+std::unique_ptr<PassArchive> OpenSqliteArchive(const std::string& location, bool readOnly)
 {
     if (!readOnly) {
         std::error_code ignored;

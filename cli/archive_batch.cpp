@@ -31,7 +31,7 @@ bool ArchiveBatch::Keep(const TelemetryStore& store, const std::string& log,
         return false;
     }
     try {
-        const auto stored = ImportDecodedLog(*archive_, store, log, callSign, run);
+        const auto stored = Import(store, log, callSign, run);
         if (stored && stored->Outcome == ImportOutcome::AlreadyThere) {
             Say() << log << ": already in the archive\n";
         } else if (stored) {
@@ -54,6 +54,26 @@ bool ArchiveBatch::Keep(const TelemetryStore& store, const std::string& log,
         return false;
     }
     return committed;
+}
+
+std::optional<ImportResult> ArchiveBatch::Import(const TelemetryStore& store,
+                                                 const std::string& log,
+                                                 const std::string& callSign, const RunResult& run)
+{
+    try {
+        return ImportDecodedLog(*archive_, store, log, callSign, run);
+    } catch (const ArchiveError& failure) {
+        if (failure.Problem() != ArchiveProblem::ConnectionLost) {
+            throw;
+        }
+        Say() << log << ": " << ArchiveProblemText(failure) << "; trying the pass again\n";
+    }
+    auto again = ImportDecodedLog(*archive_, store, log, callSign, run);
+    // The first try may have committed before its answer was lost.
+    if (again && again->Outcome == ImportOutcome::AlreadyThere) {
+        again->Outcome = ImportOutcome::Stored;
+    }
+    return again;
 }
 
 bool ArchiveBatch::Finish() { return !archive_ || Commit(); }

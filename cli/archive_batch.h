@@ -2,12 +2,15 @@
 // The logs of one corvane-decode --archive command, each kept as a pass:
 // committed together about four times a second, since a commit costs more
 // than a pass's rows; a log is told "not archived" when its pass did not
-// reach the archive, and "already in the archive" when it was there.
+// reach the archive, and "already in the archive" when it was there. A
+// pass whose connection to the archive's server was lost is tried once
+// more (the archive waits for its server to return).
 #pragma once
 
 #include <chrono>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,8 @@ public:
 
 private:
     bool Commit();
+    std::optional<ImportResult> Import(const TelemetryStore& store, const std::string& log,
+                                       const std::string& callSign, const RunResult& run);
     std::ostream& Say() const;
 
     static constexpr std::chrono::milliseconds kCommitEvery{250};

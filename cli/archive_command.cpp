@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "archive/archive_location.h"
 #include "archive/pass_archive.h"
 #include "cli/archive_arguments.h"
 #include "cli/archive_command_texts.h"
@@ -84,7 +85,7 @@ int RemovePass(const ArchiveArguments& arguments, std::ostream& err)
 {
     // Opening for writing would make an archive where a mistyped name
     // points; there is nothing to remove from one that is not there.
-    if (!std::filesystem::exists(arguments.Archive)) {
+    if (!IsServerLocation(arguments.Archive) && !std::filesystem::exists(arguments.Archive)) {
         throw ArchiveError(ArchiveProblem::CannotOpen, "no such file");
     }
     if (!OpenPassArchive(arguments.Archive)->Remove(*arguments.Pass)) {

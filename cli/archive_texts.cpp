@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/archive_texts.h"
 
+#include "archive/archive_location.h"
+
 namespace corvane {
 namespace {
 
@@ -16,6 +18,12 @@ const char* ProblemWords(ArchiveProblem problem)
         case ArchiveProblem::DiskFull: return "cannot grow: the disk is full";
         case ArchiveProblem::CannotWrite:
             return "cannot be written to the disk: it is full, over a size limit or failing";
+        case ArchiveProblem::Unreachable: return "cannot be reached: no server answers there";
+        case ArchiveProblem::ConnectionLost:
+            return "lost its connection: the server went away or was restarted";
+        case ArchiveProblem::PasswordInLocation:
+            return "is named with a password, which is refused; passwords come from ~/.pgpass, "
+                   "PGPASSWORD or a service file";
         case ArchiveProblem::Failed: return "failed";
     }
     return "failed";
@@ -31,7 +39,7 @@ std::string ArchiveProblemText(const ArchiveError& failure)
 
 std::string ArchiveErrorText(const std::string& location, const ArchiveError& failure)
 {
-    return location + ": " + ArchiveProblemText(failure);
+    return ShownLocation(location) + ": " + ArchiveProblemText(failure);
 }
 
 }  // namespace corvane

@@ -11,7 +11,7 @@ namespace corvane {
 // "the archive is locked by another program", with the database's own
 // words after it.
 std::string ArchiveProblemText(const ArchiveError& failure);
-// "archive PATH: " and the problem.
+// "LOCATION: " and the problem; a password in the location is never shown.
 std::string ArchiveErrorText(const std::string& location, const ArchiveError& failure);
 
 }  // namespace corvane

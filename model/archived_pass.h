@@ -22,6 +22,8 @@ struct ArchivedTimestamp {
     std::string Text;
     TimestampForm Form = TimestampForm::None;
     std::optional<std::int64_t> InstantMs;
+
+    bool operator==(const ArchivedTimestamp&) const = default;
 };
 
 struct ArchivedSample {
@@ -30,6 +32,8 @@ struct ArchivedSample {
     std::uint8_t Raw = 0;
     double Value = 0;
     std::optional<LimitState> State;
+
+    bool operator==(const ArchivedSample&) const = default;
 };
 
 struct ArchivedStatus {
@@ -40,6 +44,8 @@ struct ArchivedStatus {
     std::int16_t Status2 = -1;
     std::array<std::uint8_t, 4> Payload{};
     std::optional<LimitState> State;
+
+    bool operator==(const ArchivedStatus&) const = default;
 };
 
 struct ArchivedPass {
@@ -58,6 +64,8 @@ struct ArchivedPass {
     std::array<std::vector<ArchivedSample>, kChannelCount> Samples;  // samples 1, 2, ...
     std::vector<ArchivedStatus> StatusFrames;                        // status frames 1, 2, ...
     std::vector<LimitEvent> LimitEvents;
+
+    bool operator==(const ArchivedPass&) const = default;
 };
 
 }  // namespace corvane

@@ -16,6 +16,8 @@ inline constexpr int kChannelCount = 7;
 struct ChannelInfo {
     std::string Name;
     std::string Unit;
+
+    bool operator==(const ChannelInfo&) const = default;
 };
 
 const std::array<ChannelInfo, kChannelCount>& DefaultChannelTable();

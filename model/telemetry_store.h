@@ -77,6 +77,8 @@ struct LimitEvent {
     double Value = 0;
     LimitState State = LimitState::Green;
     LimitState Previous = LimitState::Green;
+
+    bool operator==(const LimitEvent&) const = default;
 };
 
 struct TelemetryStore {

@@ -11,13 +11,15 @@ set -euo pipefail
 # checks the package's unit, and man-db the man command it finds the unit's
 # manual page with; neither needs systemd to run the machine. The pass
 # archive is an SQLite database (sqlite3 is the tool its users query it
-# with), and OpenSSL's libcrypto gives the SHA-256 of its logs.
+# with), and OpenSSL's libcrypto gives the SHA-256 of its logs; a shared
+# archive lives on a PostgreSQL server, reached through libpq, and the tests
+# run a private PostgreSQL 15 server of their own.
 packages=(
   cmake g++ make python3
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
   libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyaml-cpp-dev
-  libsqlite3-dev sqlite3 libssl-dev
+  libsqlite3-dev sqlite3 libssl-dev libpq-dev postgresql-15
   clang libclang-rt-14-dev valgrind locales
   direwolf
   pkg-config libpcap-dev tshark

@@ -67,6 +67,9 @@ protected:
     // Every pass the archive holds is whole: its rows are as many as its counts.
     void ExpectOnlyWholePasses() const
     {
+        // A writer killed before its first commit may leave a write-ahead
+        // log that only a writer reads (and recovers), as the next import does.
+        ExecuteSql(Archive(), "PRAGMA schema_version");
         if (CountRows(Archive(), "SELECT count(*) FROM sqlite_schema") == 0) {
             return;  // killed before the schema was made: an empty database
         }

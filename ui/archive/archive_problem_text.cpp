@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/archive/archive_problem_text.h"
 
+#include "archive/archive_location.h"
+
 namespace corvane {
 namespace {
 
@@ -17,6 +19,10 @@ const char* ProblemWords(ArchiveProblem problem)
         case ArchiveProblem::DiskFull: return "cannot grow: the disk is full";
         case ArchiveProblem::CannotWrite:
             return "cannot be written to the disk: it is full, over a size limit or failing";
+        case ArchiveProblem::Unreachable: return "cannot be reached: no server answers there";
+        case ArchiveProblem::ConnectionLost: return "lost its connection to the server";
+        case ArchiveProblem::PasswordInLocation:
+            return "names a password; give it in ~/.pgpass, PGPASSWORD or a service file instead";
         case ArchiveProblem::Failed: return "failed";
     }
     return "failed";
@@ -24,10 +30,11 @@ const char* ProblemWords(ArchiveProblem problem)
 
 }  // namespace
 
-QString ArchiveProblemText(const QString& location, const ArchiveError& failure)
+QString ArchiveProblemText(const std::string& location, const ArchiveError& failure)
 {
     return QString("The archive %1 %2 (%3).")
-        .arg(location, ProblemWords(failure.Problem()), QString::fromUtf8(failure.what()));
+        .arg(QString::fromStdString(ShownLocation(location)), ProblemWords(failure.Problem()),
+             QString::fromUtf8(failure.what()));
 }
 
 }  // namespace corvane

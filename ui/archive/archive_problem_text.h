@@ -3,13 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "archive/pass_archive.h"
 
 namespace corvane {
 
-// "The archive /path/archive.sqlite is locked by another program." with
-// the database's own words after it.
-QString ArchiveProblemText(const QString& location, const ArchiveError& failure);
+// "The archive /path/archive.sqlite is locked by another program ..." with
+// the database's own words after it; a location is shown without a password.
+QString ArchiveProblemText(const std::string& location, const ArchiveError& failure);
 
 }  // namespace corvane

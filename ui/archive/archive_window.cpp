@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "archive/archive_location.h"
 #include "ui/archive/archive_problem_text.h"
 #include "ui/archive/pass_filter_proxy.h"
 #include "ui/archive/pass_table_model.h"
@@ -128,7 +129,9 @@ void ArchiveWindow::BuildLocationRow()
     layout->setContentsMargins(0, 0, 0, 0);
     locationBox_ = new QLineEdit;
     locationBox_->setObjectName("ArchiveLocation");
-    locationBox_->setToolTip("The archive file; Enter reads the one typed here");
+    locationBox_->setToolTip(
+        "The archive: a file, or a PostgreSQL server's postgresql:// address; Enter reads the "
+        "one typed here");
     connect(locationBox_, &QLineEdit::returnPressed, this, &ArchiveWindow::OnLocationEntered);
     auto* choose = new QPushButton("&Open...");
     choose->setObjectName("ArchiveChoose");
@@ -229,12 +232,12 @@ void ArchiveWindow::SetDefinition(const SpacecraftDefinition& definition)
 bool ArchiveWindow::OpenArchive(const std::string& location)
 {
     location_ = location;
-    locationBox_->setText(QFile::decodeName(location.c_str()));
+    locationBox_->setText(QFile::decodeName(ShownLocation(location).c_str()));
     archive_.reset();
     try {
         archive_ = OpenPassArchive(location, /*readOnly=*/true);
     } catch (const ArchiveError& failure) {
-        ShowProblem(ArchiveProblemText(locationBox_->text(), failure));
+        ShowProblem(ArchiveProblemText(location_, failure));
         model_->SetPasses({});
         chart_->SetPasses({});
         chart_->SetSeries({}, true);
@@ -273,7 +276,7 @@ void ArchiveWindow::ReadPasses()
     try {
         model_->SetPasses(archive_->Passes({}));
     } catch (const ArchiveError& failure) {
-        ShowProblem(ArchiveProblemText(locationBox_->text(), failure));
+        ShowProblem(ArchiveProblemText(location_, failure));
         model_->SetPasses({});
     }
     chart_->SetPasses(model_->Passes());
@@ -309,7 +312,7 @@ void ArchiveWindow::ReadTrend(bool showAll)
             series.push_back(std::move(one));
         }
     } catch (const ArchiveError& failure) {
-        ShowProblem(ArchiveProblemText(locationBox_->text(), failure));
+        ShowProblem(ArchiveProblemText(location_, failure));
     }
     chart_->SetSeries(std::move(series), showAll);
 }

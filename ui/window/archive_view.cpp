@@ -106,7 +106,7 @@ bool Form1::OpenPassFromArchive(qint64 pass)
         const std::unique_ptr<PassArchive> archive = OpenPassArchive(archive_, true);
         opened = OpenArchivedPass(*archive, pass, decoder_);
     } catch (const ArchiveError& failure) {
-        statusLine_->Say(ArchiveProblemText(FromFileSystem(archive_), failure));
+        statusLine_->Say(ArchiveProblemText(archive_, failure));
         return false;
     }
     if (opened.Outcome != PassOpenOutcome::NoSuchPass) {
@@ -204,7 +204,7 @@ void Form1::OnArchiveReport(const BackgroundArchiveReport& report)
 {
     if (report.What == BackgroundArchiveReport::Kind::Failed) {
         statusLine_->Say(QString("Not archived: %1")
-                             .arg(ArchiveProblemText(FromFileSystem(archive_), *report.Failure)));
+                             .arg(ArchiveProblemText(archive_, *report.Failure)));
         return;
     }
     // The trend of a live pass grows in the Archive window as it arrives.
