@@ -11,7 +11,11 @@ ratio; then the median time of `corvane-archive trend --channel 2 --by day`
 over the year and of `corvane-archive samples --channel 2 --pass ID`, and the
 archive's bytes per stored reading (samples and EDAC counts).
 
-Usage: python3 bench/bench_archive.py [--build build] [--runs 5]
+With --window, it then times the Archive window on that archive
+(corvane-archive-window-bench: opening it, a zoom step of the trend,
+opening a pass).
+
+Usage: python3 bench/bench_archive.py [--build build] [--runs 5] [--window]
 """
 import argparse
 import datetime
@@ -59,6 +63,8 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--window", action="store_true",
+                        help="also time the Archive window on the year of passes")
     args = parser.parse_args()
     decoder = Path(args.build) / "cli" / "corvane-decode"
     archiver = Path(args.build) / "cli" / "corvane-archive"
@@ -102,6 +108,10 @@ def main() -> None:
         print(f"  trend --by day, a year: median {statistics.median(trend) * 1000:.1f} ms "
               f"(the program's start alone: {statistics.median(start) * 1000:.1f} ms)")
         print(f"  samples --pass:         median {statistics.median(samples) * 1000:.1f} ms")
+        if args.window:
+            window = Path(args.build) / "bench" / "ui" / "corvane-archive-window-bench"
+            subprocess.run([str(window), str(archive)], check=True,
+                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
 
 
 if __name__ == "__main__":

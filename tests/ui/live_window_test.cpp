@@ -22,6 +22,8 @@
 #include <cstring>
 #include <random>
 
+#include "archive/pass_archive.h"
+#include "archive/sha256.h"
 #include "decode/frame_index.h"
 #include "model/telemetry_store.h"
 #include "output/tlm_file.h"
@@ -215,6 +217,8 @@ private slots:
         plan.Connections = {RandomStream(600, 7)};
         KissTestServer server(plan);
         Form1& form = fixture_->Window();
+        const std::string archive = (fixture_->Dir() + "/live.sqlite").toStdString();
+        form.UseArchive(archive);
         const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
@@ -261,6 +265,13 @@ private slots:
         QCOMPARE(FileDecodeReport(recording), ReportOf(store));
         QVERIFY(live.AllWritten());
         QVERIFY(probe.StatusText().contains("closed"));
+        // Keep Passes in Archive: the session is one pass of the archive,
+        // whole, under its recording's digest.
+        form.WaitForArchive();
+        const std::vector<PassRow> passes = OpenPassArchive(archive, true)->Passes({});
+        QCOMPARE(passes.size(), std::size_t{1});
+        QCOMPARE(passes[0].RecordCount, int{store.RecordCount});
+        QCOMPARE(passes[0].Sha256, FileSha256Hex(recording).value_or(""));
         QVERIFY(QFile::exists(QString::fromStdString(OutputPathsFor(form.CurrentLog()).Tlm)));
 
         // A file run's summary replaces the session's message; nothing of

@@ -3,9 +3,11 @@
 // "Open" command with "Write TLM File" off, and saves a PNG of the window.
 // A relative LOG path is shown as given.
 //
-// usage: corvane-screenshot [--add CHANNEL]... [--time] LOG OUTPUT.png [RECORD [CHANNEL]]
+// usage: corvane-screenshot [--add CHANNEL]... [--time] [--archive FILE] LOG OUTPUT.png
+//                           [RECORD [CHANNEL]]
 //
-// --add checks a channel in the "Chart" menu, --time its time axis.
+// --add checks a channel in the "Chart" menu, --time its time axis;
+// --archive takes the picture of the Archive window on FILE instead.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -18,6 +20,8 @@
 #include "model/telemetry_store.h"
 #include "output/settings_file.h"
 #include "runs/run_texts.h"
+#include "ui/archive/archive_window.h"
+#include "ui/common/user_settings.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -38,6 +42,9 @@ bool EnterScratchDirectory(const QTemporaryDir& scratch)
     }
     settings.close();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.path() + "/data"));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(scratch.path() + "/state"));
+    qunsetenv("CORVANE_ARCHIVE");
     return QDir::setCurrent(scratch.path());
 }
 
@@ -64,6 +71,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QStringList arguments = QApplication::arguments();
     QStringList chartActions;
+    QString archive;
     while (arguments.size() > 2 && arguments[1].startsWith("--")) {
         if (arguments[1] == "--time") {
             chartActions.append("MnuChartTimeAxis");
@@ -71,6 +79,8 @@ int main(int argc, char** argv)
             chartActions.append("MnuChartChannel_" + arguments.takeAt(2));
         } else if (arguments[1] == "--chart" && arguments.size() > 3) {
             chartActions.append(arguments.takeAt(2));
+        } else if (arguments[1] == "--archive" && arguments.size() > 3) {
+            archive = QFileInfo(arguments.takeAt(2)).absoluteFilePath();
         } else {
             break;
         }
@@ -78,8 +88,8 @@ int main(int argc, char** argv)
     }
     if (arguments.size() < 3 || arguments[1].startsWith("--")) {
         std::fputs(
-            "usage: corvane-screenshot [--add CHANNEL]... [--chart ACTION]... [--time] LOG "
-            "OUTPUT.png [RECORD [CHANNEL]]\n",
+            "usage: corvane-screenshot [--add CHANNEL]... [--chart ACTION]... [--time] "
+            "[--archive FILE] LOG OUTPUT.png [RECORD [CHANNEL]]\n",
             stderr);
         return kUsageStatus;
     }
@@ -95,6 +105,8 @@ int main(int argc, char** argv)
         return kFailureStatus;
     }
 
+    // The log shown for the picture is no pass of the archive pictured.
+    corvane::OpenUserSettings()->setValue(corvane::kKeepPassesKey, archive.isEmpty());
     static corvane::TelemetryStore store;
     corvane::Form1 form(store);
     form.show();
@@ -116,13 +128,19 @@ int main(int argc, char** argv)
             action->trigger();
         }
     }
+    QWidget* pictured = &form;
+    if (!archive.isEmpty()) {
+        form.UseArchive(QFile::encodeName(archive).toStdString());
+        form.findChild<QAction*>("MenuFileArchive")->trigger();
+        pictured = form.Archive();
+    }
     // The picture shows the window at rest, without a focus frame on any box.
     QApplication::processEvents();
-    if (QWidget* focused = form.focusWidget()) {
+    if (QWidget* focused = QApplication::focusWidget()) {
         focused->clearFocus();
     }
     QApplication::processEvents();
-    if (!form.grab().save(output, "PNG")) {
+    if (!pictured->grab().save(output, "PNG")) {
         std::fprintf(stderr, "corvane-screenshot: cannot write %s\n", qPrintable(output));
         return kFailureStatus;
     }

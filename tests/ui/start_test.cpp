@@ -32,6 +32,9 @@ QProcessEnvironment WithoutDisplay()
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("XDG_CONFIG_HOME", SettingsHome());
+    environment.insert("XDG_DATA_HOME", SettingsHome() + "/data");
+    environment.insert("XDG_STATE_HOME", SettingsHome() + "/state");
+    environment.remove("CORVANE_ARCHIVE");
     return environment;
 }
 
@@ -40,6 +43,9 @@ QProcessEnvironment Offscreen()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_CONFIG_HOME", SettingsHome());
+    environment.insert("XDG_DATA_HOME", SettingsHome() + "/data");
+    environment.insert("XDG_STATE_HOME", SettingsHome() + "/state");
+    environment.remove("CORVANE_ARCHIVE");
     return environment;
 }
 

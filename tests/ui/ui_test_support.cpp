@@ -35,9 +35,16 @@ const QTemporaryDir& SettingsHomeDir()
 }
 
 // Open Recent and the window placement of the tests never reach the user's
-// settings store.
-[[maybe_unused]] const bool kSettingsHomeSet =
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(SettingsHomeDir().path()));
+// settings store, nor the passes they decode the user's archive.
+bool UseScratchHomes()
+{
+    const QString home = SettingsHomeDir().path();
+    qunsetenv("CORVANE_ARCHIVE");
+    return qputenv("XDG_CONFIG_HOME", QFile::encodeName(home)) &&
+           qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/data")) &&
+           qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/state"));
+}
+[[maybe_unused]] const bool kSettingsHomeSet = UseScratchHomes();
 
 constexpr char kFend = '\xC0';
 constexpr char kFesc = '\xDB';

@@ -197,8 +197,9 @@ private:
 };
 
 // The scratch folder every window test gives Qt's settings store (as
-// XDG_CONFIG_HOME), set before the test's first line runs; it goes when the
-// test program ends.
+// XDG_CONFIG_HOME), and the pass archive and spools (XDG_DATA_HOME and
+// XDG_STATE_HOME below it), set before the test's first line runs; it goes
+// when the test program ends.
 QString SettingsHome();
 
 // Writes `text` to `path` (a definition, a script); returns the path.

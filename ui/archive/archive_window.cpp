@@ -33,6 +33,7 @@ namespace {
 constexpr int kDefaultWidth = 1000;
 constexpr int kDefaultHeight = 760;
 constexpr int kChannelListWidth = 190;
+constexpr int kRowPadding = 6;
 constexpr int kEdacChannel = kEdacLimitIndex;
 // The channel the trend shows first, as the main chart does.
 constexpr int kFirstTrendChannel = 1;
@@ -104,6 +105,8 @@ ArchiveWindow::ArchiveWindow(QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + kRowPadding);
+    table_->setWordWrap(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::OnDoubleClick);
 
@@ -246,6 +249,7 @@ bool ArchiveWindow::OpenArchive(const std::string& location)
     }
     ShowProblem({});
     ReadPasses();
+    table_->resizeColumnsToContents();
     ReadTrend(true);
     return true;
 }

@@ -16,4 +16,7 @@ inline constexpr const char* kUserSettingsApplication = "corvane";
 
 std::unique_ptr<QSettings> OpenUserSettings();
 
+// "Settings / Keep Passes in Archive": on unless the user turned it off.
+inline constexpr const char* kKeepPassesKey = "archive/keepPasses";
+
 }  // namespace corvane

@@ -28,7 +28,6 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kKeepPassesKey = "archive/keepPasses";
 // A live part is written at least once a second; the Archive window shows
 // its growth no more often than this.
 constexpr qint64 kLiveKeepIntervalMs = 1000;
@@ -203,8 +202,8 @@ void Form1::LivePartEnded(const TelemetryStore& store, const FramingCounts& fram
 void Form1::OnArchiveReport(const BackgroundArchiveReport& report)
 {
     if (report.What == BackgroundArchiveReport::Kind::Failed) {
-        statusLine_->Say(QString("Not archived: %1")
-                             .arg(ArchiveProblemText(archive_, *report.Failure)));
+        statusLine_->Say(
+            QString("Not archived: %1").arg(ArchiveProblemText(archive_, *report.Failure)));
         return;
     }
     // The trend of a live pass grows in the Archive window as it arrives.
