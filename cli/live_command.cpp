@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -22,9 +23,9 @@
 #include "model/cp1252.h"
 #include "model/telemetry_store.h"
 #include "model/timestamp_text.h"
+#include "runs/background_archive.h"
 #include "runs/limit_alarms.h"
 #include "runs/live_arguments.h"
-#include "runs/live_pass_keeper.h"
 #include "runs/run_texts.h"
 
 namespace corvane {
@@ -176,8 +177,25 @@ public:
     }
 
     void Watch(const LiveSession& session) { session_ = &session; }
-    // Each part goes into `archive` as it arrives.
-    void KeepIn(PassArchive& archive) { keeper_.emplace(archive, options_.CallSign); }
+    // Each part goes into the archive at `location` as it arrives, written
+    // by a thread of its own: the decode never waits for the archive.
+    void KeepIn(const std::string& location)
+    {
+        archive_.emplace(location, [this](const BackgroundArchiveReport& report) {
+            if (report.Failure) {
+                const std::lock_guard lock(failuresMutex_);
+                failures_.push_back(*report.Failure);
+            }
+        });
+    }
+    // Waits until everything handed to the archive is written.
+    void FinishArchive()
+    {
+        if (archive_) {
+            archive_->WaitIdle();
+            ReportArchiveFailures();
+        }
+    }
     // The archive failed at some point: the exit status tells.
     bool ArchiveFailed() const { return archiveFailed_; }
     void ReportFrames(FrameReport& frames) { frames_ = &frames; }
@@ -199,8 +217,9 @@ public:
     void SessionStarted(const std::string& recordingPath) override
     {
         eventsSeen_ = 0;
-        if (keeper_) {
-            keeper_->PartStarted(recordingPath);
+        if (archive_) {
+            archive_->LivePartStarted(recordingPath, options_.CallSign);
+            lastKeptMs_ = NowUnixMs();
         }
         if (frames_ != nullptr) {
             frames_->LogStarted();
@@ -220,9 +239,7 @@ public:
 
     void RecordDecoded(const TelemetryStore& store, int record) override
     {
-        if (keeper_) {
-            keeper_->Keep(store, NowUnixMs());
-        }
+        KeepInArchive(store);
         if (options_.Json) {
             out_ << JsonRecordLine(store, record) << '\n';
             return;
@@ -256,9 +273,9 @@ public:
             Say() << CannotWriteText(path) << '\n';
         }
         ReportDroppedFrames(result);
-        if (keeper_) {
-            keeper_->PartEnded(store, result.Live.Framing);
-            ReportArchiveFailure();
+        if (archive_) {
+            archive_->LivePartEnded(std::make_shared<TelemetryStore>(store), result.Live.Framing);
+            ReportArchiveFailures();
         }
         if (options_.Json) {
             const std::string address = !result.AllWritten()
@@ -312,10 +329,8 @@ public:
         if (session_ == nullptr) {
             return;
         }
-        if (keeper_) {
-            keeper_->Keep(session_->Store(), NowUnixMs());
-            ReportArchiveFailure();
-        }
+        KeepInArchive(session_->Store());
+        ReportArchiveFailures();
         for (const StaleChannel& stale : stale_.BecameStale(NowUnixMs())) {
             Say() << StaleChannelText(session_->Store(), stale) << '\n';
             if (options_.Json) {
@@ -371,11 +386,27 @@ private:
         }
     }
 
-    void ReportArchiveFailure()
+    // A copy of the store goes to the archive's thread once a second.
+    void KeepInArchive(const TelemetryStore& store)
     {
-        if (const auto failure = keeper_->TakeFailure()) {
+        const std::int64_t now = NowUnixMs();
+        if (!archive_ || store.RecordCount == 0 || now - lastKeptMs_ < kKeepEveryMs) {
+            return;
+        }
+        lastKeptMs_ = now;
+        archive_->KeepLive(std::make_shared<TelemetryStore>(store));
+    }
+
+    void ReportArchiveFailures()
+    {
+        std::vector<ArchiveError> failures;
+        {
+            const std::lock_guard lock(failuresMutex_);
+            failures.swap(failures_);
+        }
+        for (const ArchiveError& failure : failures) {
             archiveFailed_ = true;
-            Say() << ArchiveErrorText(*options_.Archive, *failure)
+            Say() << ArchiveErrorText(*options_.Archive, failure)
                   << "; decoding and recording go on\n";
         }
     }
@@ -409,7 +440,11 @@ private:
     FrameReport* frames_ = nullptr;
     StaleChannels stale_;
     std::optional<LimitAlarms> alarms_;
-    std::optional<LivePassKeeper> keeper_;
+    static constexpr std::int64_t kKeepEveryMs = 1000;
+    std::optional<BackgroundArchive> archive_;
+    std::int64_t lastKeptMs_ = 0;
+    std::mutex failuresMutex_;
+    std::vector<ArchiveError> failures_;
     bool archiveFailed_ = false;
     std::size_t eventsSeen_ = 0;  // of the part under way
     bool lost_ = false;
@@ -432,19 +467,10 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
         }
         host.ReportFrames(*frames);
     }
-    std::unique_ptr<PassArchive> archive;
-    bool archiveFailed = false;
+    // The session goes on without an archive it cannot open or write: the
+    // recording holds everything, to be imported later.
     if (options.Archive) {
-        // The session goes on without an archive it cannot open: the
-        // recording holds everything, to be imported later.
-        try {
-            archive = OpenPassArchive(*options.Archive);
-            host.KeepIn(*archive);
-        } catch (const ArchiveError& failure) {
-            host.Say() << ArchiveErrorText(*options.Archive, failure)
-                       << "; decoding and recording go on\n";
-            archiveFailed = true;
-        }
+        host.KeepIn(*options.Archive);
     }
     bool allWritten = true;
     LiveFeedResult result;
@@ -457,6 +483,7 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
         allWritten = session.AllWritten();
     }
     host.FinishAlarms();
+    host.FinishArchive();
     if (options.PcapPath && !frames->CloseCapture()) {
         host.Say() << CannotWriteText(*options.PcapPath) << '\n';
         allWritten = false;
@@ -474,8 +501,7 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
         host.Say() << source->Name() << " was never reached\n";
         return kExitRunFailed;
     }
-    return allWritten && !archiveFailed && !host.ArchiveFailed() ? kExitAllComplete
-                                                                 : kExitRunFailed;
+    return allWritten && !host.ArchiveFailed() ? kExitAllComplete : kExitRunFailed;
 }
 
 }  // namespace corvane

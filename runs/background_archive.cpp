@@ -1,22 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runs/background_archive.h"
 
-#include <chrono>
-
 #include "model/telemetry_store.h"
 #include "runs/pass_import.h"
 
 namespace corvane {
-namespace {
-
-std::int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 BackgroundArchive::BackgroundArchive(std::string location, Reporter reporter)
     : location_(std::move(location)), reporter_(std::move(reporter)), worker_([this] { Work(); })
@@ -59,11 +47,34 @@ void BackgroundArchive::LivePartStarted(std::string recordingPath, std::string c
 {
     Post([this, recordingPath = std::move(recordingPath), callSign = std::move(callSign)] {
         keeper_.reset();
-        if (PassArchive* archive = Archive(recordingPath)) {
-            keeper_.emplace(*archive, callSign);
-            keeper_->PartStarted(recordingPath);
-        }
+        livePart_ = LivePart{recordingPath, callSign};
+        openFailureTold_ = false;
+        LiveKeeper();
     });
+}
+
+// The keeper of the live part, begun when the archive opens: an archive
+// that cannot be opened at the part's start is tried again with each
+// snapshot, and its failure told once per part.
+LivePassKeeper* BackgroundArchive::LiveKeeper()
+{
+    if (keeper_ || !livePart_) {
+        return keeper_ ? &*keeper_ : nullptr;
+    }
+    if (!archive_) {
+        try {
+            archive_ = OpenPassArchive(location_);
+        } catch (const ArchiveError& failure) {
+            if (!openFailureTold_) {
+                openFailureTold_ = true;
+                Fail(livePart_->RecordingPath, failure);
+            }
+            return nullptr;
+        }
+    }
+    keeper_.emplace(*archive_, livePart_->CallSign);
+    keeper_->PartStarted(livePart_->RecordingPath);
+    return &*keeper_;
 }
 
 void BackgroundArchive::KeepLive(Snapshot store)
@@ -88,12 +99,12 @@ void BackgroundArchive::WriteLatestLive()
         store = std::move(latestLive_);
         liveJobQueued_ = false;
     }
-    if (!keeper_ || !store) {
+    LivePassKeeper* keeper = LiveKeeper();
+    if (keeper == nullptr || !store) {
         return;
     }
-    // The front end hands snapshots over at its own pace.
-    keeper_->Keep(*store, NowMs());
-    if (const auto failure = keeper_->TakeFailure()) {
+    keeper->KeepNow(*store);
+    if (const auto failure = keeper->TakeFailure()) {
         Fail({}, *failure);
         return;
     }
@@ -105,11 +116,13 @@ void BackgroundArchive::WriteLatestLive()
 void BackgroundArchive::LivePartEnded(Snapshot store, FramingCounts framing)
 {
     Post([this, store = std::move(store), framing] {
-        if (!keeper_) {
+        LivePassKeeper* keeper = LiveKeeper();
+        livePart_.reset();
+        if (keeper == nullptr) {
             return;
         }
-        keeper_->PartEnded(*store, framing);
-        if (const auto failure = keeper_->TakeFailure()) {
+        keeper->PartEnded(*store, framing);
+        if (const auto failure = keeper->TakeFailure()) {
             Fail({}, *failure);
         } else {
             BackgroundArchiveReport report;

@@ -51,8 +51,9 @@ public:
     // `callSign` is Windows-1252, as the TLM rows have it.
     void ImportRun(Snapshot store, std::string logPath, std::string callSign, RunResult run);
     void LivePartStarted(std::string recordingPath, std::string callSign);
-    // The live part's store as it stands; a snapshot not written yet is
-    // replaced by a newer one.
+    // The live part's store as it stands, written at once: hand one over
+    // at least once a second. A snapshot not written yet is replaced by a
+    // newer one, so a slow archive holds at most one.
     void KeepLive(Snapshot store);
     void LivePartEnded(Snapshot store, FramingCounts framing);
     // Returns when everything handed over so far is written (or failed).
@@ -67,11 +68,19 @@ private:
     void Report(BackgroundArchiveReport report);
     void Fail(const std::string& log, const ArchiveError& failure);
     void WriteLatestLive();
+    LivePassKeeper* LiveKeeper();
 
     const std::string location_;
     const Reporter reporter_;
     std::unique_ptr<PassArchive> archive_;
+    // The live part under way, and its keeper once the archive is open.
+    struct LivePart {
+        std::string RecordingPath;
+        std::string CallSign;
+    };
+    std::optional<LivePart> livePart_;
     std::optional<LivePassKeeper> keeper_;
+    bool openFailureTold_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -32,13 +32,11 @@ void LivePassKeeper::PartStarted(const std::string& recordingPath)
     progress_ = {};
 }
 
-void LivePassKeeper::Keep(const TelemetryStore& store, std::int64_t nowMs)
+void LivePassKeeper::KeepNow(const TelemetryStore& store)
 {
-    if (store.RecordCount == 0 || nowMs - lastWriteMs_ < kWriteEveryMs) {
-        return;
+    if (store.RecordCount > 0) {
+        Write(store);
     }
-    lastWriteMs_ = nowMs;
-    Write(store);
 }
 
 void LivePassKeeper::PartEnded(const TelemetryStore& store, const FramingCounts& framing)

@@ -283,13 +283,15 @@ private slots:
                       {"File", "Settings", "View", "Info"});
         VerifyInOrder(
             Captions(probe.Menu("MnuFile")->actions()),
-            {"Open", "Open Recent", "Connect...", "Disconnect", "Export Frames...", "Exit"},
-            {"Open", "Connect...", "Disconnect", "Export Frames...", "Exit"});
-        VerifyInOrder(Captions(probe.Menu("MnuSettings")->actions()),
-                      {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
-                       "Built-in Definition", "Reload Definition", "Alarms..."},
-                      {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
-                       "Built-in Definition", "Reload Definition", "Alarms..."});
+            {"Open", "Open Recent", "Connect...", "Disconnect", "Archive...", "Export Frames...",
+             "Exit"},
+            {"Open", "Connect...", "Disconnect", "Archive...", "Export Frames...", "Exit"});
+        VerifyInOrder(
+            Captions(probe.Menu("MnuSettings")->actions()),
+            {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
+             "Built-in Definition", "Reload Definition", "Alarms...", "Keep Passes in Archive"},
+            {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
+             "Built-in Definition", "Reload Definition", "Alarms...", "Keep Passes in Archive"});
         VerifyInOrder(Captions(probe.Menu("MnuInfo")->actions()),
                       {"Statistics", "Frames", "Limit Events", "Go to Record...", "About"},
                       {"Statistics", "Frames", "Limit Events", "Go to Record...", "About"});

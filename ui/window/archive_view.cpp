@@ -54,8 +54,8 @@ void Form1::BuildArchiveMenu()
     MenuFileArchive->setObjectName("MenuFileArchive");
     MenuFileArchive->setShortcut(QKeySequence("Ctrl+Shift+A"));
     connect(MenuFileArchive, &QAction::triggered, this, &Form1::OnMenuFileArchive);
-    MnuFile->insertAction(MenuFileExit, MenuFileArchive);
-    MnuFile->insertSeparator(MenuFileExit);
+    // Before the inspector's Export Frames, which stands just above Exit.
+    MnuFile->insertAction(inspector_->ExportAction(), MenuFileArchive);
 
     KeepPasses = MnuSettings->addAction("&Keep Passes in Archive");
     KeepPasses->setObjectName("MnuKeepPasses");
