@@ -842,6 +842,13 @@ private:
         });
     }
 
+    // A pass is a bucket of its own, also beside another station's copy
+    // that starts at the same instant.
+    static std::string GroupOf(TrendBucket by)
+    {
+        return by == TrendBucket::Pass ? "bucket, p.id" : "bucket";
+    }
+
     static std::string BucketOf(TrendBucket by)
     {
         switch (by) {
@@ -872,7 +879,8 @@ private:
                 "count(*) FILTER (WHERE r.state IN ('yellow_low', 'yellow_high')), "
                 "count(*) FILTER (WHERE r.state IN ('red_low', 'red_high')) FROM (" +
                 readings + ") AS r JOIN passes AS p ON p.id = r.pass WHERE " + timed +
-                Conditions(std::nullopt, query.Range, params) + " GROUP BY bucket ORDER BY bucket",
+                Conditions(std::nullopt, query.Range, params) + " GROUP BY " + GroupOf(query.By) +
+                " ORDER BY " + GroupOf(query.By),
             params);
         std::vector<TrendRow> rows;
         for (int r = 0; r < result.Rows(); ++r) {

@@ -667,6 +667,13 @@ private:
         }
     }
 
+    // A pass is a bucket of its own, also beside another station's copy
+    // that starts at the same instant.
+    static std::string GroupOf(TrendBucket by)
+    {
+        return by == TrendBucket::Pass ? "bucket, p.id" : "bucket";
+    }
+
     static std::string BucketOf(TrendBucket by)
     {
         switch (by) {
@@ -694,7 +701,7 @@ private:
                      "sum(r.state IN ('red_low', 'red_high')) FROM (" +
                      ReadingsOf(query.Channel) + ") AS r JOIN passes AS p ON p.id = r.pass WHERE " +
                      timed + Conditions(std::nullopt, query.Range) +
-                     " GROUP BY bucket ORDER BY bucket");
+                     " GROUP BY " + GroupOf(query.By) + " ORDER BY " + GroupOf(query.By));
         BindConditions(select, std::nullopt, query.Range, query.Channel);
         std::vector<TrendRow> rows;
         while (select.Step()) {

@@ -239,6 +239,11 @@ TEST_F(PassArchiveTest, SameLogIsOnePassAndAnotherDefinitionReplacesItsValues)
     ASSERT_EQ(Decode({"--no-tlm", "--archive=" + Archive(), "--call-sign", "DL0ABC", log}).status,
               0);
     EXPECT_EQ(OpenPassArchive(Archive(), true)->Passes({}).size(), 2u);
+    // Each is a bucket of its own in a trend by pass, though both start at
+    // the same instant.
+    const auto trend = OpenPassArchive(Archive(), true)->Trend({2, TrendBucket::Pass, {}});
+    ASSERT_EQ(trend.size(), 2u);
+    EXPECT_EQ(trend[0].BucketMs, trend[1].BucketMs);
 }
 
 // A log the decode cannot finish is no pass; a truncated one is.
