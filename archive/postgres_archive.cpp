@@ -16,9 +16,10 @@
 #include "archive/definition_digest.h"
 #include "archive/definition_json.h"
 #include "archive/pass_rows_reader.h"
-#include "archive/timestamp_form_keys.h"
+#include "archive/pass_summary.h"
 #include "archive/pg_connection.h"
 #include "archive/postgres_schema.h"
+#include "archive/timestamp_form_keys.h"
 #include "model/cp1252.h"
 #include "model/limit_state_keys.h"
 #include "model/telemetry_store.h"
@@ -26,10 +27,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
-// 1970-01-01 was a Thursday: weeks start three days before the epoch's.
-constexpr std::int64_t kWeekStartOffsetMs = 3 * kMsPerDay;
-constexpr std::int64_t kMsPerWeek = 7 * kMsPerDay;
 constexpr int kEdacChannel = kEdacLimitIndex;
 constexpr std::size_t kStatusPayloadBytes = 4;
 
@@ -87,39 +84,6 @@ ArchiveProblem ProblemOf(const PgError& error)
     return ArchiveProblem::Failed;
 }
 
-std::optional<std::string_view> StateKey(const std::optional<LimitState>& state)
-{
-    if (!state) {
-        return std::nullopt;
-    }
-    return LimitStateKey(*state);
-}
-
-// The range of every instant the pass's readings carry.
-struct PassSpan {
-    std::optional<std::int64_t> First;
-    std::optional<std::int64_t> Last;
-
-    void Take(const std::optional<std::int64_t>& instant)
-    {
-        if (instant) {
-            First = First ? std::min(*First, *instant) : *instant;
-            Last = Last ? std::max(*Last, *instant) : *instant;
-        }
-    }
-};
-
-struct StateCounts {
-    int Yellow = 0;
-    int Red = 0;
-
-    void Take(const std::optional<LimitState>& state)
-    {
-        Yellow += state && IsYellow(*state) ? 1 : 0;
-        Red += state && IsRed(*state) ? 1 : 0;
-    }
-};
-
 // A pass's row: its columns and their placeholders, the values bound.
 struct PassRowValues {
     PgParams Params;
@@ -164,18 +128,7 @@ private:
 PassRowValues PassValues(const TelemetryStore& store, const PassFacts& facts,
                          const std::string& definitionSha, bool identity)
 {
-    PassSpan span;
-    StateCounts counts;
-    for (std::size_t k = 0; k < kChannelCount; ++k) {
-        for (std::size_t s = 1; s <= static_cast<std::size_t>(store.SampleCount[k]); ++s) {
-            span.Take(store.InstantOf(store.ChannelSampleTimestamp[k][s]));
-            counts.Take(store.SampleLimit[k][s]);
-        }
-    }
-    for (std::size_t s = 1; s <= static_cast<std::size_t>(store.StatusFrameCount); ++s) {
-        span.Take(store.InstantOf(store.Records[store.StatusRecord[s]].Timestamp));
-        counts.Take(store.EdacLimit[s]);
-    }
+    const PassSummary summary = SummaryOf(store);
     static constexpr std::array<const char*, kChannelCount> kSampleCounts = {
         "sample_count_0", "sample_count_1", "sample_count_2", "sample_count_3",
         "sample_count_4", "sample_count_5", "sample_count_6"};
@@ -187,8 +140,8 @@ PassRowValues PassValues(const TelemetryStore& store, const PassFacts& facts,
     row.Set("log", std::string_view(facts.LogPath));
     row.Set("definition", std::string_view(store.Definition.Name));
     row.Set("definition_sha256", std::string_view(definitionSha));
-    row.Set("first_utc_ms", span.First);
-    row.Set("last_utc_ms", span.Last);
+    row.Set("first_utc_ms", summary.FirstMs);
+    row.Set("last_utc_ms", summary.LastMs);
     row.Set("complete", facts.Complete ? 1 : 0);
     row.Set("record_count", int{store.RecordCount});
     row.Set("status_frame_count", int{store.StatusFrameCount});
@@ -198,8 +151,8 @@ PassRowValues PassValues(const TelemetryStore& store, const PassFacts& facts,
     }
     row.Set("skipped_bytes", static_cast<std::int64_t>(facts.SkippedBytes));
     row.Set("skipped_room_for_frame", facts.SkippedRoomForFrame ? 1 : 0);
-    row.Set("yellow_count", counts.Yellow);
-    row.Set("red_count", counts.Red);
+    row.Set("yellow_count", summary.Yellow);
+    row.Set("red_count", summary.Red);
     row.Set("event_count", static_cast<int>(store.LimitEvents.size()));
     row.Set("imported_utc_ms", NowMs());
     return row;
@@ -842,28 +795,6 @@ private:
         });
     }
 
-    // A pass is a bucket of its own, also beside another station's copy
-    // that starts at the same instant.
-    static std::string GroupOf(TrendBucket by)
-    {
-        return by == TrendBucket::Pass ? "bucket, p.id" : "bucket";
-    }
-
-    static std::string BucketOf(TrendBucket by)
-    {
-        switch (by) {
-            case TrendBucket::Pass: return "p.first_utc_ms";
-            case TrendBucket::Day:
-                return "(r.utc_ms / " + std::to_string(kMsPerDay) + ") * " +
-                       std::to_string(kMsPerDay);
-            case TrendBucket::Week:
-                return "((r.utc_ms + " + std::to_string(kWeekStartOffsetMs) + ") / " +
-                       std::to_string(kMsPerWeek) + ") * " + std::to_string(kMsPerWeek) + " - " +
-                       std::to_string(kWeekStartOffsetMs);
-        }
-        return {};
-    }
-
     // The mean is summed exactly (numeric), as SQLite's wider sum nearly
     // is, so both archives give the same mean to the last digit.
     std::vector<TrendRow> ReadTrend(const TrendQuery& query)
@@ -873,14 +804,14 @@ private:
         const std::string timed =
             query.By == TrendBucket::Pass ? "p.first_utc_ms IS NOT NULL" : "r.utc_ms IS NOT NULL";
         const PgResult result = db_.Execute(
-            "SELECT " + BucketOf(query.By) +
+            "SELECT " + TrendBucketSql(query.By) +
                 " AS bucket, count(*), min(r.value), avg(r.value::numeric)::double precision, "
                 "max(r.value), "
                 "count(*) FILTER (WHERE r.state IN ('yellow_low', 'yellow_high')), "
                 "count(*) FILTER (WHERE r.state IN ('red_low', 'red_high')) FROM (" +
                 readings + ") AS r JOIN passes AS p ON p.id = r.pass WHERE " + timed +
-                Conditions(std::nullopt, query.Range, params) + " GROUP BY " + GroupOf(query.By) +
-                " ORDER BY " + GroupOf(query.By),
+                Conditions(std::nullopt, query.Range, params) + " GROUP BY " +
+                TrendGroupSql(query.By) + " ORDER BY " + TrendGroupSql(query.By),
             params);
         std::vector<TrendRow> rows;
         for (int r = 0; r < result.Rows(); ++r) {

@@ -16,6 +16,7 @@
 #include "archive/definition_digest.h"
 #include "archive/definition_json.h"
 #include "archive/pass_archive.h"
+#include "archive/pass_summary.h"
 #include "archive/sqlite_archive.h"
 #include "archive/sqlite_db.h"
 #include "archive/sqlite_pass_reader.h"
@@ -28,10 +29,6 @@ namespace corvane {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
-constexpr std::int64_t kMsPerDay = 86'400'000;
-// 1970-01-01 was a Thursday: weeks start three days before the epoch's.
-constexpr std::int64_t kWeekStartOffsetMs = 3 * kMsPerDay;
-constexpr std::int64_t kMsPerWeek = 7 * kMsPerDay;
 constexpr int kEdacChannel = kEdacLimitIndex;
 constexpr std::size_t kStatusPayloadBytes = 4;
 
@@ -64,39 +61,6 @@ ArchiveProblem ProblemOf(const SqliteError& error)
         default: return ArchiveProblem::Failed;
     }
 }
-
-std::optional<std::string_view> StateKey(const std::optional<LimitState>& state)
-{
-    if (!state) {
-        return std::nullopt;
-    }
-    return LimitStateKey(*state);
-}
-
-// The range of every instant the pass's readings carry.
-struct PassSpan {
-    std::optional<std::int64_t> First;
-    std::optional<std::int64_t> Last;
-
-    void Take(const std::optional<std::int64_t>& instant)
-    {
-        if (instant) {
-            First = First ? std::min(*First, *instant) : *instant;
-            Last = Last ? std::max(*Last, *instant) : *instant;
-        }
-    }
-};
-
-struct StateCounts {
-    int Yellow = 0;
-    int Red = 0;
-
-    void Take(const std::optional<LimitState>& state)
-    {
-        Yellow += state && IsYellow(*state) ? 1 : 0;
-        Red += state && IsRed(*state) ? 1 : 0;
-    }
-};
 
 class SqliteArchive final : public PassArchive {
 public:
@@ -351,21 +315,7 @@ private:
                               const std::string& definitionSha, std::optional<std::int64_t> id)
     {
         WriteDefinition(store.Definition, definitionSha);
-        PassSpan span;
-        StateCounts counts;
-        for (int c = 0; c < kChannelCount; ++c) {
-            for (int n = 1; n <= store.SampleCount[static_cast<std::size_t>(c)]; ++n) {
-                const auto k = static_cast<std::size_t>(c);
-                const auto s = static_cast<std::size_t>(n);
-                span.Take(store.InstantOf(store.ChannelSampleTimestamp[k][s]));
-                counts.Take(store.SampleLimit[k][s]);
-            }
-        }
-        for (int n = 1; n <= store.StatusFrameCount; ++n) {
-            const auto s = static_cast<std::size_t>(n);
-            span.Take(store.InstantOf(store.Records[store.StatusRecord[s]].Timestamp));
-            counts.Take(store.EdacLimit[s]);
-        }
+        const PassSummary summary = SummaryOf(store);
         SqliteStatement& pass = Cached(
             "INSERT INTO passes (id, log, sha256, station, definition, definition_sha256, "
             "first_utc_ms, last_utc_ms, complete, record_count, status_frame_count, "
@@ -393,8 +343,8 @@ private:
             .Bind(4, facts.Station)
             .Bind(5, store.Definition.Name)
             .Bind(6, definitionSha)
-            .Bind(7, span.First)
-            .Bind(8, span.Last)
+            .Bind(7, summary.FirstMs)
+            .Bind(8, summary.LastMs)
             .Bind(9, facts.Complete ? 1 : 0)
             .Bind(10, int{store.RecordCount})
             .Bind(11, int{store.StatusFrameCount})
@@ -403,8 +353,8 @@ private:
             pass.Bind(13 + c, int{store.SampleCount[static_cast<std::size_t>(c)]});
         }
         pass.Bind(20, static_cast<std::int64_t>(facts.SkippedBytes))
-            .Bind(21, counts.Yellow)
-            .Bind(22, counts.Red)
+            .Bind(21, summary.Yellow)
+            .Bind(22, summary.Red)
             .Bind(23, static_cast<int>(store.LimitEvents.size()))
             .Bind(24, NowMs())
             .Bind(25, facts.SkippedRoomForFrame ? 1 : 0);
@@ -667,31 +617,9 @@ private:
         }
     }
 
-    // A pass is a bucket of its own, also beside another station's copy
-    // that starts at the same instant.
-    static std::string GroupOf(TrendBucket by)
-    {
-        return by == TrendBucket::Pass ? "bucket, p.id" : "bucket";
-    }
-
-    static std::string BucketOf(TrendBucket by)
-    {
-        switch (by) {
-            case TrendBucket::Pass: return "p.first_utc_ms";
-            case TrendBucket::Day:
-                return "(r.utc_ms / " + std::to_string(kMsPerDay) + ") * " +
-                       std::to_string(kMsPerDay);
-            case TrendBucket::Week:
-                return "((r.utc_ms + " + std::to_string(kWeekStartOffsetMs) + ") / " +
-                       std::to_string(kMsPerWeek) + ") * " + std::to_string(kMsPerWeek) + " - " +
-                       std::to_string(kWeekStartOffsetMs);
-        }
-        return {};
-    }
-
     std::vector<TrendRow> ReadTrend(const TrendQuery& query)
     {
-        const std::string bucket = BucketOf(query.By);
+        const std::string bucket = TrendBucketSql(query.By);
         const std::string timed =
             query.By == TrendBucket::Pass ? "p.first_utc_ms IS NOT NULL" : "r.utc_ms IS NOT NULL";
         SqliteStatement select(
@@ -700,8 +628,8 @@ private:
                      "sum(r.state IN ('yellow_low', 'yellow_high')), "
                      "sum(r.state IN ('red_low', 'red_high')) FROM (" +
                      ReadingsOf(query.Channel) + ") AS r JOIN passes AS p ON p.id = r.pass WHERE " +
-                     timed + Conditions(std::nullopt, query.Range) +
-                     " GROUP BY " + GroupOf(query.By) + " ORDER BY " + GroupOf(query.By));
+                     timed + Conditions(std::nullopt, query.Range) + " GROUP BY " +
+                     TrendGroupSql(query.By) + " ORDER BY " + TrendGroupSql(query.By));
         BindConditions(select, std::nullopt, query.Range, query.Channel);
         std::vector<TrendRow> rows;
         while (select.Step()) {
