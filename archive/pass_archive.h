@@ -59,6 +59,10 @@ struct PassFacts {
     bool SkippedRoomForFrame = false;  // a stretch of skipped bytes had room for a frame
 };
 
+// A live pass's digest until its recording is finished: unique to the
+// recording. An import of that recording later takes the pass over.
+inline std::string PendingDigest(const std::string& logPath) { return "pending " + logPath; }
+
 enum class ImportOutcome {
     Stored,        // a new pass
     AlreadyThere,  // the same log from the same station, decoded alike

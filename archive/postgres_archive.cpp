@@ -399,11 +399,17 @@ private:
     // The pass of (sha256, station), locked for this transaction.
     std::optional<std::pair<std::int64_t, std::string>> FindPass(const PassFacts& facts)
     {
+        return FindPass(facts.Sha256, facts.Station);
+    }
+
+    std::optional<std::pair<std::int64_t, std::string>> FindPass(const std::string& sha256,
+                                                                 const std::string& station)
+    {
         PgParams params;
         const PgResult found = db_.Execute(
             "SELECT id, definition_sha256 FROM passes WHERE sha256 = " +
-                params.Add(std::string_view(facts.Sha256)) +
-                " AND station = " + params.Add(std::string_view(facts.Station)) + " FOR UPDATE",
+                params.Add(std::string_view(sha256)) +
+                " AND station = " + params.Add(std::string_view(station)) + " FOR UPDATE",
             params);
         if (found.Rows() == 0) {
             return std::nullopt;
@@ -448,6 +454,18 @@ private:
         PgTransaction transaction(db_);
         WriteDefinition(store.Definition, definitionSha);
         auto found = FindPass(facts);
+        // A live pass this log was the recording of, left unfinished by a
+        // session that ended without the server: the import takes it over.
+        if (!found) {
+            if (const auto pending = FindPass(PendingDigest(facts.LogPath), facts.Station)) {
+                DeleteRows(pending->first);
+                UpdatePass(pending->first, PassValues(store, facts, definitionSha, true));
+                PassProgress progress;
+                WriteRows(store, pending->first, progress);
+                transaction.Commit();
+                return {ImportOutcome::Replaced, pending->first};
+            }
+        }
         if (!found) {
             if (const auto pass =
                     InsertPass(PassValues(store, facts, definitionSha, true), false)) {

@@ -239,12 +239,23 @@ private:
         SqliteStatement& existing = Cached(
             "SELECT id, definition_sha256 FROM passes "
             "WHERE sha256 = ?1 AND station = ?2");
-        existing.Bind(1, facts.Sha256).Bind(2, facts.Station);
         ImportResult result;
-        const bool found = existing.Step();
-        const std::string foundDefinition = found ? existing.Text(1) : std::string();
-        result.Pass = found ? existing.Integer(0) : 0;
-        existing.Reset();
+        std::string foundDefinition;
+        bool found = false;
+        // The log itself, else a live pass it was the recording of, which
+        // a session that ended without the archive left unfinished.
+        for (const std::string& sha256 : {facts.Sha256, PendingDigest(facts.LogPath)}) {
+            existing.Bind(1, sha256).Bind(2, facts.Station);
+            found = existing.Step();
+            if (found) {
+                result.Pass = existing.Integer(0);
+                foundDefinition = sha256 == facts.Sha256 ? existing.Text(1) : std::string();
+            }
+            existing.Reset();
+            if (found) {
+                break;
+            }
+        }
         if (found && foundDefinition == definitionSha) {
             result.Outcome = ImportOutcome::AlreadyThere;
             return result;
@@ -335,7 +346,8 @@ private:
             "sample_count_5 = excluded.sample_count_5, sample_count_6 = "
             "excluded.sample_count_6, skipped_bytes = excluded.skipped_bytes, yellow_count = "
             "excluded.yellow_count, red_count = excluded.red_count, event_count = "
-            "excluded.event_count, imported_utc_ms = excluded.imported_utc_ms, "
+            "excluded.event_count, imported_utc_ms = excluded.imported_utc_ms, sha256 = "
+            "excluded.sha256, "
             "skipped_room_for_frame = excluded.skipped_room_for_frame");
         pass.Bind(1, id)
             .Bind(2, facts.LogPath)

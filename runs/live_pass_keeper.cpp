@@ -8,13 +8,6 @@
 #include "model/telemetry_store.h"
 
 namespace corvane {
-namespace {
-
-// Unique to the recording until its digest is known.
-constexpr const char* kPendingDigest = "pending ";
-
-}  // namespace
-
 LivePassKeeper::LivePassKeeper(PassArchive& archive, const std::string& callSign)
     : archive_(archive)
 {
@@ -25,7 +18,7 @@ void LivePassKeeper::PartStarted(const std::string& recordingPath)
 {
     std::error_code ignored;
     facts_.LogPath = std::filesystem::absolute(recordingPath, ignored).lexically_normal().string();
-    facts_.Sha256 = kPendingDigest + facts_.LogPath;
+    facts_.Sha256 = PendingDigest(facts_.LogPath);
     facts_.SkippedBytes = 0;
     facts_.SkippedRoomForFrame = false;
     pass_.reset();

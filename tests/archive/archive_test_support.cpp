@@ -11,8 +11,18 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "archive/pass_archive.h"
+#include "archive/sha256.h"
+#include "cli/batch_command.h"
+#include "decode/telemetry_decoder.h"
+#include "runs/decode_run.h"
+#include "tests/support/recording_host.h"
 
 namespace corvane::testing {
 namespace {
@@ -129,6 +139,34 @@ long long CountRows(const std::string& path, const std::string& sql)
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return count;
+}
+
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+
+void ExpectImportTakesOverUnfinishedLivePass(const std::string& archive, const std::string& log)
+{
+    TelemetryStore store;
+    TelemetryDecoder decoder(store);
+    RecordingHost host(false);
+    DecodeLogFile(decoder, host, log);
+    PassFacts facts;
+    facts.LogPath = std::filesystem::absolute(log).lexically_normal().string();
+    facts.Sha256 = PendingDigest(facts.LogPath);
+    facts.Station = "QX7ZB";
+    {
+        const auto writer = OpenPassArchive(archive);
+        PassProgress progress;
+        writer->AppendToPass(writer->BeginPass(store, facts), store, facts, progress);
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunBatchCommand({"--no-tlm", "--archive=" + archive, log}, out, err), 0) << err.str();
+    const auto passes = OpenPassArchive(archive, true)->Passes({});
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].Sha256, FileSha256Hex(log).value_or(""));
+    EXPECT_EQ(passes[0].RecordCount, store.RecordCount);
 }
 
 }  // namespace corvane::testing

@@ -36,6 +36,11 @@ pid_t StartDecode(const std::vector<std::string>& arguments, const std::string& 
 // running after `timeout` (it is then killed).
 std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds timeout);
 
+// A live pass left unfinished in `archive` (its recording's digest still
+// pending, as when its session ended without the archive), then an import
+// of `log`, that recording: the import takes the pass over, whole.
+void ExpectImportTakesOverUnfinishedLivePass(const std::string& archive, const std::string& log);
+
 // The rows of a table of the archive at `path`, by the SQLite C API.
 long long CountRows(const std::string& path, const std::string& sql);
 

@@ -187,6 +187,12 @@ protected:
     ScratchDir dir;
 };
 
+TEST_F(PassArchiveTest, ImportTakesOverAnUnfinishedLivePass)
+{
+    ExpectImportTakesOverUnfinishedLivePass(Archive(), Log("recording.kss", GeneratedPass(2)));
+    ExpectArchiveHolds(dir.File("recording.kss"), {});
+}
+
 TEST_F(PassArchiveTest, ArchiveHoldsWhatTheDecodeHolds)
 {
     const std::string definition = Definition();

@@ -345,6 +345,11 @@ TEST_F(PostgresArchiveTest, UnreachableServerLeavesTheLogsOwnFiles)
     EXPECT_NE(query.err.find("cannot be reached"), std::string::npos) << query.err;
 }
 
+TEST_F(PostgresArchiveTest, ImportTakesOverAnUnfinishedLivePass)
+{
+    ExpectImportTakesOverUnfinishedLivePass(server->NewDatabase("pending"), Logs(3, 1)[0]);
+}
+
 // Passwords come from libpq's own sources: a URI holding one is refused
 // before anything is sent, and never shown.
 TEST_F(PostgresArchiveTest, UriWithAPasswordIsRefusedAndNeverShown)
