@@ -397,7 +397,7 @@ private:
         return *window;
     }
 
-    // Every record's value boxes, EDAC, timestamp and hex line as shown.
+    // Every record's value boxes, EDAC, timestamp, hex line and lamps as shown.
     std::vector<std::vector<QString>> RecordTexts()
     {
         Form1& form = fixture_->Window();
@@ -409,6 +409,11 @@ private:
                                         probe.HexLineText(), probe.PositionText()};
             for (int c = 0; c < kChannelCount; ++c) {
                 record.push_back(probe.ValueText(c));
+            }
+            for (int byte = 1; byte <= 2; ++byte) {
+                for (int lamp = 0; lamp < kStatusLampCount; ++lamp) {
+                    record.push_back(probe.LampColour(byte, lamp).name());
+                }
             }
             texts.push_back(record);
         }
