@@ -126,7 +126,7 @@ void BackgroundArchive::LivePartEnded(Snapshot store, FramingCounts framing)
             Fail({}, *failure);
         } else {
             BackgroundArchiveReport report;
-            report.What = BackgroundArchiveReport::Kind::LiveKept;
+            report.What = BackgroundArchiveReport::Kind::LiveEnded;
             Report(report);
         }
         keeper_.reset();

@@ -27,9 +27,10 @@ struct TelemetryStore;
 
 struct BackgroundArchiveReport {
     enum class Kind {
-        Imported,  // a decoded log: Outcome says how
-        LiveKept,  // a live part's records so far
-        Failed,    // Failure says why
+        Imported,   // a decoded log: Outcome says how
+        LiveKept,   // a live part's records so far
+        LiveEnded,  // a live part whole, with its recording's digest
+        Failed,     // Failure says why
     };
     Kind What = Kind::Imported;
     std::string Log;

@@ -30,6 +30,8 @@
 #include "runs/frame_log.h"
 #include "tests/live/kiss_test_server.h"
 #include "tests/live/live_test_support.h"
+#include "ui/archive/archive_window.h"
+#include "ui/archive/trend_chart.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/chart/chart_selection.h"
 #include "ui/common/file_names.h"
@@ -221,6 +223,7 @@ private slots:
         form.UseArchive(archive);
         const WindowProbe probe(form);
         LiveSessionController& live = form.Live();
+        probe.Action("MenuFileArchive")->trigger();
         QVERIFY(live.Start(TcpConnection(server.Port(), fixture_->Dir())));
         QVERIFY(form.findChild<QAction*>("MenuFileDisconnect")->isEnabled());
 
@@ -272,6 +275,10 @@ private slots:
         QCOMPARE(passes.size(), std::size_t{1});
         QCOMPARE(passes[0].RecordCount, int{store.RecordCount});
         QCOMPARE(passes[0].Sha256, FileSha256Hex(recording).value_or(""));
+        // The open Archive window shows it, and its trend.
+        QCOMPARE(form.Archive()->PassTable()->model()->rowCount(), 1);
+        QVERIFY(!form.Archive()->Trend()->Series().at(0).Buckets[0].empty());
+        form.Archive()->close();
         QVERIFY(QFile::exists(QString::fromStdString(OutputPathsFor(form.CurrentLog()).Tlm)));
 
         // A file run's summary replaces the session's message; nothing of

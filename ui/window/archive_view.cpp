@@ -206,7 +206,8 @@ void Form1::OnArchiveReport(const BackgroundArchiveReport& report)
             QString("Not archived: %1").arg(ArchiveProblemText(archive_, *report.Failure)));
         return;
     }
-    // The trend of a live pass grows in the Archive window as it arrives.
+    // The trend of a live pass grows in the Archive window as it arrives,
+    // every few seconds; a pass that is whole shows at once.
     const bool live = report.What == BackgroundArchiveReport::Kind::LiveKept;
     if (archiveWindow_ != nullptr && (!live || !sinceArchiveRefresh_.isValid() ||
                                       sinceArchiveRefresh_.elapsed() >= kArchiveWindowRefreshMs)) {
