@@ -15,6 +15,7 @@
 #include "cli/batch_command.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
+#include "cli/share_options.h"
 #include "cli/statistics_text.h"
 #include "decode/frame_verdict.h"
 #include "io/byte_source.h"
@@ -181,6 +182,7 @@ public:
     // The archive failed at some point: the exit status tells.
     bool ArchiveFailed() const { return archiveFailed_; }
     void ReportFrames(FrameReport& frames) { frames_ = &frames; }
+    void ShareWith(FrameSharing& sharing) { sharing_ = &sharing; }
 
     // A line on stderr, stamped with the time.
     std::ostream& Say()
@@ -211,6 +213,9 @@ public:
     {
         if (frames_ != nullptr) {
             frames_->Report(store, verdict);
+        }
+        if (sharing_ != nullptr) {
+            sharing_->Offer(store, verdict);
         }
         if ((verdict.Facts & kFactData) != 0 && (verdict.Facts & kFactTableFull) == 0) {
             stale_.Sampled(verdict.Channel, NowUnixMs());
@@ -407,6 +412,7 @@ private:
     std::ostream& err_;
     const LiveSession* session_ = nullptr;
     FrameReport* frames_ = nullptr;
+    FrameSharing* sharing_ = nullptr;
     StaleChannels stale_;
     std::optional<LimitAlarms> alarms_;
     std::optional<LivePassKeeper> keeper_;
@@ -446,6 +452,10 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
             archiveFailed = true;
         }
     }
+    std::optional<FrameSharing> sharing;
+    if (options.Sharing) {
+        host.ShareWith(sharing.emplace(*options.Sharing));
+    }
     bool allWritten = true;
     LiveFeedResult result;
     {
@@ -457,6 +467,12 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
         allWritten = session.AllWritten();
     }
     host.FinishAlarms();
+    // Its lines, as every line of a session, start with the time.
+    const std::string speaker = IsoUtcText(NowUnixMs(), false) + " corvane-decode";
+    if (sharing &&
+        FinishSharing(*sharing, options.ShareWaitSeconds, speaker, options.Json, out, err)) {
+        allWritten = false;
+    }
     if (options.PcapPath && !frames->CloseCapture()) {
         host.Say() << CannotWriteText(*options.PcapPath) << '\n';
         allWritten = false;
