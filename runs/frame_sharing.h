@@ -67,6 +67,7 @@ public:
     FrameSharing& operator=(const FrameSharing&) = delete;
 
     // The decoder's frame, dated by `instantMs` (nothing: no time known).
+    // Any one thread may offer frames while another reads the counts.
     ShareOffer Offer(const FrameVerdict& verdict, std::optional<std::int64_t> instantMs);
     // The frame dated by the store's timestamp current when it was decoded.
     ShareOffer Offer(const TelemetryStore& store, const FrameVerdict& verdict);
@@ -83,7 +84,7 @@ private:
     class Worker;
     SharingSettings settings_;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::uint64_t withoutTime_ = 0;
+    std::atomic<std::uint64_t> withoutTime_ = 0;
 };
 
 }  // namespace corvane
