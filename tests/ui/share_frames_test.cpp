@@ -127,7 +127,7 @@ private slots:
         KeepSharing(server.Url(), "48.15N,11.58E");
         Form1& form = fixture_->Window();
         WindowProbe(form).CallSign()->setText("DL0ABC");
-        OpenByMenu(form, CORVANE_EXAMPLE_LOG);
+        OpenByMenu(form, ExampleCopy());
         QTRY_COMPARE_WITH_TIMEOUT(server.Posts(), kExampleSharedFrames, kAllPostedMs);
         QTRY_COMPARE(SharingText(form),
                      QString("shared %1 frames, 0 waiting").arg(kExampleSharedFrames));
@@ -139,7 +139,7 @@ private slots:
         KeepSharing("http://127.0.0.1:9/sids", "JN58td");
         Form1& form = fixture_->Window();
         WindowProbe(form).CallSign()->setText("DL0ABC");
-        OpenByMenu(form, CORVANE_EXAMPLE_LOG);
+        OpenByMenu(form, ExampleCopy());
         const QRegularExpression said(QString("^shared 0 frames, %1 waiting \\(server "
                                               "unreachable, next try in \\d+ s\\)$")
                                           .arg(kExampleSharedFrames));
@@ -147,6 +147,14 @@ private slots:
     }
 
 private:
+    // The example log in the scratch folder: its TLM files go there.
+    QString ExampleCopy() const
+    {
+        const QString copy = fixture_->Dir() + "/example.kss";
+        QFile::copy(CORVANE_EXAMPLE_LOG, copy);
+        return copy;
+    }
+
     QTemporaryDir state_;
     std::unique_ptr<WindowFixture> fixture_;
 };
