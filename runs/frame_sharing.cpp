@@ -101,6 +101,10 @@ private:
             }
             lock.lock();
         }
+        // Frames handed over before the stop wait in the spool for a later run.
+        if (!inbox_.empty()) {
+            SpoolInbox(lock);
+        }
     }
 
     // Frames handed over go to the spool, the lock released meanwhile so

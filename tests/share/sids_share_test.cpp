@@ -425,7 +425,11 @@ TEST_F(ShareCommand, SlowServerDoesNotHoldUpTheDecode)
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_LT(took, 2500ms);
     const Json report = JsonLines(run.Out).back();
-    EXPECT_GT(report["shared"][server.Url()]["waiting"].get<int>(), 40);
+    const int waiting = report["shared"][server.Url()]["waiting"].get<int>();
+    EXPECT_GT(waiting, 40);
+    // Every one of them is in the spool, none lost to the early end.
+    const std::string spool = SpoolText();
+    EXPECT_EQ(std::count(spool.begin(), spool.end(), '\n'), waiting) << spool;
 }
 
 bool MakeCertificates(const ScratchDir& scratch)
