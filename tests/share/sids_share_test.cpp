@@ -413,6 +413,22 @@ TEST_F(ShareCommand, FramesSpooledBeforeAKillGoWithTheNextRun)
     EXPECT_EQ(server.TakenFrames(), frames);
 }
 
+// Two commands at once share the server's spool under its lock: each
+// frame reaches the server once.
+TEST_F(ShareCommand, TwoCommandsAtOncePostEachFrameOnce)
+{
+    TestServer server(scratch_, "server", {});
+    ChildProcess* first = Start(Sharing({server.Url()}, {CORVANE_EXAMPLE_LOG}), "first");
+    ChildProcess* second = Start(Sharing({server.Url()}, {CORVANE_EXAMPLE_LOG}), "second");
+    EXPECT_EQ(first->Wait(60s), 0) << ReadFileText(scratch_.File("first.err"));
+    EXPECT_EQ(second->Wait(60s), 0) << ReadFileText(scratch_.File("second.err"));
+    auto taken = server.TakenFrames();
+    auto expected = ExpectedFrames();
+    std::sort(taken.begin(), taken.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(taken, expected);
+}
+
 // A slow server never slows the decode: the command ends when --sids-wait
 // says, the frames still in the spool.
 TEST_F(ShareCommand, SlowServerDoesNotHoldUpTheDecode)
