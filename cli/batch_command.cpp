@@ -13,6 +13,7 @@
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
 #include "cli/live_command.h"
+#include "cli/share_options.h"
 #include "cli/statistics_text.h"
 #include "decode/telemetry_decoder.h"
 #include "definition/definition_file.h"
@@ -36,12 +37,14 @@ constexpr std::string_view kProgram = "corvane-decode";
 constexpr const char* kUsage =
     "usage: corvane-decode [--no-tlm] [--call-sign TEXT] [--json] [--frames]\n"
     "                      [--pcap FILE] [--definition FILE] [--on-limit PROGRAM]\n"
-    "                      [--archive | --archive=FILE] [--resync] LOG...\n"
+    "                      [--archive | --archive=FILE] [--resync]\n"
+    "                      [--sids URL --station-location PLACE [--norad-id N]] LOG...\n"
     "       corvane-decode --live SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
     "                      [--duration SECONDS] [--idle SECONDS] [--reconnect-after SECONDS]\n"
     "                      [--status-every SECONDS] [--json] [--frames] [--pcap FILE]\n"
     "                      [--no-tlm] [--call-sign TEXT] [--resync] [--definition FILE]\n"
     "                      [--on-limit PROGRAM] [--stale-after SECONDS]\n"
+    "                      [--sids URL --station-location PLACE [--norad-id N]]\n"
     "\n"
     "Decodes the PACSAT boot loader telemetry in each KISS log, in order.\n"
     "Writes LOG's TLM table (.csv) and summary (.info) beside it unless --no-tlm.\n"
@@ -93,7 +96,10 @@ constexpr const char* kUsage =
     "                    recording is a pass, written as it arrives\n"
     "  --stale-after SECONDS  live: a channel with no sample for this long is\n"
     "                    stale (default 300), said on stderr (and with --json\n"
-    "                    as a stale line on stdout)\n"
+    "                    as a stale line on stdout)\n";
+
+// After the sharing options.
+constexpr const char* kUsageTail =
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -104,7 +110,9 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 every log decoded completely (live: the source was reached\n"
     "and every file written), 1 a run failed (live: also standard output\n"
-    "failing or a device that is no serial port), 2 usage error.\n";
+    "failing or a device that is no serial port, or a server refusing a frame\n"
+    "for good), 2 usage error. Frames that still wait for a server are no\n"
+    "failure: they go with the next run.\n";
 
 struct Options {
     bool writeTlm = true;
@@ -122,6 +130,7 @@ struct Options {
     std::optional<std::string> live;
     LiveArguments liveArguments;
     bool liveOptionGiven = false;
+    ShareArguments share;
 };
 
 // Stands in for the window: no pointer, no events; the address box is kept
@@ -234,10 +243,19 @@ Parse ParseArguments(const std::vector<std::string>& arguments, Options& options
             }
             options.callSign = Utf8ToCp1252(arguments[++i]);
             options.callSignGiven = true;
+        } else if (const ShareTake taken = TakeShareOption(arguments, i, options.share, error);
+                   taken != ShareTake::NotMine) {
+            if (taken == ShareTake::Error) {
+                return Parse::Error;
+            }
         } else {
             error = "unknown option " + argument;
             return Parse::Error;
         }
+    }
+    if (options.share.StationGiven && options.share.Servers.empty()) {
+        error = "--station-location, --norad-id and the --sids- options need --sids";
+        return Parse::Error;
     }
     if (options.live && !options.logs.empty()) {
         error = "--live takes no log";
@@ -276,7 +294,8 @@ std::string LiveSourceErrorText(const LiveSourceError& error, const std::string&
 
 // The session of --live; a usage error for a source it does not name.
 int RunLive(const Options& options, const SpacecraftDefinition& definition,
-            const std::string& callSign, std::ostream& out, std::ostream& err)
+            const std::string& callSign, const std::optional<SharingSettings>& sharing,
+            std::ostream& out, std::ostream& err)
 {
     const LiveSourceParse source = LiveSourceOf(*options.live, options.liveArguments);
     if (const auto* refused = std::get_if<LiveSourceError>(&source)) {
@@ -294,6 +313,8 @@ int RunLive(const Options& options, const SpacecraftDefinition& definition,
     live.Definition = definition;
     live.OnLimit = options.onLimit;
     live.Archive = options.archive;
+    live.Sharing = sharing;
+    live.ShareWaitSeconds = options.share.WaitSeconds;
     return RunLiveCommand(live, out, err);
 }
 
@@ -319,6 +340,32 @@ struct LogsDecode {
     BatchHost host;
     std::unique_ptr<TelemetryStore> store;
     TelemetryDecoder decoder;
+};
+
+// Every frame the decoder ends goes to the frame list and to the servers,
+// whichever the command asks for.
+struct FrameWatchers {
+    TelemetryDecoder& Decoder;
+    FrameReport* Report;
+    FrameSharing* Sharing;
+
+    void Watch()
+    {
+        if (Report != nullptr || Sharing != nullptr) {
+            Decoder.SetFrameObserver(&FrameWatchers::OnFrame, this);
+        }
+    }
+
+    static void OnFrame(void* context, const FrameVerdict& verdict)
+    {
+        const auto& watchers = *static_cast<FrameWatchers*>(context);
+        if (watchers.Report != nullptr) {
+            watchers.Report->Report(watchers.Decoder.Store(), verdict);
+        }
+        if (watchers.Sharing != nullptr) {
+            watchers.Sharing->Offer(watchers.Decoder.Store(), verdict);
+        }
+    }
 };
 
 struct LogOutcome {
@@ -393,11 +440,13 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     Options options;
     std::string error;
     switch (ParseArguments(arguments, options, error)) {
-        case Parse::Help: out << kUsage; return kExitAllComplete;
+        case Parse::Help: out << kUsage << kShareUsage << kUsageTail; return kExitAllComplete;
         case Parse::Version:
             out << kProgram << ' ' << kVersionText << '\n';
             return kExitAllComplete;
-        case Parse::Error: say.Line() << error << '\n' << kUsage; return kExitUsage;
+        case Parse::Error:
+            say.Line() << error << '\n' << kUsage << kShareUsage << kUsageTail;
+            return kExitUsage;
         case Parse::Run: break;
     }
 
@@ -408,22 +457,37 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
         return kExitUsage;
     }
     const std::string callSign = options.callSignGiven ? options.callSign : DefaultCallSign();
+    std::optional<SharingSettings> sharingSettings;
+    if (!options.share.Servers.empty()) {
+        auto settings = SharingSettingsFor(options.share, *definition, callSign);
+        if (const auto* refused = std::get_if<std::string>(&settings)) {
+            say.Line() << *refused << '\n';
+            return kExitUsage;
+        }
+        sharingSettings = std::move(std::get<SharingSettings>(settings));
+    }
     if (options.live) {
-        return RunLive(options, *definition, callSign, out, err);
+        return RunLive(options, *definition, callSign, sharingSettings, out, err);
     }
     LogsDecode decode(*definition, options.writeTlm, callSign);
     if (options.resync) {
         decode.decoder.SetFraming(Framing::Resync);
     }
+    std::optional<FrameSharing> sharing;
+    if (sharingSettings) {
+        sharing.emplace(std::move(*sharingSettings));
+    }
     std::optional<FrameReport> frameReport;
     if (options.frames || options.pcapPath) {
         frameReport.emplace(options.frames ? &out : nullptr);
-        frameReport->Watch(decode.decoder);
         if (options.pcapPath && !frameReport->OpenCapture(*options.pcapPath)) {
             say.Line() << CannotWriteText(*options.pcapPath) << '\n';
             return kExitRunFailed;
         }
     }
+    FrameWatchers watchers{decode.decoder, frameReport ? &*frameReport : nullptr,
+                           sharing ? &*sharing : nullptr};
+    watchers.Watch();
     std::optional<LimitAlarms> alarms;
     if (options.onLimit) {
         alarms.emplace(*options.onLimit);
@@ -470,6 +534,10 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     if (options.pcapPath && !frameReport->CloseCapture()) {
         status = kExitRunFailed;
         say.Line() << CannotWriteText(*options.pcapPath) << '\n';
+    }
+    if (sharing &&
+        FinishSharing(*sharing, options.share.WaitSeconds, kProgram, options.json, out, err)) {
+        status = kExitRunFailed;
     }
     out.flush();
     if (!out) {

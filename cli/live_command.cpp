@@ -16,6 +16,7 @@
 #include "cli/batch_command.h"
 #include "cli/frame_report.h"
 #include "cli/json_report.h"
+#include "cli/share_options.h"
 #include "cli/statistics_text.h"
 #include "decode/frame_verdict.h"
 #include "io/byte_source.h"
@@ -199,6 +200,7 @@ public:
     // The archive failed at some point: the exit status tells.
     bool ArchiveFailed() const { return archiveFailed_; }
     void ReportFrames(FrameReport& frames) { frames_ = &frames; }
+    void ShareWith(FrameSharing& sharing) { sharing_ = &sharing; }
 
     // A line on stderr, stamped with the time.
     std::ostream& Say()
@@ -230,6 +232,9 @@ public:
     {
         if (frames_ != nullptr) {
             frames_->Report(store, verdict);
+        }
+        if (sharing_ != nullptr) {
+            sharing_->Offer(store, verdict);
         }
         if ((verdict.Facts & kFactData) != 0 && (verdict.Facts & kFactTableFull) == 0) {
             stale_.Sampled(verdict.Channel, NowUnixMs());
@@ -438,6 +443,7 @@ private:
     std::ostream& err_;
     const LiveSession* session_ = nullptr;
     FrameReport* frames_ = nullptr;
+    FrameSharing* sharing_ = nullptr;
     StaleChannels stale_;
     std::optional<LimitAlarms> alarms_;
     static constexpr std::int64_t kKeepEveryMs = 1000;
@@ -472,6 +478,10 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
     if (options.Archive) {
         host.KeepIn(*options.Archive);
     }
+    std::optional<FrameSharing> sharing;
+    if (options.Sharing) {
+        host.ShareWith(sharing.emplace(*options.Sharing));
+    }
     bool allWritten = true;
     LiveFeedResult result;
     {
@@ -484,6 +494,12 @@ int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::os
     }
     host.FinishAlarms();
     host.FinishArchive();
+    // Its lines, as every line of a session, start with the time.
+    const std::string speaker = IsoUtcText(NowUnixMs(), false) + " corvane-decode";
+    if (sharing &&
+        FinishSharing(*sharing, options.ShareWaitSeconds, speaker, options.Json, out, err)) {
+        allWritten = false;
+    }
     if (options.PcapPath && !frames->CloseCapture()) {
         host.Say() << CannotWriteText(*options.PcapPath) << '\n';
         allWritten = false;

@@ -14,6 +14,7 @@
 
 #include "io/live_source_spec.h"
 #include "model/spacecraft_definition.h"
+#include "runs/frame_sharing.h"
 #include "runs/live_loop.h"
 
 namespace corvane {
@@ -31,12 +32,17 @@ struct LiveCommandOptions {
     std::optional<std::string> OnLimit;
     // The pass archive each part goes into as it arrives.
     std::optional<std::string> Archive;
+    // The telemetry servers the satellite's frames are shared with, and
+    // how long the end waits for them.
+    std::optional<SharingSettings> Sharing;
+    int ShareWaitSeconds = 0;
 };
 
 // Runs live sessions until one ends as asked; returns the exit status: 0
 // when the source was reached and every file written (also after SIGHUP,
 // SIGINT or SIGTERM), 1 otherwise (a source never reached or no serial
-// port, a file not written, standard output failing).
+// port, a file not written, standard output failing, a server refusing
+// a frame for good).
 int RunLiveCommand(const LiveCommandOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

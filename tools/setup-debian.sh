@@ -13,13 +13,14 @@ set -euo pipefail
 # archive is an SQLite database (sqlite3 is the tool its users query it
 # with), and OpenSSL's libcrypto gives the SHA-256 of its logs; a shared
 # archive lives on a PostgreSQL server, reached through libpq, and the tests
-# run a private PostgreSQL 15 server of their own.
+# run a private PostgreSQL 15 server of their own. Frames are shared with
+# the community's telemetry servers over HTTP(S) through libcurl.
 packages=(
   cmake g++ make python3
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
   libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyaml-cpp-dev
-  libsqlite3-dev sqlite3 libssl-dev libpq-dev postgresql-15
+  libsqlite3-dev sqlite3 libssl-dev libpq-dev postgresql-15 libcurl4-openssl-dev
   clang libclang-rt-14-dev valgrind locales
   direwolf
   pkg-config libpcap-dev tshark

@@ -286,12 +286,13 @@ private slots:
             {"Open", "Open Recent", "Connect...", "Disconnect", "Archive...", "Export Frames...",
              "Exit"},
             {"Open", "Connect...", "Disconnect", "Archive...", "Export Frames...", "Exit"});
-        VerifyInOrder(
-            Captions(probe.Menu("MnuSettings")->actions()),
-            {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
-             "Built-in Definition", "Reload Definition", "Alarms...", "Keep Passes in Archive"},
-            {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
-             "Built-in Definition", "Reload Definition", "Alarms...", "Keep Passes in Archive"});
+        VerifyInOrder(Captions(probe.Menu("MnuSettings")->actions()),
+                      {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
+                       "Built-in Definition", "Reload Definition", "Alarms...", "Share Frames...",
+                       "Keep Passes in Archive"},
+                      {"Write TLM File", "Resynchronise on Every FEND", "Spacecraft Definition...",
+                       "Built-in Definition", "Reload Definition", "Alarms...", "Share Frames...",
+                       "Keep Passes in Archive"});
         VerifyInOrder(Captions(probe.Menu("MnuInfo")->actions()),
                       {"Statistics", "Frames", "Limit Events", "Go to Record...", "About"},
                       {"Statistics", "Frames", "Limit Events", "Go to Record...", "About"});

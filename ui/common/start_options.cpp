@@ -18,6 +18,7 @@ constexpr const char* kConnect = "--connect";
 constexpr const char* kResync = "--resync";
 constexpr const char* kDefinition = "--definition";
 constexpr const char* kOnLimit = "--on-limit";
+constexpr const char* kSids = "--sids";
 constexpr std::string_view kArchiveIs = "--archive=";
 
 bool IsOneOf(const std::string& argument, std::initializer_list<const char*> names)
@@ -124,6 +125,13 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
             options.OnLimit = *++it;
             continue;
         }
+        if (option && *it == kSids) {
+            if (std::next(it) == optionsEnd || std::next(it)->empty()) {
+                return {Action::UsageError, {}, "--sids needs a server's URL", {}, {}};
+            }
+            options.Sids.push_back(*++it);
+            continue;
+        }
         const LiveOption* live = option ? FindLiveOption(*it, /*unattended=*/false) : nullptr;
         if (live != nullptr && !live->TakesValue) {
             options.Connect.push_back({*it, {}});
@@ -164,6 +172,7 @@ std::string StartUsage()
            "       corvane --definition FILE [LOG]\n"
            "       corvane --on-limit PROGRAM [LOG]\n"
            "       corvane --archive=FILE [LOG]\n"
+           "       corvane --sids URL [--sids URL ...] [LOG]\n"
            "       corvane --connect SOURCE [--record-dir DIR] [--init TEXT] [--kiss-exit]\n"
            "               [--reconnect-after SECONDS] [--stale-after SECONDS] [--resync]\n"
            "\n"
@@ -189,6 +198,10 @@ std::string StartUsage()
            "                    postgresql://USER@HOST:PORT/DB server), in place of the\n"
            "                    one CORVANE_ARCHIVE names or the default\n"
            "                    ($XDG_DATA_HOME/corvane/archive.sqlite)\n"
+           "  --sids URL        share the satellite's frames with this telemetry server\n"
+           "                    (repeatable) for this start, in place of the servers\n"
+           "                    Settings / Share Frames keeps; the station's place\n"
+           "                    and your call sign come from the window\n"
            "  --stale-after SECONDS  a channel with no sample for this long is marked\n"
            "                    stale (default: Settings / Alarms, 300)\n"
            "  --help            show this text\n"

@@ -40,6 +40,9 @@ struct StartOptions {
     // --on-limit PROGRAM: the alarm program for this start; empty for the
     // one the settings keep.
     std::string OnLimit{};
+    // --sids URL (repeatable): the servers frames are shared with for this
+    // start, in place of the ones the settings keep.
+    std::vector<std::string> Sids{};
     // --archive=FILE: the pass archive the window uses; empty for the one
     // the environment names.
     std::string Archive{};

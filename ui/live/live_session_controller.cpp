@@ -11,6 +11,7 @@
 #include "io/byte_source.h"
 #include "io/live_source.h"
 #include "model/telemetry_store.h"
+#include "runs/frame_sharing.h"
 #include "runs/live_arguments.h"
 #include "runs/run_texts.h"
 #include "ui/common/file_names.h"
@@ -233,6 +234,7 @@ bool LiveSessionController::Start(const LiveConnection& connection)
     AlarmSettings alarms = view_.Alarms();
     alarms.StaleAfterSeconds = connection.StaleAfterSeconds.value_or(alarms.StaleAfterSeconds);
     alarms_ = std::make_unique<LiveAlarms>(view_, *notifier_, alarms);
+    sharing_ = view_.Sharing();
     LiveOptions options;
     options.RecordFolder = ToFileSystem(connection.RecordFolder);
     options.Resync = view_.ResyncChecked();
@@ -418,6 +420,9 @@ void LiveSessionController::SessionStarted(const std::string& recordingPath)
 void LiveSessionController::FrameDecoded(const TelemetryStore& store, const FrameVerdict& verdict)
 {
     alarms_->FrameDecoded(store, verdict, NowUnixMs());
+    if (sharing_) {
+        sharing_->Offer(store, verdict);
+    }
 }
 
 void LiveSessionController::SessionEnded(const TelemetryStore& store,

@@ -35,6 +35,7 @@ QT_END_NAMESPACE
 namespace corvane {
 
 class ByteSource;
+class FrameSharing;
 class LiveView;
 struct TelemetryStore;
 
@@ -106,6 +107,8 @@ private:
     // The last session's alarms: kept after it ends, while its programs
     // may still run.
     std::unique_ptr<LiveAlarms> alarms_;
+    // Where the running session's frames are shared, if anywhere.
+    std::shared_ptr<FrameSharing> sharing_;
     QAction* connect_ = nullptr;
     QAction* disconnect_ = nullptr;
     LiveStatus status_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@ QT_END_NAMESPACE
 namespace corvane {
 
 class FrameInspector;
+class FrameSharing;
 
 class LiveView {
 public:
@@ -64,6 +66,9 @@ public:
     virtual void MarkStale(int channel, std::optional<std::int64_t> sinceMs) = 0;
     // Something about the alarms the operator must hear of, said once.
     virtual void ShowAlarmProblem(const QString& text) = 0;
+    // Where a new session's frames are shared; none when the window does
+    // not share. Offered from the session's thread.
+    virtual std::shared_ptr<FrameSharing> Sharing() { return nullptr; }
 };
 
 }  // namespace corvane

@@ -136,6 +136,7 @@ void Form1::BuildWindow()
     statusLine_ = new StatusLine(*statusBar(), this);
     BuildDefinitionMenu();
     BuildAlarmMenu();
+    BuildShareMenu();
     BuildArchiveMenu();
     BuildLimitEvents();
     resize(sizeHint());
@@ -437,6 +438,7 @@ void Form1::DecodeLog(const QString& path)
     runTime_.start();
     inspector_->RunStarting();
     decoder_.SetFraming(IsResyncChecked() ? Framing::Resync : Framing::Paired);
+    decoder_.SetFrameObserver(Sharing() ? &Form1::ShareDecodedFrame : nullptr, this);
     liveShown_ = false;
     run_ = FileRun::OfFile(decoder_, *this, QFile::encodeName(path).toStdString());
     if (run_->Ended()) {

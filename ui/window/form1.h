@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <functional>
@@ -56,6 +57,7 @@ class ChannelChart;
 class ChartSelection;
 class ClientArea;
 class FileRun;
+class FrameSharing;
 class FrameInspector;
 class InfoWindow;
 class LimitEventsWindow;
@@ -129,6 +131,10 @@ public:
     AlarmSettings Alarms() const override;
     void MarkStale(int channel, std::optional<std::int64_t> sinceMs) override;
     void ShowAlarmProblem(const QString& text) override;
+    std::shared_ptr<FrameSharing> Sharing() override;
+    // `corvane --sids URL`: shares with these servers for this start, in
+    // place of the ones Settings keeps.
+    void UseSidsServers(const QStringList& urls);
     // `corvane --on-limit PROGRAM`: the program for this start, in place of
     // the one Settings keeps.
     void UseOnLimitProgram(const QString& program) { onLimitForThisStart_ = program; }
@@ -251,6 +257,11 @@ private:
     void KeepLiveStore();
     void OnArchiveReport(const BackgroundArchiveReport& report);
     void ChooseAlarms();
+    // Frame sharing (share_choice.cpp).
+    void BuildShareMenu();
+    void ChooseSharing();
+    void ShowSharing();
+    static void ShareDecodedFrame(void* window, const FrameVerdict& verdict);
     // The definition the settings keep, at start.
     void LoadKeptDefinition();
     void ApplyDefinition(const SpacecraftDefinition& definition);
@@ -308,6 +319,13 @@ private:
     std::string definitionPath_;
     QLabel* definitionFact_ = nullptr;
     QString onLimitForThisStart_;
+    QStringList sidsForThisStart_;
+    // Where frames are shared while the settings allow it; remade when
+    // they or the call sign change. Why not, when they do not.
+    std::shared_ptr<FrameSharing> sharing_;
+    std::string sharingKey_;
+    QString sharingRefused_;
+    QLabel* sharingFact_ = nullptr;
     std::string archive_ = ArchiveLocationFromEnvironment();
     // The archive's writer, made at the first pass handed over.
     std::unique_ptr<BackgroundArchive> background_;

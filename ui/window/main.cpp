@@ -83,6 +83,13 @@ int main(int argc, char** argv)
     if (!options.Archive.empty()) {
         form.UseArchive(options.Archive);
     }
+    if (!options.Sids.empty()) {
+        QStringList servers;
+        for (const std::string& url : options.Sids) {
+            servers << QString::fromStdString(url);
+        }
+        form.UseSidsServers(servers);
+    }
     if (!options.OnLimit.empty()) {
         form.UseOnLimitProgram(QFile::decodeName(options.OnLimit.c_str()));
     }
