@@ -14,13 +14,15 @@ set -euo pipefail
 # with), and OpenSSL's libcrypto gives the SHA-256 of its logs; a shared
 # archive lives on a PostgreSQL server, reached through libpq, and the tests
 # run a private PostgreSQL 15 server of their own. Frames are shared with
-# the community's telemetry servers over HTTP(S) through libcurl.
+# the community's telemetry servers over HTTP(S) through libcurl; their
+# tests make a CA and a server certificate with the openssl command.
 packages=(
   cmake g++ make python3
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-charts-dev
   libgl1-mesa-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyaml-cpp-dev
   libsqlite3-dev sqlite3 libssl-dev libpq-dev postgresql-15 libcurl4-openssl-dev
+  openssl ca-certificates
   clang libclang-rt-14-dev valgrind locales
   direwolf
   pkg-config libpcap-dev tshark
