@@ -337,9 +337,11 @@ private:
                 StartSession();
                 lost_ = false;
                 return;
-            } catch (const PgError& error) {
-                const bool waiting = lost_ && error.Failure() == PgFailure::Unreachable &&
-                                     std::chrono::steady_clock::now() < until;
+            } catch (const PgError&) {
+                // A server that comes back refuses connections while it
+                // starts up, and may have finished by the time it is
+                // asked why: any failure is waited out for a while.
+                const bool waiting = lost_ && std::chrono::steady_clock::now() < until;
                 if (!waiting) {
                     lost_ = false;
                     throw;
