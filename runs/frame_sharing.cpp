@@ -21,6 +21,20 @@ constexpr int kMaxBackoffSeconds = 300;
 constexpr auto kIdleLook = std::chrono::seconds(5);
 constexpr auto kWaitPoll = std::chrono::milliseconds(50);
 constexpr std::int64_t kMsPerSecond = 1000;
+// Frames handed over and not yet spooled: a source faster than the disk
+// cannot grow memory past this; the oldest are dropped and counted.
+constexpr std::size_t kInboxLimit = 16384;
+
+}  // namespace
+
+// A frame as the decode hands it over: the worker makes its key and its
+// form, so the decode pays for a copy only.
+struct FrameSharing::OfferedFrame {
+    std::int64_t InstantMs = 0;
+    std::vector<std::uint8_t> Bytes;
+};
+
+namespace {
 
 }  // namespace
 
@@ -28,6 +42,7 @@ class FrameSharing::Worker {
 public:
     Worker(const std::string& url, const SharingSettings& settings)
         : url_(url),
+          station_(settings.Station),
           spool_(settings.SpoolFolder, url, settings.SpoolLimitBytes),
           poster_(settings.CaFile, stop_)
     {
@@ -43,14 +58,20 @@ public:
 
     ~Worker() { Stop(); }
 
-    void Hand(SpooledFrame frame)
+    void Hand(const OfferedFrame& frame)
     {
         if (!share_.SpoolUsable) {
             return;
         }
         const std::lock_guard lock(mutex_);
-        inbox_.push_back(std::move(frame));
-        ++share_.Waiting;
+        if (inbox_.size() >= kInboxLimit) {
+            inbox_.pop_front();
+            ++inboxDropped_;
+            ++share_.Dropped;
+        } else {
+            ++share_.Waiting;
+        }
+        inbox_.push_back(frame);
         wake_.notify_one();
     }
 
@@ -111,12 +132,13 @@ private:
     // the decode never waits for the disk.
     void SpoolInbox(std::unique_lock<std::mutex>& lock)
     {
-        std::deque<SpooledFrame> frames;
+        std::deque<OfferedFrame> frames;
         frames.swap(inbox_);
         lock.unlock();
         spool_.Lock();
-        for (const SpooledFrame& frame : frames) {
-            spool_.Add(frame);
+        for (const OfferedFrame& frame : frames) {
+            spool_.Add({SharedFrameKey(frame.InstantMs, frame.Bytes),
+                        SidsFormBody(station_, frame.InstantMs, frame.Bytes)});
         }
         spool_.Unlock();
         lock.lock();
@@ -136,7 +158,7 @@ private:
     {
         spoolWaiting_ = spool_.Waiting();
         share_.Waiting = spoolWaiting_ + inbox_.size();
-        share_.Dropped = spool_.Dropped();
+        share_.Dropped = spool_.Dropped() + inboxDropped_;
     }
 
     // The oldest waiting frame is posted while the spool is locked, so the
@@ -191,12 +213,14 @@ private:
     }
 
     std::string url_;
+    StationIdentity station_;
     std::atomic<bool> stop_ = false;
     SidsSpool spool_;
     SidsPoster poster_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<SpooledFrame> inbox_;
+    std::deque<OfferedFrame> inbox_;
+    std::uint64_t inboxDropped_ = 0;
     ServerShare share_;
     std::uint64_t spoolWaiting_ = 0;
     int backoffSeconds_ = 0;
@@ -224,11 +248,10 @@ ShareOffer FrameSharing::Offer(const FrameVerdict& verdict, std::optional<std::i
         ++withoutTime_;
         return ShareOffer::WithoutTime;
     }
-    const std::span frame(verdict.Bytes, static_cast<std::size_t>(verdict.Length));
-    const SpooledFrame spooled{SharedFrameKey(*instantMs, frame),
-                               SidsFormBody(settings_.Station, *instantMs, frame)};
+    const OfferedFrame offered{
+        *instantMs, std::vector<std::uint8_t>(verdict.Bytes, verdict.Bytes + verdict.Length)};
     for (const auto& worker : workers_) {
-        worker->Hand(spooled);
+        worker->Hand(offered);
     }
     return ShareOffer::Shared;
 }

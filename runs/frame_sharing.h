@@ -43,11 +43,11 @@ struct SharingSettings {
 // How one server stands.
 struct ServerShare {
     std::string Url;
-    bool SpoolUsable = true;                      // false: its spool could not be opened
-    std::uint64_t Posted = 0;                     // taken by the server during this run
-    std::uint64_t Refused = 0;                    // refused for good during this run
-    std::uint64_t Dropped = 0;                    // dropped past the spool's bound during this run
-    std::uint64_t Waiting = 0;                    // in the spool (or on the way to it)
+    bool SpoolUsable = true;    // false: its spool could not be opened
+    std::uint64_t Posted = 0;   // taken by the server during this run
+    std::uint64_t Refused = 0;  // refused for good during this run
+    std::uint64_t Dropped = 0;  // dropped past the spool's bound, or faster than the disk
+    std::uint64_t Waiting = 0;  // in the spool (or on the way to it)
     PostFailure LastFailure = PostFailure::None;  // of the latest try, None after a success
     long LastStatus = 0;
     std::string LastText;     // the latest failure's or refusal's text
@@ -82,6 +82,7 @@ public:
 
 private:
     class Worker;
+    struct OfferedFrame;
     SharingSettings settings_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<std::uint64_t> withoutTime_ = 0;
