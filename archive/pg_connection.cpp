@@ -59,7 +59,11 @@ std::string RealText(double value)
 
 bool IsConnectionLoss(pg_conn* conn, std::string_view sqlState)
 {
-    if (PQstatus(conn) == CONNECTION_BAD || sqlState.starts_with(kConnectionClass)) {
+    // A failure the server sent carries its SQLSTATE; one without is
+    // libpq's own, about the connection, which may not read as bad yet
+    // when the server has just closed it.
+    if (PQstatus(conn) == CONNECTION_BAD || sqlState.empty() ||
+        sqlState.starts_with(kConnectionClass)) {
         return true;
     }
     for (const std::string_view state : kShutdownStates) {
