@@ -221,7 +221,6 @@ public:
         eventsSeen_ = 0;
         if (archive_) {
             archive_->LivePartStarted(recordingPath, options_.CallSign);
-            lastKeptMs_ = NowUnixMs();
         }
         if (frames_ != nullptr) {
             frames_->LogStarted();
@@ -391,15 +390,11 @@ private:
         }
     }
 
-    // A copy of the store goes to the archive's thread once a second.
     void KeepInArchive(const TelemetryStore& store)
     {
-        const std::int64_t now = NowUnixMs();
-        if (!archive_ || store.RecordCount == 0 || now - lastKeptMs_ < kKeepEveryMs) {
-            return;
+        if (archive_) {
+            archive_->KeepLive(store);
         }
-        lastKeptMs_ = now;
-        archive_->KeepLive(std::make_shared<TelemetryStore>(store));
     }
 
     void ReportArchiveFailures()
@@ -446,9 +441,7 @@ private:
     FrameSharing* sharing_ = nullptr;
     StaleChannels stale_;
     std::optional<LimitAlarms> alarms_;
-    static constexpr std::int64_t kKeepEveryMs = 1000;
     std::optional<BackgroundArchive> archive_;
-    std::int64_t lastKeptMs_ = 0;
     std::mutex failuresMutex_;
     std::vector<ArchiveError> failures_;
     bool archiveFailed_ = false;

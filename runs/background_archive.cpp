@@ -2,6 +2,7 @@
 #include "runs/background_archive.h"
 
 #include "model/telemetry_store.h"
+#include "runs/live_loop.h"
 #include "runs/pass_import.h"
 
 namespace corvane {
@@ -45,6 +46,7 @@ void BackgroundArchive::ImportRun(Snapshot store, std::string logPath, std::stri
 
 void BackgroundArchive::LivePartStarted(std::string recordingPath, std::string callSign)
 {
+    lastLiveMs_ = NowUnixMs();
     Post([this, recordingPath = std::move(recordingPath), callSign = std::move(callSign)] {
         keeper_.reset();
         livePart_ = LivePart{recordingPath, callSign};
@@ -77,11 +79,17 @@ LivePassKeeper* BackgroundArchive::LiveKeeper()
     return &*keeper_;
 }
 
-void BackgroundArchive::KeepLive(Snapshot store)
+void BackgroundArchive::KeepLive(const TelemetryStore& store)
 {
+    const std::int64_t now = NowUnixMs();
+    if (store.RecordCount == 0 || now - lastLiveMs_ < kLiveEveryMs) {
+        return;
+    }
+    lastLiveMs_ = now;
+    auto snapshot = std::make_shared<const TelemetryStore>(store);
     {
         const std::lock_guard lock(mutex_);
-        latestLive_ = std::move(store);
+        latestLive_ = std::move(snapshot);
         if (liveJobQueued_) {
             return;
         }

@@ -52,10 +52,11 @@ public:
     // `callSign` is Windows-1252, as the TLM rows have it.
     void ImportRun(Snapshot store, std::string logPath, std::string callSign, RunResult run);
     void LivePartStarted(std::string recordingPath, std::string callSign);
-    // The live part's store as it stands, written at once: hand one over
-    // at least once a second. A snapshot not written yet is replaced by a
-    // newer one, so a slow archive holds at most one.
-    void KeepLive(Snapshot store);
+    // The live part's store as it stands: call after records and now and
+    // then. A copy goes to the worker once a second; one not written yet is
+    // replaced by a newer one, so a slow archive holds at most one. Called
+    // on the front end's thread only, as LivePartStarted().
+    void KeepLive(const TelemetryStore& store);
     void LivePartEnded(Snapshot store, FramingCounts framing);
     // Returns when everything handed over so far is written (or failed).
     void WaitIdle();
@@ -87,6 +88,9 @@ private:
     std::condition_variable changed_;
     std::deque<std::function<void()>> jobs_;
     Snapshot latestLive_;
+    // The front end's thread's: when a copy of the live part last went.
+    static constexpr std::int64_t kLiveEveryMs = 1000;
+    std::int64_t lastLiveMs_ = 0;
     bool liveJobQueued_ = false;
     bool busy_ = false;
     bool stopping_ = false;

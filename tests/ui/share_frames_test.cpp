@@ -115,6 +115,9 @@ private slots:
     void defaultCallSignIsNotShared()
     {
         KeepSharing("http://127.0.0.1:9/sids", "JN58td");
+        // The window reads the settings store when it starts.
+        fixture_.reset();
+        fixture_ = std::make_unique<WindowFixture>(UserSettings::Kept);
         Form1& form = fixture_->Window();
         WindowProbe(form).CallSign()->setText("QX7ZB");
         QTRY_VERIFY(SharingText(form).contains("not sharing: type your call sign"));
@@ -123,8 +126,13 @@ private slots:
     // A decoded log's frames reach the server; the status bar counts them.
     void decodedLogIsShared()
     {
-        TestServer server(fixture_->Dir());
+        // Its files outlive the window made again below.
+        const QTemporaryDir serverDir;
+        TestServer server(serverDir.path());
         KeepSharing(server.Url(), "48.15N,11.58E");
+        // The window reads the settings store when it starts.
+        fixture_.reset();
+        fixture_ = std::make_unique<WindowFixture>(UserSettings::Kept);
         Form1& form = fixture_->Window();
         WindowProbe(form).CallSign()->setText("DL0ABC");
         OpenByMenu(form, ExampleCopy());
@@ -137,6 +145,9 @@ private slots:
     void unreachableServerIsSaid()
     {
         KeepSharing("http://127.0.0.1:9/sids", "JN58td");
+        // The window reads the settings store when it starts.
+        fixture_.reset();
+        fixture_ = std::make_unique<WindowFixture>(UserSettings::Kept);
         Form1& form = fixture_->Window();
         WindowProbe(form).CallSign()->setText("DL0ABC");
         OpenByMenu(form, ExampleCopy());

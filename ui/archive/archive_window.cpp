@@ -80,10 +80,7 @@ QDateEdit* DateBox(const char* name, const char* tip)
 }  // namespace
 
 ArchiveWindow::ArchiveWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      definition_(BuiltInDefinition()),
-      chooseArchive_(ChooseArchiveFile),
-      chooseExport_(ChooseExportFile)
+    : QWidget(parent, Qt::Window), definition_(BuiltInDefinition()), chooseExport_(ChooseExportFile)
 {
     setObjectName("ArchiveWindow");
     setWindowTitle("Archive");
@@ -94,9 +91,8 @@ ArchiveWindow::ArchiveWindow(QWidget* parent)
     BuildFilterRow();
 
     model_ = new PassTableModel(this);
-    auto* proxy = new PassFilterProxy(this);
-    proxy->setSourceModel(model_);
-    proxy_ = proxy;
+    proxy_ = new PassFilterProxy(this);
+    proxy_->setSourceModel(model_);
     table_ = new QTableView;
     table_->setObjectName("ArchivePasses");
     table_->setModel(proxy_);
@@ -347,7 +343,7 @@ void ArchiveWindow::ApplyFilters()
         shown.Station = station_->currentText().toStdString();
     }
     shown.RedOnly = redOnly_->isChecked();
-    static_cast<PassFilterProxy*>(proxy_)->SetFilter(shown);
+    proxy_->SetFilter(shown);
     ShowCount();
 }
 
@@ -397,7 +393,7 @@ void ArchiveWindow::OnLocationEntered()
 
 void ArchiveWindow::OnChoose()
 {
-    const QString path = chooseArchive_(this, locationBox_->text());
+    const QString path = ChooseArchiveFile(this, locationBox_->text());
     if (path.isEmpty()) {
         return;
     }

@@ -24,12 +24,12 @@ class QLineEdit;
 class QListWidget;
 class QModelIndex;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 QT_END_NAMESPACE
 
 namespace corvane {
 
+class PassFilterProxy;
 class PassTableModel;
 class TrendChart;
 
@@ -42,7 +42,6 @@ public:
     explicit ArchiveWindow(QWidget* parent = nullptr);
     ~ArchiveWindow() override;
 
-    void SetArchiveChooser(PathChooser chooser) { chooseArchive_ = std::move(chooser); }
     void SetExportChooser(PathChooser chooser) { chooseExport_ = std::move(chooser); }
     // The names, units and limits the trend is drawn with.
     void SetDefinition(const SpacecraftDefinition& definition);
@@ -52,7 +51,6 @@ public:
     // The archive has changed: its passes and trend are read again, the
     // zoom, sort and filters stay.
     void Reload();
-    const std::string& Location() const { return location_; }
     // The problem in view; empty when the archive is read.
     QString Problem() const;
 
@@ -86,7 +84,6 @@ private:
     std::string location_;
     std::unique_ptr<PassArchive> archive_;
     SpacecraftDefinition definition_;
-    PathChooser chooseArchive_;
     PathChooser chooseExport_;
 
     QLineEdit* locationBox_ = nullptr;
@@ -97,7 +94,7 @@ private:
     QCheckBox* redOnly_ = nullptr;
     QLabel* count_ = nullptr;
     PassTableModel* model_ = nullptr;
-    QSortFilterProxyModel* proxy_ = nullptr;
+    PassFilterProxy* proxy_ = nullptr;
     QTableView* table_ = nullptr;
     QListWidget* channels_ = nullptr;
     TrendChart* chart_ = nullptr;

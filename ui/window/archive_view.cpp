@@ -28,9 +28,7 @@
 namespace corvane {
 namespace {
 
-// A live part is written at least once a second; the Archive window shows
-// its growth no more often than this.
-constexpr qint64 kLiveKeepIntervalMs = 1000;
+// The Archive window shows a live part's growth no more often than this.
 constexpr qint64 kArchiveWindowRefreshMs = 5000;
 
 QString PassOpenText(PassOpenOutcome outcome, qint64 pass)
@@ -177,18 +175,14 @@ void Form1::KeepLivePartStarted(const std::string& recordingPath)
     liveKept_ = KeepsPasses();
     if (liveKept_) {
         Background().LivePartStarted(recordingPath, CallSign());
-        sinceLiveKept_.start();
     }
 }
 
 void Form1::KeepLiveStore()
 {
-    if (!liveKept_ || !live_->IsRunning() || store_.RecordCount == 0 ||
-        (sinceLiveKept_.isValid() && sinceLiveKept_.elapsed() < kLiveKeepIntervalMs)) {
-        return;
+    if (liveKept_ && live_->IsRunning()) {
+        Background().KeepLive(store_);
     }
-    sinceLiveKept_.start();
-    Background().KeepLive(std::make_shared<TelemetryStore>(store_));
 }
 
 void Form1::LivePartEnded(const TelemetryStore& store, const FramingCounts& framing)

@@ -31,6 +31,7 @@
 #include "runs/run_host.h"
 #include "ui/common/status_captions.h"
 #include "ui/live/live_view.h"
+#include "ui/live/share_settings.h"
 #include "ui/window/window_activity.h"
 
 QT_BEGIN_NAMESPACE
@@ -320,6 +321,7 @@ private:
     QLabel* definitionFact_ = nullptr;
     QString onLimitForThisStart_;
     QStringList sidsForThisStart_;
+    ShareSettings keptSharing_;
     // Where frames are shared while the settings allow it; remade when
     // they or the call sign change. Why not, when they do not.
     std::shared_ptr<FrameSharing> sharing_;
@@ -331,7 +333,6 @@ private:
     std::unique_ptr<BackgroundArchive> background_;
     QPointer<ArchiveWindow> archiveWindow_;
     bool liveKept_ = false;
-    QElapsedTimer sinceLiveKept_;
     QElapsedTimer sinceArchiveRefresh_;
     QLabel* limitEventsFact_ = nullptr;
     LiveSessionController* live_ = nullptr;

@@ -120,8 +120,10 @@ void Form1::BuildShareMenu()
     sharingFact_->setObjectName("SharingFact");
     sharingFact_->setVisible(false);
     statusLine_->AddFact(sharingFact_);
+    keptSharing_ = KeptSharing();
     // Sharing starts with the window, so what waits in a server's spool
-    // goes without a run, and the call sign box's changes take effect.
+    // goes without a run, and the call sign box's changes take effect; the
+    // settings store is read once, and written when the operator chooses.
     auto* refresh = new QTimer(this);
     connect(refresh, &QTimer::timeout, this, [this] {
         Sharing();
@@ -132,9 +134,10 @@ void Form1::BuildShareMenu()
 
 void Form1::ChooseSharing()
 {
-    ShareSettingsDialog dialog(KeptSharing(), this);
+    ShareSettingsDialog dialog(keptSharing_, this);
     if (dialog.exec() == QDialog::Accepted) {
-        KeepSharing(dialog.Settings());
+        keptSharing_ = dialog.Settings();
+        KeepSharing(keptSharing_);
         sidsForThisStart_.clear();
         Sharing();
         ShowSharing();
@@ -145,7 +148,7 @@ void Form1::UseSidsServers(const QStringList& urls) { sidsForThisStart_ = urls; 
 
 std::shared_ptr<FrameSharing> Form1::Sharing()
 {
-    ShareSettings kept = KeptSharing();
+    ShareSettings kept = keptSharing_;
     if (!sidsForThisStart_.isEmpty()) {
         kept.Servers = sidsForThisStart_;
         kept.Enabled = true;
